@@ -1,0 +1,84 @@
+// What a request handler sees: the request, a response writer, and the handler shape.
+//
+// Handlers run synchronously on one of the server's threads; different connections are served
+// at the same time, so a handler must be safe to run concurrently with itself.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error/error.hpp"
+
+namespace vorn::http {
+
+// Header fields in arrival order; names compare case-insensitively (RFC 9110).
+class Headers {
+ public:
+  // First value of `name`, or "" when absent.
+  std::string get(std::string_view name) const;
+  bool has(std::string_view name) const;
+  // Every value of `name`, in order.
+  std::vector<std::string> values(std::string_view name) const;
+  // Replaces every value of `name` with this one.
+  void set(std::string_view name, std::string value);
+  // Adds one more value of `name`.
+  void add(std::string_view name, std::string value);
+  void del(std::string_view name);
+  const std::vector<std::pair<std::string, std::string>>& all() const { return fields_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+struct Request {
+  std::string method;    // "GET", "POST", ... as received
+  std::string target;    // the request target as received, e.g. "/a%20b?x=1"
+  std::string path;      // the URL path, percent-decoded: "/a b"
+  std::string rawPath;   // the URL path as received: "/a%20b"
+  std::string rawQuery;  // after "?", as received, without the "?"
+  Headers headers;
+  std::string body;        // the whole request body (bounded by the server's body limit)
+  std::string remoteAddr;  // "127.0.0.1:53412"
+  std::string host;        // the Host header
+};
+
+// A raw connection that a handler took over from the server (see ResponseWriter::hijack).
+// After the takeover the server forgets the connection: no more responses are written to it,
+// and it is closed when the last reference to this object goes.
+class Conn {
+ public:
+  virtual ~Conn() = default;
+  // Reads at most `n` bytes; the bytes the server had already read past the request come
+  // first. Returns 0 at the end of the stream. Blocks until data, the end, or an error.
+  virtual Result<size_t> read(char* buf, size_t n) = 0;
+  // Writes all of `data` or fails; gives up with an error after `timeout`.
+  virtual Error write(std::string_view data, std::chrono::milliseconds timeout) = 0;
+  // Closes the connection; a blocked read returns. Safe to call more than once, from any thread.
+  virtual void close() = 0;
+};
+
+class ResponseWriter {
+ public:
+  virtual ~ResponseWriter() = default;
+  // Response header fields; changes after the status line was sent have no effect.
+  virtual Headers& header() = 0;
+  // Sends the status line and headers. Later calls are ignored. Without a call, the first
+  // write sends status 200.
+  virtual void writeHeader(int status) = 0;
+  // Appends to the response body.
+  virtual Error write(std::string_view data) = 0;
+  // Takes the raw connection over. Returns nullptr when this writer cannot give it up (for
+  // example after the status line went out); the caller then answers
+  // "hijacking unsupported" with status 500.
+  virtual std::shared_ptr<Conn> hijack() = 0;
+};
+
+using Handler = std::function<void(ResponseWriter&, const Request&)>;
+
+}  // namespace vorn::http

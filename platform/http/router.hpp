@@ -1,0 +1,37 @@
+// The router: method-and-path patterns, most specific wins.
+//
+// A pattern is "[METHOD ]/path". Without a method it takes every method; "GET" also takes HEAD.
+// A path without a trailing slash matches exactly that path; one with a trailing slash matches
+// that subtree; "/" matches everything no more specific pattern takes. Registration order does
+// not matter. Registering a pattern that conflicts with an existing one aborts the program with
+// a clear message, since that is a programming error found at start-up.
+//
+// A request path not in clean form ("." or ".." elements, repeated slashes) is answered 301 to
+// its clean form before any handler runs. A method that no pattern for the path takes falls
+// through to the less specific patterns (ultimately "/"): there is no 405.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/http/handler.hpp"
+
+namespace vorn::http {
+
+class Router {
+ public:
+  Router();
+  ~Router();
+  Router(const Router&) = delete;
+  Router& operator=(const Router&) = delete;
+
+  void handle(std::string pattern, Handler handler);
+  // Routes one request. Safe to call from many threads once registration is over.
+  void serve(ResponseWriter& w, const Request& r) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vorn::http
