@@ -7,6 +7,10 @@ set(VORN_SANITIZE "" CACHE STRING "sanitizers: empty, address (with undefined) o
 if(VORN_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(VORN_SANITIZE STREQUAL "fuzz")
+  # Everything is instrumented for coverage; only the fuzz executables link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 elseif(VORN_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -57,4 +61,27 @@ function(vorn_browser_shared target)
   target_compile_options(${target}_noexcept_check PRIVATE -fno-exceptions -fno-rtti)
   target_link_libraries(${target}_noexcept_check PRIVATE ${target})
   set_target_properties(${target}_noexcept_check PROPERTIES EXCLUDE_FROM_ALL OFF)
+endfunction()
+
+# vorn_fuzz(NAME src... LIBS lib... CORPUS dir): a libFuzzer target, built only in the fuzz tree
+# (clang, VORN_FUZZ=ON). CTest runs it for a short bounded time over its seed corpus, so a crash
+# that comes back fails the test run; `scripts/fuzz NAME SECONDS` runs it longer.
+option(VORN_FUZZ "build the libFuzzer targets (clang only)" OFF)
+set(VORN_FUZZ_SECONDS 20 CACHE STRING "how long each fuzz target runs under CTest")
+function(vorn_fuzz name)
+  if(NOT VORN_FUZZ OR VORN_WASM)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "LIBS" ${ARGN})
+  add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+      $<TARGET_FILE:${name}> -max_total_time=${VORN_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+      -print_final_stats=1 ${work} ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  file(MAKE_DIRECTORY ${work})
 endfunction()
