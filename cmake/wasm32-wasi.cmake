@@ -1,0 +1,58 @@
+# Toolchain for the browser client: Debian's clang 14 targeting wasm32-wasi, with wasi-libc,
+# libc++ for wasm32 and lld. Used by the "wasm" preset (build/wasm, VORN_WASM=ON).
+#
+# Header search is closed on purpose (-nostdinc plus explicit -isystem): clang's default list
+# also reaches the host's /usr/include, and a header wasi-libc lacks would then be taken from
+# glibc and fail far from the cause. With the list closed, a missing header is a plain
+# "file not found".
+#
+# Links never use --allow-undefined: a runtime import declared without its import attributes
+# must be a link error, not a silent "env" import that fails only in the browser.
+
+# CMake 3.25 has no WASI platform module; Generic keeps it from assuming a host OS.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+set(VORN_WASM_TRIPLE wasm32-wasi)
+
+find_program(CMAKE_C_COMPILER NAMES clang-14 clang REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++ REQUIRED)
+# GNU ar writes archives without a symbol index that wasm-ld can read.
+find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
+set(CMAKE_C_COMPILER_TARGET ${VORN_WASM_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${VORN_WASM_TRIPLE})
+
+# The compiler checks cannot link a runnable program (a reactor has no main); archives suffice.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# Where Debian's packages put the pieces, asked from the compiler where it can tell us.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-resource-dir
+  OUTPUT_VARIABLE VORN_WASM_RESOURCE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(VORN_WASM_LLVM_ROOT "${VORN_WASM_RESOURCE_DIR}/../../.." ABSOLUTE)
+set(VORN_WASM_LIBCXX_INCLUDE "${VORN_WASM_LLVM_ROOT}/include/${VORN_WASM_TRIPLE}/c++/v1")
+set(VORN_WASM_LIBC_INCLUDE "/usr/include/${VORN_WASM_TRIPLE}")
+foreach(dir IN ITEMS "${VORN_WASM_RESOURCE_DIR}/include" "${VORN_WASM_LIBCXX_INCLUDE}" "${VORN_WASM_LIBC_INCLUDE}")
+  if(NOT EXISTS "${dir}")
+    message(FATAL_ERROR "wasm32 toolchain: ${dir} is missing (install clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32)")
+  endif()
+endforeach()
+
+set(_vorn_c_inc "-nostdinc -isystem ${VORN_WASM_RESOURCE_DIR}/include -isystem ${VORN_WASM_LIBC_INCLUDE}")
+set(_vorn_cxx_inc "-nostdinc -isystem ${VORN_WASM_LIBCXX_INCLUDE} -isystem ${VORN_WASM_RESOURCE_DIR}/include -isystem ${VORN_WASM_LIBC_INCLUDE}")
+# libc++ for wasm32 is built without exceptions; every browser-shared package already builds
+# this way on the host too (vorn_browser_shared).
+set(_vorn_common "-fno-exceptions -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_INIT "${_vorn_c_inc} ${_vorn_common}")
+set(CMAKE_CXX_FLAGS_INIT "${_vorn_cxx_inc} ${_vorn_common} -fno-rtti")
+
+# Size first: drop unused functions and all symbols. The stack goes first and is larger than the
+# default 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-Wl,--gc-sections -Wl,--strip-all -Wl,--stack-first -Wl,-z,stack-size=262144")
+
+# Never search the host's libraries or packages.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_ROOT_PATH "/usr/lib/${VORN_WASM_TRIPLE}")
