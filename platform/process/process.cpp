@@ -1,0 +1,265 @@
+#include "platform/process/process.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+extern char** environ;
+
+namespace vorn::process {
+
+namespace {
+
+// Error text for an errno, in lower case as the rest of our messages ("no such file or
+// directory"), without depending on the locale.
+std::string errnoText(int err) {
+  char buf[256];
+  const char* s = strerror_r(err, buf, sizeof buf);
+  std::string text = s ? s : "unknown error";
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string signalName(int sig) {
+  switch (sig) {
+    case SIGHUP: return "hangup";
+    case SIGINT: return "interrupt";
+    case SIGQUIT: return "quit";
+    case SIGILL: return "illegal instruction";
+    case SIGTRAP: return "trace/breakpoint trap";
+    case SIGABRT: return "aborted";
+    case SIGBUS: return "bus error";
+    case SIGFPE: return "floating point exception";
+    case SIGKILL: return "killed";
+    case SIGUSR1: return "user defined signal 1";
+    case SIGSEGV: return "segmentation fault";
+    case SIGUSR2: return "user defined signal 2";
+    case SIGPIPE: return "broken pipe";
+    case SIGALRM: return "alarm clock";
+    case SIGTERM: return "terminated";
+    default: return "signal " + std::to_string(sig);
+  }
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+std::string absolute(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return dir;
+  return std::string(buf) + "/" + dir;
+}
+
+// Descriptors opened here are close-on-exec from birth, so a program started by another
+// thread at the same moment can never inherit them.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+};
+
+enum class Capture { Combined, StdoutOnly };
+
+RunResult run(const Command& c, Capture capture) {
+  RunResult result;
+
+  std::string path = c.program;
+  if (path.find('/') == std::string::npos) {
+    auto found = LookPath(path);
+    if (!found) {
+      result.error = found.error();
+      return result;
+    }
+    path = *found;
+  }
+
+  // Checked here rather than left to the child so the message names the directory, not the
+  // program, when the directory is what is missing.
+  if (!c.dir.empty()) {
+    struct stat st;
+    if (stat(c.dir.c_str(), &st) != 0) {
+      result.error = Error::New("chdir " + c.dir + ": " + errnoText(errno));
+      return result;
+    }
+  }
+
+  std::vector<std::string> env;
+  if (c.env) {
+    env = DedupEnv(*c.env);
+  } else {
+    env = Environ();
+    // The child's PWD would otherwise still name our directory.
+    if (!c.dir.empty()) env.push_back("PWD=" + absolute(c.dir));
+    env = DedupEnv(env);
+  }
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.error = Error::New("pipe: " + errnoText(errno));
+    return result;
+  }
+  Fd readEnd(pipeFds[0]);
+  Fd writeEnd(pipeFds[1]);
+  Fd devNullIn(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  Fd devNullOut(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (devNullIn.fd < 0 || devNullOut.fd < 0) {
+    result.error = Error::New("open /dev/null: " + errnoText(errno));
+    return result;
+  }
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, devNullIn.fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(
+      &setup.actions, capture == Capture::Combined ? writeEnd.fd : devNullOut.fd, STDERR_FILENO);
+  if (!c.dir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, c.dir.c_str());
+  // Belt and braces: a descriptor that some library opened without close-on-exec still
+  // stays out of the child.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&setup.attr, &none);
+  posix_spawnattr_setsigdefault(&setup.attr, &all);
+  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(c.program.c_str()));
+  for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  pid_t pid;
+  int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+  if (rc != 0) {
+    result.error = Error::New("fork/exec " + path + ": " + errnoText(rc));
+    return result;
+  }
+  // Only the child may hold the write end now, so the read below ends when the child (and
+  // anything it started that kept the descriptor) is done.
+  writeEnd.reset();
+
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(readEnd.fd, buf, sizeof buf);
+    if (n > 0) {
+      result.output.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = Error::New("wait: " + errnoText(errno));
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) != 0) {
+      result.error = Error::New("exit status " + std::to_string(WEXITSTATUS(status)));
+    }
+  } else if (WIFSIGNALED(status)) {
+    std::string text = "signal: " + signalName(WTERMSIG(status));
+    if (WCOREDUMP(status)) text += " (core dumped)";
+    result.error = Error::New(text);
+  }
+  return result;
+}
+
+}  // namespace
+
+RunResult CombinedOutput(const Command& c) { return run(c, Capture::Combined); }
+
+RunResult Output(const Command& c) { return run(c, Capture::StdoutOnly); }
+
+Result<std::string> LookPath(const std::string& program) {
+  auto notFound = [&] {
+    return Error::New("exec: \"" + program + "\": executable file not found in $PATH");
+  };
+  if (program.empty()) return notFound();
+  const char* pathEnv = getenv("PATH");
+  std::string_view list = pathEnv ? pathEnv : "";
+  size_t start = 0;
+  for (;;) {
+    size_t end = list.find(':', start);
+    std::string dir(list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + program;
+    if (isExecutableFile(candidate)) {
+      if (dir[0] != '/') {
+        return Error::New("exec: \"" + program +
+                          "\": cannot run executable found relative to current directory");
+      }
+      return candidate;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return notFound();
+}
+
+std::vector<std::string> Environ() {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; e++) out.emplace_back(*e);
+  return out;
+}
+
+std::vector<std::string> DedupEnv(const std::vector<std::string>& env) {
+  // Walk from the end: the first time a name is met there is its last value.
+  std::set<std::string, std::less<>> seen;
+  std::vector<std::string> reversed;
+  for (auto it = env.rbegin(); it != env.rend(); ++it) {
+    const std::string& kv = *it;
+    size_t eq = kv.find('=');
+    if (eq == std::string::npos) {
+      // Not NAME=value; passed on as given, as the program that made it meant.
+      reversed.push_back(kv);
+      continue;
+    }
+    if (!seen.insert(kv.substr(0, eq)).second) continue;
+    reversed.push_back(kv);
+  }
+  return {reversed.rbegin(), reversed.rend()};
+}
+
+}  // namespace vorn::process

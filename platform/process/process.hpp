@@ -1,0 +1,65 @@
+// Running another program and capturing what it prints.
+//
+// A program is started directly, never through a shell: arguments reach it exactly as given
+// ("*" stays "*"). Standard input is /dev/null. The child inherits no descriptor of ours
+// besides the three standard ones, and starts with default signal handling and an empty
+// signal mask whatever the calling thread has.
+//
+//   auto r = vorn::process::CombinedOutput({"cmake", {"--build", "build/wasm"}});
+//   if (r.error) log(r.error.message() + "\n" + r.output);
+//
+// Error texts:
+//   exec: "go": executable file not found in $PATH      no such program on the search path
+//   chdir app: no such file or directory                 the working directory is unusable
+//   fork/exec ./tool: permission denied                  the program could not be started
+//   exit status 3                                        it ran and exited non-zero
+//   signal: killed                                       it was ended by a signal
+// When the program could not be started the output is empty.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error/error.hpp"
+
+namespace vorn::process {
+
+struct Command {
+  // With a "/" in it, the file at that path (a relative one is taken from `dir` when that is
+  // set); without one, the first executable of that name on $PATH.
+  std::string program;
+  // The arguments after the program name.
+  std::vector<std::string> args = {};
+  // The child's working directory; empty: ours.
+  std::string dir = {};
+  // The child's environment as "NAME=value" entries; a name given twice takes its last value.
+  // Absent: our own environment (with PWD set to `dir` when that is set).
+  std::optional<std::vector<std::string>> env = std::nullopt;
+};
+
+struct RunResult {
+  std::string output;
+  Error error;  // no error: it ran and exited with status 0
+};
+
+// Runs `c` to its end with standard output and standard error going into one pipe, so the
+// output holds both in the order the program wrote them.
+RunResult CombinedOutput(const Command& c);
+
+// Runs `c` to its end capturing standard output only; standard error is thrown away.
+RunResult Output(const Command& c);
+
+// The path under which `program` (a name without "/") would be run: the first entry of $PATH
+// holding an executable file of that name. An empty $PATH entry means the working directory,
+// and a program found only that way is refused, so that a file in the current folder never
+// runs in place of the installed tool.
+Result<std::string> LookPath(const std::string& program);
+
+// This process's environment, "NAME=value" each.
+std::vector<std::string> Environ();
+
+// `env` with each name kept once, at its last value, in the place of its last occurrence.
+std::vector<std::string> DedupEnv(const std::vector<std::string>& env);
+
+}  // namespace vorn::process
