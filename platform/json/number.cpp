@@ -1,0 +1,171 @@
+// Number and byte-string text for the encoder.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/json/internal/view.hpp"
+
+namespace vorn::json::internal {
+
+void appendUint(std::string& out, std::uint64_t u) {
+  char buf[20];
+  int i = 20;
+  do {
+    buf[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  out.append(buf + i, 20 - i);
+}
+
+void appendInt(std::string& out, std::int64_t v) {
+  if (v < 0) {
+    out += '-';
+    // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64_t.
+    appendUint(out, ~static_cast<std::uint64_t>(v) + 1);
+    return;
+  }
+  appendUint(out, static_cast<std::uint64_t>(v));
+}
+
+bool appendFloat(std::string& out, double v, int bits) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0) {
+    out += std::signbit(v) ? "-0" : "0";
+    return true;
+  }
+  // The shortest %e form that reads back as the same value (as float for 32-bit fields).
+  char buf[40];
+  for (int prec = 0; prec < 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*e", prec, v);
+    const double back = std::strtod(buf, nullptr);
+    if (bits == 32 ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;
+  }
+  // buf is now "[-]d[.ddd]e[+-]xx"; split digits and exponent.
+  const char* s = buf;
+  bool neg = false;
+  if (*s == '-') {
+    neg = true;
+    ++s;
+  }
+  std::string digits;
+  const char* e = std::strchr(s, 'e');
+  for (const char* q = s; q != e; ++q) {
+    if (*q != '.') digits += *q;
+  }
+  const int exp = std::atoi(e + 1);
+  if (neg) out += '-';
+  // Plain decimal for exponents in [-6, 21), exponent form outside, as the standard encoding
+  // does; a negative exponent loses its leading zero ("1e-7"), a positive one keeps two digits
+  // ("1e+21").
+  const double a = std::fabs(v);
+  if (a < 1e-6 || a >= 1e21) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1, std::string::npos);
+    }
+    char ebuf[16];
+    if (exp < 0) {
+      std::snprintf(ebuf, sizeof ebuf, "e-%d", -exp);
+    } else {
+      std::snprintf(ebuf, sizeof ebuf, "e+%02d", exp);
+    }
+    out += ebuf;
+    return true;
+  }
+  const int n = static_cast<int>(digits.size());
+  if (exp < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exp - 1), '0');
+    out += digits;
+  } else if (exp + 1 >= n) {
+    out += digits;
+    out.append(static_cast<std::size_t>(exp + 1 - n), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(exp + 1));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(exp + 1), std::string::npos);
+  }
+  return true;
+}
+
+namespace {
+const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int b64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+}  // namespace
+
+void appendBase64(std::string& out, const std::uint8_t* p, std::size_t n) {
+  out.reserve(out.size() + (n + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const std::uint32_t w = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+    out += b64[w >> 18];
+    out += b64[(w >> 12) & 63];
+    out += b64[(w >> 6) & 63];
+    out += b64[w & 63];
+  }
+  if (n - i == 1) {
+    const std::uint32_t w = p[i] << 16;
+    out += b64[w >> 18];
+    out += b64[(w >> 12) & 63];
+    out += "==";
+  } else if (n - i == 2) {
+    const std::uint32_t w = (p[i] << 16) | (p[i + 1] << 8);
+    out += b64[w >> 18];
+    out += b64[(w >> 12) & 63];
+    out += b64[(w >> 6) & 63];
+    out += '=';
+  }
+}
+
+// Strict standard Base64 with padding; carriage returns and line feeds are skipped, as the
+// standard decoding of byte strings does.
+bool decodeBase64(std::string_view s, std::string& bytes) {
+  std::uint32_t acc = 0;
+  int have = 0;  // sextets in acc
+  std::size_t pad = 0;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      ++pad;
+      continue;
+    }
+    if (pad != 0) return false;  // data after padding
+    const int v = b64Value(c);
+    if (v < 0) return false;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    if (++have == 4) {
+      bytes += static_cast<char>(acc >> 16);
+      bytes += static_cast<char>((acc >> 8) & 0xFF);
+      bytes += static_cast<char>(acc & 0xFF);
+      acc = 0;
+      have = 0;
+    }
+  }
+  if (have == 0) return pad == 0;
+  if (have == 1) return false;
+  if (have == 2) {
+    if (pad != 2 || (acc & 0xF) != 0) return false;
+    bytes += static_cast<char>(acc >> 4);
+    return true;
+  }
+  // have == 3
+  if (pad != 1 || (acc & 0x3) != 0) return false;
+  bytes += static_cast<char>(acc >> 10);
+  bytes += static_cast<char>((acc >> 2) & 0xFF);
+  return true;
+}
+
+}  // namespace vorn::json::internal

@@ -1,0 +1,241 @@
+// Parsing with RapidJSON, kept behind the View handle so that no other file needs its headers.
+//
+// Outside input decides the nesting depth, so the parser runs in its iterative mode (its own
+// heap stack instead of the call stack) and a counting handler stops it past the depth limit;
+// the size limit is checked before any work. Numbers are parsed at full precision so that an
+// integer or a double reads back exactly.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/json/json.hpp"
+#include "rapidjson/document.h"
+#include "rapidjson/error/en.h"
+#include "rapidjson/memorystream.h"
+#include "rapidjson/reader.h"
+
+namespace vorn::json::internal {
+namespace {
+
+using Value = rapidjson::Value;
+
+const Value& val(const void* p) { return *static_cast<const Value*>(p); }
+
+// Passes every event to the document, refusing to open an array or object past `max` levels.
+struct depthLimited {
+  rapidjson::Document& d;
+  int max;
+  int depth = 0;
+  bool tooDeep = false;
+
+  bool Null() { return d.Null(); }
+  bool Bool(bool b) { return d.Bool(b); }
+  bool Int(int i) { return d.Int(i); }
+  bool Uint(unsigned u) { return d.Uint(u); }
+  bool Int64(int64_t i) { return d.Int64(i); }
+  bool Uint64(uint64_t u) { return d.Uint64(u); }
+  bool Double(double x) { return d.Double(x); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return d.RawNumber(s, n, copy); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return d.String(s, n, copy); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return d.Key(s, n, copy); }
+  bool StartObject() { return open() && d.StartObject(); }
+  bool EndObject(rapidjson::SizeType n) {
+    --depth;
+    return d.EndObject(n);
+  }
+  bool StartArray() { return open() && d.StartArray(); }
+  bool EndArray(rapidjson::SizeType n) {
+    --depth;
+    return d.EndArray(n);
+  }
+  bool open() {
+    if (++depth > max) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+
+}  // namespace
+
+struct Parsed::doc {
+  rapidjson::Document d;
+};
+
+Parsed::Parsed() = default;
+Parsed::~Parsed() = default;
+Parsed::Parsed(Parsed&&) noexcept = default;
+Parsed& Parsed::operator=(Parsed&&) noexcept = default;
+
+Error Parsed::parse(std::string_view text, const Limits& limits) {
+  d_.reset();
+  if (text.size() > limits.maxBytes) {
+    return Error::New("json: input of " + std::to_string(text.size()) +
+                      " bytes is over the limit of " + std::to_string(limits.maxBytes));
+  }
+  auto next = std::make_unique<doc>();
+  rapidjson::MemoryStream ms(text.data(), text.size());
+  rapidjson::Reader reader;
+  depthLimited h{next->d, limits.maxDepth};
+  rapidjson::ParseResult res;
+  auto generate = [&](rapidjson::Document&) {
+    res = reader.Parse<parseFlags>(ms, h);
+    return !res.IsError();
+  };
+  next->d.Populate(generate);
+  if (h.tooDeep) {
+    return Error::New("json: nesting deeper than " + std::to_string(limits.maxDepth) + " levels");
+  }
+  if (res.IsError()) {
+    return Error::New(std::string("json: invalid input at offset ") + std::to_string(res.Offset()) +
+                      ": " + rapidjson::GetParseError_En(res.Code()));
+  }
+  d_ = std::move(next);
+  return Error();
+}
+
+View Parsed::root() const {
+  static const Value null;
+  return View(d_ ? static_cast<const Value*>(&d_->d) : &null);
+}
+
+Kind View::kind() const {
+  const Value& v = val(v_);
+  switch (v.GetType()) {
+    case rapidjson::kNullType:
+      return Kind::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+      return Kind::Bool;
+    case rapidjson::kObjectType:
+      return Kind::Object;
+    case rapidjson::kArrayType:
+      return Kind::Array;
+    case rapidjson::kStringType:
+      return Kind::String;
+    case rapidjson::kNumberType:
+      return Kind::Number;
+  }
+  return Kind::Null;
+}
+
+bool View::boolean() const { return val(v_).IsTrue(); }
+
+bool View::int64(std::int64_t& out) const {
+  const Value& v = val(v_);
+  if (!v.IsInt64()) return false;
+  out = v.GetInt64();
+  return true;
+}
+
+bool View::uint64(std::uint64_t& out) const {
+  const Value& v = val(v_);
+  if (!v.IsUint64()) return false;
+  out = v.GetUint64();
+  return true;
+}
+
+double View::number() const {
+  const Value& v = val(v_);
+  return v.IsNumber() ? v.GetDouble() : 0;
+}
+
+std::string_view View::string() const {
+  const Value& v = val(v_);
+  if (!v.IsString()) return {};
+  return {v.GetString(), v.GetStringLength()};
+}
+
+std::size_t View::size() const {
+  const Value& v = val(v_);
+  if (v.IsArray()) return v.Size();
+  if (v.IsObject()) return v.MemberCount();
+  return 0;
+}
+
+View View::element(std::size_t i) const {
+  return View(&val(v_)[static_cast<rapidjson::SizeType>(i)]);
+}
+
+std::string_view View::key(std::size_t i) const {
+  const auto& m = *(val(v_).MemberBegin() + static_cast<std::ptrdiff_t>(i));
+  return {m.name.GetString(), m.name.GetStringLength()};
+}
+
+View View::member(std::size_t i) const {
+  const auto& m = *(val(v_).MemberBegin() + static_cast<std::ptrdiff_t>(i));
+  return View(&m.value);
+}
+
+void View::appendNumber(std::string& out) const {
+  const Value& n = val(v_);
+  char buf[40];
+  if (n.IsInt64()) {
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n.GetInt64()));
+  } else if (n.IsUint64()) {
+    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(n.GetUint64()));
+  } else {
+    std::snprintf(buf, sizeof buf, "%.17g", n.GetDouble());
+  }
+  out += buf;
+}
+
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Number:
+      return "number";
+    case Kind::String:
+      return "string";
+    case Kind::Array:
+      return "array";
+    case Kind::Object:
+      return "object";
+  }
+  return "value";
+}
+
+namespace {
+void appendWhere(std::string& out, const where& at) {
+  if (at.up != nullptr) appendWhere(out, *at.up);
+  if (at.root != nullptr) {
+    out += at.root;
+  } else if (at.field != nullptr) {
+    out += '.';
+    out += at.field;
+  } else if (at.isKey) {
+    out += '[';
+    AppendString(out, at.key);
+    out += ']';
+  } else {
+    out += '[';
+    out += std::to_string(at.index);
+    out += ']';
+  }
+}
+}  // namespace
+
+void mismatch(decodeState& st, const View& v, const char* want, const where& at) {
+  if (st.first) return;
+  std::string msg = "json: cannot decode ";
+  const Kind k = v.kind();
+  msg += kindName(k);
+  if (k == Kind::Number) {
+    // Name the number itself: "number 1.5 into int64" says more than "number into int64".
+    msg += ' ';
+    v.appendNumber(msg);
+  }
+  msg += " into ";
+  msg += want;
+  msg += " at ";
+  appendWhere(msg, at);
+  st.first = Error::New(std::move(msg));
+}
+
+}  // namespace vorn::json::internal

@@ -1,0 +1,132 @@
+// JSON strings with the server's escapes.
+//
+// The text is made safe to embed anywhere in an HTML document ("<", ">" and "&" never appear
+// literally) and in JavaScript source (U+2028 and U+2029 are line terminators there). Bytes that
+// are not valid UTF-8 become U+FFFD so that every JSON parser reads the result.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/json/json.hpp"
+
+namespace vorn::json {
+namespace {
+
+const char hexDigits[] = "0123456789abcdef";
+
+// Length of the valid UTF-8 sequence starting at p (at most `left` bytes), or 0 when the bytes
+// there are not one: overlong forms, surrogates and code points past U+10FFFF are invalid.
+std::size_t utf8Len(const unsigned char* p, std::size_t left) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  auto cont = [&](std::size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] > 0x9F) return 0;  // surrogates
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && p[1] > 0x8F) return 0;  // past U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AppendString(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + 2);
+  out += '"';
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t run = 0;  // start of the bytes not yet copied
+  std::size_t i = 0;
+  auto flush = [&](std::size_t upTo) { out.append(s.data() + run, upTo - run); };
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c >= 0x80) {
+      const std::size_t len = utf8Len(p + i, n - i);
+      if (len == 0) {
+        flush(i);
+        out += "\\ufffd";
+        run = ++i;
+        continue;
+      }
+      // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+      if (len == 3 && c == 0xE2 && p[i + 1] == 0x80 && (p[i + 2] == 0xA8 || p[i + 2] == 0xA9)) {
+        flush(i);
+        out += p[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+        i += 3;
+        run = i;
+        continue;
+      }
+      i += len;
+      continue;
+    }
+    const char* rep = nullptr;
+    switch (c) {
+      case '"': rep = "\\\""; break;
+      case '\\': rep = "\\\\"; break;
+      case '\b': rep = "\\b"; break;
+      case '\f': rep = "\\f"; break;
+      case '\n': rep = "\\n"; break;
+      case '\r': rep = "\\r"; break;
+      case '\t': rep = "\\t"; break;
+      case '<': rep = "\\u003c"; break;
+      case '>': rep = "\\u003e"; break;
+      case '&': rep = "\\u0026"; break;
+      default: break;
+    }
+    if (rep == nullptr && c >= 0x20) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    if (rep != nullptr) {
+      out += rep;
+    } else {
+      const char esc[6] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
+      out.append(esc, 6);
+    }
+    run = ++i;
+  }
+  flush(n);
+  out += '"';
+}
+
+std::string String(std::string_view s) {
+  std::string out;
+  AppendString(out, s);
+  return out;
+}
+
+namespace internal {
+
+void appendValidUTF8(std::string& out, std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = utf8Len(p + i, n - i);
+    if (len != 0) {
+      i += len;
+      continue;
+    }
+    out.append(s.data() + run, i - run);
+    out += "\xEF\xBF\xBD";
+    run = ++i;
+  }
+  out.append(s.data() + run, n - run);
+}
+
+}  // namespace internal
+}  // namespace vorn::json

@@ -1,0 +1,86 @@
+#include "vdom/vnode.hpp"
+
+#include <string_view>
+
+namespace vorn::vdom {
+
+Mod Attr(std::string k, std::string v) { return Mod(internal::attrMod{std::move(k), std::move(v)}); }
+Mod Prop(std::string k, std::string v) { return Mod(internal::propMod{std::move(k), std::move(v)}); }
+Mod Raw(std::string html) { return Mod(internal::htmlMod{std::move(html)}); }
+
+Mod On(std::string event, std::function<void()> h) {
+  Handler wrapped;
+  if (h) wrapped = [h = std::move(h)](Event&) { h(); };
+  return Mod(internal::eventMod{std::move(event), std::move(wrapped)});
+}
+
+Mod OnEvent(std::string event, Handler h) {
+  return Mod(internal::eventMod{std::move(event), std::move(h)});
+}
+
+Node Text(std::string s) {
+  auto n = std::make_shared<VNode>();
+  n->Text = std::move(s);
+  return n;
+}
+
+namespace internal {
+
+Node newElement(std::string tag) {
+  auto n = std::make_shared<VNode>();
+  n->Tag = std::move(tag);
+  return n;
+}
+
+namespace {
+// Shared by the copying and the moving form: `M` is `Mod&` or `const Mod&`, and the fields are
+// moved out only in the first case.
+template <class Kind, class Src>
+decltype(auto) take(Src& src) {
+  if constexpr (std::is_const_v<Src>) {
+    return static_cast<const Kind&>(src);
+  } else {
+    return static_cast<Kind&&>(src);
+  }
+}
+
+template <class V>
+void apply(VNode& n, V& m) {
+  std::visit(
+      [&n](auto& k) {
+        using K = std::remove_cvref_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, attrMod>) {
+          n.Attrs.insert_or_assign(take<std::string>(k.k), take<std::string>(k.v));
+        } else if constexpr (std::is_same_v<K, propMod>) {
+          n.Props.insert_or_assign(take<std::string>(k.k), take<std::string>(k.v));
+        } else if constexpr (std::is_same_v<K, htmlMod>) {
+          n.HTML = take<std::string>(k.html);
+        } else if constexpr (std::is_same_v<K, eventMod>) {
+          n.Events.insert_or_assign(take<std::string>(k.name), take<Handler>(k.h));
+        } else {
+          // An absent node is a component that chose to render nothing.
+          if (k) n.Children.push_back(take<Node>(k));
+        }
+      },
+      m);
+}
+}  // namespace
+
+void applyMod(VNode& n, Mod&& m) { apply(n, m.m_); }
+void applyMod(VNode& n, const Mod& m) { apply(n, m.m_); }
+
+void applyArg(VNode& n, const std::vector<Mod>& mods) {
+  for (const Mod& m : mods) applyMod(n, m);
+}
+void applyArg(VNode& n, std::vector<Mod>&& mods) {
+  for (Mod& m : mods) applyMod(n, std::move(m));
+}
+void applyArg(VNode& n, const std::vector<Node>& kids) {
+  n.Children.reserve(n.Children.size() + kids.size());
+  for (const Node& c : kids) {
+    if (c) n.Children.push_back(c);
+  }
+}
+
+}  // namespace internal
+}  // namespace vorn::vdom
