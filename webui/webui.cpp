@@ -1,0 +1,109 @@
+#include "webui/webui.hpp"
+
+#include <cstdint>
+
+namespace vorn::webui {
+
+namespace {
+
+// Class strings come from callers and from other components, and some of them are typed into
+// editors that insert no-break or ideographic spaces; those must vanish at the ends just like
+// ASCII blanks, or the stylesheet sees a class named "\u00a0flex". The set is Unicode's
+// White_Space property.
+bool isSpaceRune(uint32_t r) {
+  switch (r) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
+    case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return r >= 0x2000 && r <= 0x200A;
+  }
+}
+
+// Decodes the well-formed UTF-8 sequence that starts at s[i]; returns its length, or 0 when the
+// bytes there are not one (such bytes are never white space, so trimming stops at them).
+size_t runeAt(std::string_view s, size_t i, uint32_t& r) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    r = c;
+    return 1;
+  }
+  size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  r = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    r = (r << 6) | (b(i + k) & 0x3F);
+  }
+  // Overlong forms ("\xC0\xA0" for a space) are not well formed and must not be trimmed.
+  static constexpr uint32_t minRune[] = {0, 0, 0x80, 0x800, 0x10000};
+  return r >= minRune[n] ? n : 0;
+}
+
+// The length of the white-space rune that ends s, or 0.
+size_t trailingSpace(std::string_view s) {
+  // A rune is at most four bytes; try each possible start of the last one.
+  for (size_t n = 1; n <= 4 && n <= s.size(); ++n) {
+    size_t i = s.size() - n;
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    uint32_t r = 0;
+    return runeAt(s, i, r) == n && isSpaceRune(r) ? n : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trimSpace(std::string_view s) {
+  while (!s.empty()) {
+    uint32_t r = 0;
+    size_t n = runeAt(s, 0, r);
+    if (n == 0 || !isSpaceRune(r)) break;
+    s.remove_prefix(n);
+  }
+  while (!s.empty()) {
+    size_t n = trailingSpace(s);
+    if (n == 0) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+std::string cxList(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) {
+    std::string_view t = trimSpace(part);
+    if (t.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += t;
+  }
+  return out;
+}
+
+std::string pick(std::string_view v, std::string_view def) {
+  return std::string(v.empty() ? def : v);
+}
+
+std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const std::vector<Node>& children) {
+  for (const Node& c : children) {
+    if (c) mods.push_back(c);
+  }
+  return mods;
+}
+
+std::string decimal(int64_t v) {
+  char buf[24];
+  char* p = buf + sizeof buf;
+  // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64_t.
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  return std::string(p, buf + sizeof buf);
+}
+
+}  // namespace vorn::webui

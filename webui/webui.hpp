@@ -1,0 +1,51 @@
+// The UI kit's shared helpers: class joining, default choice and child attachment.
+//
+// Every kit component is a plain function that builds a vdom tree and styles it only through
+// the class attribute. Components collect their own modifiers first and then attach the
+// caller's children with kids(), so caller children come last and absent ones are skipped.
+//
+// Class strings are always written whole in the sources (never assembled from fragments): the
+// stylesheet build finds the classes in use by reading these files.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vdom/tags.hpp"
+#include "vdom/vnode.hpp"
+
+namespace vorn::webui {
+
+// A node reference as components take and return it; nullptr renders nothing.
+using vdom::Node;
+// A caller's child list; nullptr entries are skipped.
+using Nodes = std::vector<vdom::Node>;
+
+// `s` without leading and trailing Unicode white space (ASCII blanks, U+0085, U+00A0, U+1680,
+// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+std::string_view trimSpace(std::string_view s);
+
+// The parts, each trimmed, with blank ones dropped, joined by single spaces. Inner white space
+// and duplicates are kept. cxList({" flex ", "", "w-full p-5"}) == "flex w-full p-5".
+std::string cxList(std::initializer_list<std::string_view> parts);
+
+// cx("a", b, c) == cxList({"a", b, c}); any mix of string types.
+template <typename... Parts>
+std::string cx(const Parts&... parts) {
+  return cxList({std::string_view(parts)...});
+}
+
+// `v`, or `def` when `v` is empty (only the empty string counts as missing).
+std::string pick(std::string_view v, std::string_view def);
+
+// `mods` with one child modifier appended per present child, in order.
+std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const Nodes& children);
+
+// Decimal text of `v` (no locale, safe for the most negative value).
+std::string decimal(int64_t v);
+
+}  // namespace vorn::webui
