@@ -1,0 +1,96 @@
+#include "platform/chart/internal/canvas.hpp"
+
+#include <cmath>
+
+#include "platform/chart/internal/svg.hpp"
+
+namespace vorn::chart::internal {
+
+double textWidth(const std::string& text, double fontSize) {
+  size_t codePoints = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) codePoints++;
+  }
+  return static_cast<double>(codePoints) * fontSize * 0.58;
+}
+
+std::string fitText(const std::string& text, double fontSize, double width) {
+  if (textWidth(text, fontSize) <= width) return text;
+  const double glyph = fontSize * 0.58;
+  const double fits = std::floor(width / glyph) - 1;  // one place for the ellipsis
+  std::string out;
+  double used = 0;
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (used + 1 > fits) break;
+      used++;
+    }
+    out += text[i];
+  }
+  return out + "…";
+}
+
+Error checkSize(double v, const char* what) {
+  if (!std::isfinite(v)) return Error::New(std::string("chart: ") + what + " is not finite");
+  if (v < 0) return Error::New(std::string("chart: ") + what + " is negative");
+  return Error();
+}
+
+Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_t width,
+                          int64_t height, const Padding& padding) {
+  if (width < 0 || height < 0) return Error::New("chart: width and height must not be negative");
+  if (Error e = checkSize(titleFontSize, "title font size")) return e;
+  const std::optional<double>* sides[] = {&padding.Top, &padding.Left, &padding.Right,
+                                          &padding.Bottom};
+  for (const auto* side : sides) {
+    if (*side) {
+      if (Error e = checkSize(**side, "padding")) return e;
+    }
+  }
+
+  Canvas c;
+  c.width = static_cast<double>(width == 0 ? kDefaultWidth : width);
+  c.height = static_cast<double>(height == 0 ? kDefaultHeight : height);
+  c.title = title;
+  c.titleSize = titleFontSize == 0 ? kDefaultTitleSize : titleFontSize;
+
+  double top = padding.Top.value_or(kDefaultPadding);
+  // The title sits in the top padding; when that band is too low for it, the box moves down
+  // rather than letting the title run into the chart.
+  if (!title.empty()) top = std::fmax(top, c.titleSize * 1.5 + 8);
+  c.left = padding.Left.value_or(kDefaultPadding);
+  c.top = top;
+  c.right = c.width - padding.Right.value_or(kDefaultPadding);
+  c.bottom = c.height - padding.Bottom.value_or(kDefaultPadding);
+  if (!(c.right > c.left) || !(c.bottom > c.top)) {
+    return Error::New("chart: no room to draw: the padding and title fill the picture");
+  }
+  return c;
+}
+
+void begin(std::string& out, const Canvas& c) {
+  Element(out, "svg")
+      .attr("xmlns", "http://www.w3.org/2000/svg")
+      .attr("width", c.width)
+      .attr("height", c.height)
+      .attr("viewBox", "0 0 " + num(c.width) + " " + num(c.height))
+      .attr("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
+      .open();
+  Element(out, "rect").attr("width", c.width).attr("height", c.height).paint("fill", kBackground).close();
+  if (c.title.empty()) return;
+  // Centre the title's cap height in the band above the box.
+  const double baseline = c.top / 2 + c.titleSize * 0.35;
+  Element(out, "text")
+      .attr("x", c.width / 2)
+      .attr("y", baseline)
+      .attr("text-anchor", "middle")
+      .attr("font-size", c.titleSize)
+      .attr("font-weight", "600")
+      .paint("fill", kTitleColor)
+      .text(c.title);
+}
+
+void finish(std::string& out) { end(out, "svg"); }
+
+}  // namespace vorn::chart::internal

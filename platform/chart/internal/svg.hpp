@@ -1,0 +1,62 @@
+// What the three chart kinds share to write SVG text: XML escaping, locale-independent number
+// formatting, colours, and a small element writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/chart/chart.hpp"
+
+namespace vorn::chart::internal {
+
+// Appends `s` escaped for XML character data and attribute values: & < > " ' become entities,
+// and what XML cannot carry at all (control characters other than tab, line feed and carriage
+// return, invalid UTF-8, U+FFFE and U+FFFF) becomes U+FFFD, so the picture stays well-formed
+// whatever the label holds.
+void appendEscaped(std::string& out, std::string_view s);
+
+// A coordinate or size: rounded to two decimals, without trailing zeros or a negative zero,
+// "." as the decimal point. A value that is not finite is written as "0" (callers validate
+// their input first; this only keeps "nan" and "inf" out of the markup).
+//   num(12.5) == "12.5"   num(-0.001) == "0"   num(3.14159) == "3.14"
+std::string num(double v);
+
+// An axis tick label for `v` on a scale whose ticks are `step` apart: as many decimals as the
+// step needs and no more, "." as the decimal point, never "-0", never "nan"/"inf".
+//   tickLabel(0.6000000001, 0.2) == "0.6"   tickLabel(20, 10) == "20"
+std::string tickLabel(double v, double step);
+
+// A value label (a bar's number): up to two decimals, trailing zeros dropped.
+std::string valueLabel(double v);
+
+// "#rrggbb" of `c`, ignoring its opacity.
+std::string hex(const Color& c);
+
+// Writes one element. Attribute values are escaped; numbers go through `num`.
+//   Element(out, "rect").attr("x", 10).attr("fill", "#fff").close();    // <rect x="10" fill="#fff"/>
+//   Element(out, "text").attr("x", 4).text("a < b");                    // <text x="4">a &lt; b</text>
+//   Element(out, "g").attr("fill", "none").open(); ...; end(out, "g");
+class Element {
+ public:
+  Element(std::string& out, const char* tag);
+  Element& attr(const char* name, std::string_view value);
+  Element& attr(const char* name, const char* value) { return attr(name, std::string_view(value)); }
+  Element& attr(const char* name, double value);
+  // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
+  Element& paint(const char* name, const Color& c);
+  // Ends the element without content: "/>".
+  void close();
+  // Writes escaped text as the content and the end tag.
+  void text(std::string_view content);
+  // Ends the start tag; the caller writes the content and then `end`.
+  void open();
+
+ private:
+  std::string& out_;
+  const char* tag_;
+};
+
+// Writes "</tag>".
+void end(std::string& out, const char* tag);
+
+}  // namespace vorn::chart::internal
