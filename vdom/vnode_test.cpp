@@ -1,1 +1,171 @@
+#include "vdom/vnode.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vdom/tags.hpp"
+
+namespace vorn::vdom {
+namespace {
+
+// An event as a runtime would deliver it: a value, and a record of PreventDefault.
+struct testEvent final : Event {
+  std::string value;
+  bool prevented = false;
+  void PreventDefault() override { prevented = true; }
+  std::string Value() const override { return value; }
+};
+
+struct renderCase {
+  const char* name;
+  Node tree;
+  std::string want;
+};
+
+Node elementWithText() {
+  Node n = Div(Text("child"));
+  n->Text = "never written";
+  n->Runtime = std::make_shared<int>(7);
+  return n;
+}
+
+Node appendedLater() {
+  Node n = Ul(Li(Text("one")));
+  n->Children.push_back(Li(Text("two")));
+  return n;
+}
+
+TEST(RenderHTML, WritesTreesByTheSerialisationRules) {
+  const std::vector<renderCase> cases = {
+      {"empty element", Div(), "<div></div>"},
+      {"empty text", Text(""), ""},
+      {"empty tag is a text node", El("", Attr("a", "b"), Text("x"), Raw("<b>")), ""},
+      {"text node with tag-like text", Text("<b>"), "&lt;b&gt;"},
+      {"anchor: class before href, no handler, escaped text",
+       A(Attr("href", "/q?a=1&b=2"), Attr("class", "nav"), On("click", [] {}), Text("Tom & Jerry")),
+       "<a class=\"nav\" href=\"/q?a=1&amp;b=2\">Tom &amp; Jerry</a>"},
+      {"byte-wise attribute order",
+       El("button", Attr("type", "button"), Attr("role", "switch"), Attr("class", "c"),
+          Attr("aria-checked", "true"), Attr("href", "h"), Attr("Zeta", "z")),
+       "<button Zeta=\"z\" aria-checked=\"true\" class=\"c\" href=\"h\" role=\"switch\" "
+       "type=\"button\"></button>"},
+      {"all five specials in text and value; other bytes unchanged",
+       P(Attr("title", "&'<>\" → −"), Text("&'<>\" → − \xff")),
+       "<p title=\"&amp;&#39;&lt;&gt;&#34; → −\">&amp;&#39;&lt;&gt;&#34; → − \xff</p>"},
+      {"empty value is written quoted", El("input", Attr("disabled", "")), "<input disabled=\"\">"},
+      {"later Attr replaces earlier", Span(Attr("class", "a"), Attr("class", "b")),
+       "<span class=\"b\"></span>"},
+      {"props after attrs, each sorted, a shared key twice",
+       El("input", Prop("value", "p"), Prop("checked", "x"), Attr("value", "a"), Attr("type", "text")),
+       "<input type=\"text\" value=\"a\" checked=\"x\" value=\"p\">"},
+      {"void tags drop children and raw markup",
+       Div(El("input", Text("x")), El("img", Raw("<b>")), El("br"), El("hr"), El("meta"),
+           El("link")),
+       "<div><input><img><br><hr><meta><link></div>"},
+      {"only the six are void, case-sensitively", Div(El("BR"), El("wbr"), El("area")),
+       "<div><BR></BR><wbr></wbr><area></area></div>"},
+      {"raw markup replaces children, verbatim",
+       Div(Text("dropped"), Raw("<i>&amp;</i>"), Span()), "<div><i>&amp;</i></div>"},
+      {"later Raw replaces earlier", Div(Raw("<a>"), Raw("<b>")), "<div><b></div>"},
+      {"absent children are skipped; order kept across interleaved attrs",
+       Ul(Li(Text("1")), nullptr, Attr("class", "x"), Node(), Li(Text("2")), Attr("id", "y"),
+          Li(Text("3"))),
+       "<ul class=\"x\" id=\"y\"><li>1</li><li>2</li><li>3</li></ul>"},
+      {"element Text and Runtime are never written", elementWithText(), "<div>child</div>"},
+      {"children appended after construction", appendedLater(),
+       "<ul><li>one</li><li>two</li></ul>"},
+      {"shortcut tags",
+       Div(Span(), P(), Nav(), Main(), Footer(), H2(), H3(), A(), Strong(), Ul(), Li()),
+       "<div><span></span><p></p><nav></nav><main></main><footer></footer><h2></h2><h3></h3>"
+       "<a></a><strong></strong><ul></ul><li></li></div>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenderHTML(c.tree), c.want) << c.name;
+  }
+}
+
+TEST(RenderHTML, NullRootAndAppending) {
+  EXPECT_EQ(RenderHTML(Node()), "");
+  std::string out = "<main>";
+  AppendHTML(out, *Div(Text("a")));
+  AppendHTML(out, *Text("&"));
+  EXPECT_EQ(out, "<main><div>a</div>&amp;");
+}
+
+TEST(RenderHTML, DeepAndWideTrees) {
+  // Recursion follows tree depth; a few thousand levels is far beyond any page.
+  Node n = Text("x");
+  std::string want = "x";
+  for (int i = 0; i < 2000; ++i) {
+    n = Div(n);
+    want = "<div>" + want + "</div>";
+  }
+  EXPECT_EQ(RenderHTML(n), want);
+
+  std::vector<Node> items;
+  std::string wide = "<ul>";
+  for (int i = 0; i < 5000; ++i) {
+    items.push_back(Li(Attr("data-i", std::to_string(i)), Text("<" + std::to_string(i) + ">")));
+    wide += "<li data-i=\"" + std::to_string(i) + "\">&lt;" + std::to_string(i) + "&gt;</li>";
+  }
+  EXPECT_EQ(RenderHTML(Ul(items)), wide + "</ul>");
+}
+
+TEST(El, RunTimeListsOfModifiersAndNodes) {
+  std::vector<Mod> mods{Attr("class", "x"), Text("t"), nullptr, Raw("")};
+  // A list passed by reference is left intact, so it can build several elements.
+  Node a = Div(mods);
+  Node b = Span(mods);
+  EXPECT_EQ(RenderHTML(a), "<div class=\"x\">t</div>");
+  EXPECT_EQ(RenderHTML(b), "<span class=\"x\">t</span>");
+  EXPECT_EQ(a->Children.size(), 1u);
+  EXPECT_EQ(a->Children[0], b->Children[0]) << "node modifiers share the child, not copy it";
+
+  std::vector<Node> kids{Text("1"), nullptr, Text("2")};
+  Node c = El("ol", Attr("start", "3"), kids, std::vector<Mod>{Attr("class", "k"), Text("3")});
+  EXPECT_EQ(RenderHTML(c), "<ol class=\"k\" start=\"3\">123</ol>");
+  EXPECT_EQ(c->Children.size(), 3u);
+}
+
+TEST(El, ConstructedNodeShape) {
+  Node t = Text("hi");
+  EXPECT_TRUE(t->Tag.empty());
+  EXPECT_EQ(t->Text, "hi");
+  EXPECT_TRUE(t->Attrs.empty() && t->Props.empty() && t->Events.empty() && t->Children.empty());
+  EXPECT_EQ(t->Runtime, nullptr);
+
+  Node e = El("svg", Attr("a", "1"), Prop("p", "2"));
+  EXPECT_EQ(e->Tag, "svg");
+  EXPECT_TRUE(e->Text.empty() && e->HTML.empty() && e->Children.empty());
+  EXPECT_EQ(e->Attrs.at("a"), "1");
+  EXPECT_EQ(e->Props.at("p"), "2");
+  EXPECT_EQ(e->Runtime, nullptr);
+}
+
+TEST(El, EventHandlersShareOneSlotPerName) {
+  std::vector<std::string> calls;
+  Node n = El("input",
+              On("click", [&] { calls.push_back("first click"); }),
+              On("click", [&] { calls.push_back("second click"); }),
+              OnEvent("input", [&](Event& e) { calls.push_back("input " + e.Value()); }),
+              OnEvent("submit", [&](Event& e) { e.PreventDefault(); }),
+              OnEvent("change", [&](Event&) { calls.push_back("change event"); }),
+              On("change", [&] { calls.push_back("change plain"); }));
+  ASSERT_EQ(n->Events.size(), 4u);
+  EXPECT_EQ(RenderHTML(n), "<input>") << "handlers never appear in markup";
+
+  testEvent ev;
+  ev.value = "abc";
+  n->Events.at("click")(ev);
+  n->Events.at("input")(ev);
+  n->Events.at("change")(ev);
+  EXPECT_FALSE(ev.prevented) << "On ignores the event it is given";
+  n->Events.at("submit")(ev);
+  EXPECT_TRUE(ev.prevented);
+  EXPECT_EQ(calls, (std::vector<std::string>{"second click", "input abc", "change plain"}));
+}
+
+}  // namespace
+}  // namespace vorn::vdom

@@ -55,7 +55,8 @@ Result<std::string> Encode(const T& v);
 // them at zero). null leaves scalars and records as they are, and empties lists, maps and
 // optionals. A value of the wrong kind (a string for an int64, a fraction for an integer, a
 // number out of range) is an error whose message names what was found, what was expected and
-// where ("json: cannot decode string into int64 at repoInfo.stargazers_count"); the rest of the
+// where ("json: cannot decode string into int64 at repoInfo.stargazers_count", "... at
+// [2].Text" inside a list, nothing after the type for the outermost value); the rest of the
 // input is still decoded, so `out` may be partly filled. Text that is not JSON, longer than
 // `limits.maxBytes` or nested deeper than `limits.maxDepth` is an error and leaves `out` as it
 // was.
@@ -84,7 +85,7 @@ Error Decode(std::string_view text, T& out, const Limits& limits) {
   if (auto err = doc.parse(text, limits)) return err;
   internal::decodeState st;
   internal::where root;
-  root.root = internal::typeLabel<T>();
+  if constexpr (vorn::record::Record<T>) root.root = T::vornName;
   internal::decodeValue(doc.root(), out, st, root);
   return st.first;
 }

@@ -93,6 +93,11 @@ Error Parsed::parse(std::string_view text, const Limits& limits) {
     return Error::New(std::string("json: invalid input at offset ") + std::to_string(res.Offset()) +
                       ": " + rapidjson::GetParseError_En(res.Code()));
   }
+  // The reader takes a NUL byte for the end of the text; bytes after one would go unseen.
+  if (ms.Tell() != text.size()) {
+    return Error::New("json: invalid input at offset " + std::to_string(ms.Tell()) +
+                      ": NUL byte after the value");
+  }
   d_ = std::move(next);
   return Error();
 }
@@ -203,10 +208,12 @@ const char* kindName(Kind k) {
 
 namespace {
 void appendWhere(std::string& out, const where& at) {
-  if (at.up != nullptr) appendWhere(out, *at.up);
-  if (at.root != nullptr) {
-    out += at.root;
-  } else if (at.field != nullptr) {
+  if (at.up == nullptr) {
+    if (at.root != nullptr) out += at.root;
+    return;
+  }
+  appendWhere(out, *at.up);
+  if (at.field != nullptr) {
     out += '.';
     out += at.field;
   } else if (at.isKey) {
@@ -233,8 +240,10 @@ void mismatch(decodeState& st, const View& v, const char* want, const where& at)
   }
   msg += " into ";
   msg += want;
-  msg += " at ";
-  appendWhere(msg, at);
+  if (at.up != nullptr) {
+    msg += " at ";
+    appendWhere(msg, at);
+  }
   st.first = Error::New(std::move(msg));
 }
 

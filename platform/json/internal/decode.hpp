@@ -25,7 +25,7 @@ struct where {
   std::string_view key;         // map key when `isKey`
   std::size_t index = 0;        // list index when neither field nor key
   bool isKey = false;
-  const char* root = nullptr;   // label of the outermost target
+  const char* root = nullptr;   // record name of the outermost target, or null
 };
 
 struct decodeState {
