@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/flag/quote.hpp"
+
 namespace vorn::flag {
 
 enum class Outcome {
@@ -86,9 +88,5 @@ class FlagSet {
 
 // Reads a boolean the way the conventions above accept it; false when `s` is not one of them.
 bool ParseBool(std::string_view s, bool* out);
-
-// `s` in double quotes with backslash escapes for quotes, backslashes, control characters and
-// bytes that are not UTF-8: Quote("a\"b\n") == "\"a\\\"b\\n\"".
-std::string Quote(std::string_view s);
 
 }  // namespace vorn::flag

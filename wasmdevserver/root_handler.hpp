@@ -1,0 +1,31 @@
+// The page handler: the catch-all "/" route of the development server.
+//
+// Every response carries "Cache-Control: no-store", so a browser always sees the latest
+// build. A request whose cleaned path names an existing non-directory file of the web root
+// gets that file (".wasm" as "application/wasm"; ranges, conditional requests and the
+// "/index.html" -> "./" redirect as the file server does them). Everything else — "/", a
+// directory, a missing file — gets the HTML document: Render(path) gives the fragment (called
+// with the request's URL path as it came, not cleaned), Document wraps it, and in watch mode
+// the first "</body>" gets the live-reload script tag in front of it. Status 200 either way;
+// the page handler never lists a directory and never answers 404.
+#pragma once
+
+#include <string>
+
+#include "platform/http/handler.hpp"
+#include "wasmdevserver/config.hpp"
+
+namespace vorn::wasmdevserver {
+
+// The tag inserted before "</body>" in watch mode.
+inline constexpr const char* liveReloadTag = "<script src=\"/livereload.js\"></script>";
+
+// The page handler for a completed Config (Dir already defaulted). It keeps its own copy of
+// `cfg`; the hooks must be safe to call from several requests at once.
+vorn::http::Handler rootHandler(Config cfg);
+
+// `page` with the first "</body>" replaced by `tag`, a line feed and "</body>"; unchanged when
+// `tag` is empty or the page holds no "</body>".
+std::string insertBeforeBody(std::string page, const std::string& tag);
+
+}  // namespace vorn::wasmdevserver

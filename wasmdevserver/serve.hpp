@@ -1,0 +1,38 @@
+// The development server's entry operation.
+//
+// Serve(cfg):
+//   1. An empty Addr becomes ":8085", an empty Dir "./wwwroot".
+//   2. The router and the live-reload hub are made (the hub in both modes).
+//   3. Watch mode only: the runtime shim is staged into Dir (on failure one line
+//      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before listening (on
+//      failure "initial build failed: <error>\n<output>" and the hub keeps the error for every
+//      browser that connects); "/livereload" and "/livereload.js" are registered; the watch
+//      task starts; "hot reload enabled (watching [app wasm ...])" is logged.
+//   4. "POST /rsc", the server-component endpoint.
+//   5. Handle, when present, adds the application's routes.
+//   6. "/" is the page handler (see root_handler.hpp).
+//   7. "serving \"./wwwroot\" on http://localhost:8085" is logged, and plain HTTP is served on
+//      Addr until listening fails.
+// Build, shim and rebuild failures are logged and serving goes on; only the listener's
+// failure comes back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/error/error.hpp"
+#include "wasmdevserver/config.hpp"
+
+namespace vorn::wasmdevserver {
+
+// Does not return while the server listens; returns the error that ended listening (the
+// address is in use, or cannot be parsed).
+vorn::Error Serve(Config cfg);
+
+// `cfg` with the two defaults applied.
+Config withDefaults(Config cfg);
+
+// The list as "[a b c]", as the start-up line shows it.
+std::string bracketList(const std::vector<std::string>& items);
+
+}  // namespace vorn::wasmdevserver

@@ -1,0 +1,45 @@
+#include "wasmdevserver/watch_loop.hpp"
+
+#include <thread>
+#include <utility>
+
+#include "platform/log/log.hpp"
+#include "wasmdevserver/fingerprint.hpp"
+
+namespace vorn::wasmdevserver {
+
+watcher::watcher(Config cfg, std::shared_ptr<hub> h)
+    : cfg_(std::move(cfg)), hub_(std::move(h)), previous_(fingerprint(cfg_.WatchDirs)) {}
+
+bool watcher::poll() {
+  int64_t current = fingerprint(cfg_.WatchDirs);
+  // Whatever the build does, the next poll compares against the tree as it was before the
+  // build started: changes made during the build are then seen once more.
+  bool changed = current != previous_;
+  previous_ = current;
+  if (!changed) return false;
+
+  vorn::log::Print("change detected, rebuilding…");
+  hub_->broadcast(buildingMessage);
+  if (!cfg_.Build) return true;
+  BuildResult r = cfg_.Build();
+  if (r.error) {
+    vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
+    hub_->setError(r.output);
+  } else {
+    vorn::log::Print("rebuild ok — reloading clients");
+    hub_->clearError();
+    hub_->broadcast(reloadMessage);
+  }
+  return true;
+}
+
+void watchLoop(Config cfg, std::shared_ptr<hub> h) {
+  watcher w(std::move(cfg), std::move(h));
+  for (;;) {
+    std::this_thread::sleep_for(pollInterval);
+    w.poll();
+  }
+}
+
+}  // namespace vorn::wasmdevserver

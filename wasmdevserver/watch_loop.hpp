@@ -1,0 +1,42 @@
+// The watch task: poll the watched sources, rebuild on change, tell the browsers.
+//
+// Every 300 ms the fingerprint of Config::WatchDirs is taken again. When it differs from the
+// previous one: log "change detected, rebuilding…", broadcast the building message, run Build
+// (when present), then either log "build failed: <error>\n<output>" and hub::setError(output),
+// or log "rebuild ok — reloading clients", hub::clearError() and broadcast the reload
+// message. The fingerprint compared next time is the one taken before the build, so a file
+// saved while a build runs (or rewritten by the build itself) starts exactly one more build.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "wasmdevserver/config.hpp"
+#include "wasmdevserver/hub.hpp"
+
+namespace vorn::wasmdevserver {
+
+inline constexpr std::chrono::milliseconds pollInterval{300};
+
+// The loop's state without its sleeping, so one poll can be run on demand.
+class watcher {
+ public:
+  // Takes the first fingerprint now.
+  watcher(Config cfg, std::shared_ptr<hub> h);
+
+  // One poll: fingerprint, and on a difference the rebuild and its messages. Returns whether
+  // a change was seen.
+  bool poll();
+
+ private:
+  Config cfg_;
+  std::shared_ptr<hub> hub_;
+  int64_t previous_;
+};
+
+// Polls forever, sleeping pollInterval before each poll (so the period is the interval plus
+// the walk plus any build). Serve runs it on a thread of its own after the first build.
+[[noreturn]] void watchLoop(Config cfg, std::shared_ptr<hub> h);
+
+}  // namespace vorn::wasmdevserver
