@@ -18,8 +18,8 @@ namespace vorn::webui {
 
 // One registered drawing: the svg element's viewBox and its inner markup.
 struct iconDef {
-  std::string viewBox;
-  std::string content;
+  std::string viewBox{};
+  std::string content{};
 };
 
 // The registry, filled with the start-up icons on first use. Not locked: register icons at
