@@ -1,0 +1,303 @@
+// How each supported C++ type travels as gob: its type id (describing it on first use), its
+// zero test, its value encoding, and its decoding from a wire type.
+//
+// Supported: bool, signed and unsigned integers, double, std::string (gob string),
+// std::vector<uint8_t> (gob []byte), std::vector<T>, std::map<K, V>, std::optional<T> (a
+// pointer: absent is nil, present travels as its value), and records (vorn::record::Record).
+// Anything else does not compile.
+//
+// Zero rules follow the reference encoder: a struct field holding 0, false, "", an empty list
+// or an empty map is not sent; a record-valued field is always sent; an optional field is
+// sent when present and its value is not zero. Elements of lists and maps are always sent.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/error/error.hpp"
+#include "platform/gob/primitive.hpp"
+#include "platform/gob/type_sink.hpp"
+#include "platform/gob/wire_types.hpp"
+#include "platform/record/record.hpp"
+
+namespace vorn::gob::internal {
+
+// What a decode step reads from and reports to. The first failure sticks in `err`; every
+// step returns false after it, so callers only test the boolean.
+struct DecodeContext {
+  Reader& r;
+  WireTypes& types;
+  Error err;
+
+  bool fail(const char* what) {
+    if (!err) err = Error::New(std::string("gob: ") + what);
+    return false;
+  }
+  bool mismatch(int64_t wireId, const std::string& target);
+  // Reads a list or map count: it cannot exceed the bytes left, since every element takes at
+  // least one byte, so no count can make us allocate beyond the input's size.
+  bool count(uint64_t& n);
+};
+
+template <class T>
+struct Codec;  // no gob form for this type
+
+template <>
+struct Codec<bool> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idBool; }
+  static std::string name() { return "bool"; }
+  static bool isZero(const bool& v) { return !v; }
+  static void encode(std::string& b, const bool& v) { putUint(b, v ? 1 : 0); }
+  static bool decode(DecodeContext& d, int64_t id, bool& out, int) {
+    if (id != idBool) return d.mismatch(id, name());
+    uint64_t u;
+    if (!d.r.readUint(u)) return d.fail("truncated bool");
+    out = u != 0;
+    return true;
+  }
+};
+
+template <class T>
+  requires(std::signed_integral<T> && !std::same_as<T, char>)
+struct Codec<T> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idInt; }
+  static std::string name() { return "int" + std::to_string(sizeof(T) * 8); }
+  static bool isZero(const T& v) { return v == 0; }
+  static void encode(std::string& b, const T& v) { putInt(b, static_cast<int64_t>(v)); }
+  static bool decode(DecodeContext& d, int64_t id, T& out, int) {
+    if (id != idInt) return d.mismatch(id, name());
+    int64_t v;
+    if (!d.r.readInt(v)) return d.fail("truncated integer");
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+      return d.fail("integer out of range");
+    out = static_cast<T>(v);
+    return true;
+  }
+};
+
+template <class T>
+  requires(std::unsigned_integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
+struct Codec<T> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idUint; }
+  static std::string name() { return "uint" + std::to_string(sizeof(T) * 8); }
+  static bool isZero(const T& v) { return v == 0; }
+  static void encode(std::string& b, const T& v) { putUint(b, static_cast<uint64_t>(v)); }
+  static bool decode(DecodeContext& d, int64_t id, T& out, int) {
+    if (id != idUint) return d.mismatch(id, name());
+    uint64_t v;
+    if (!d.r.readUint(v)) return d.fail("truncated unsigned integer");
+    if (v > std::numeric_limits<T>::max()) return d.fail("unsigned integer out of range");
+    out = static_cast<T>(v);
+    return true;
+  }
+};
+
+template <>
+struct Codec<double> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idFloat; }
+  static std::string name() { return "float64"; }
+  static bool isZero(const double& v) { return v == 0; }
+  static void encode(std::string& b, const double& v) { putFloat(b, v); }
+  static bool decode(DecodeContext& d, int64_t id, double& out, int) {
+    if (id != idFloat) return d.mismatch(id, name());
+    return d.r.readFloat(out) || d.fail("truncated float");
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idString; }
+  static std::string name() { return "string"; }
+  static bool isZero(const std::string& v) { return v.empty(); }
+  static void encode(std::string& b, const std::string& v) { putBytes(b, v); }
+  static bool decode(DecodeContext& d, int64_t id, std::string& out, int) {
+    if (id != idString) return d.mismatch(id, name());
+    std::string_view v;
+    if (!d.r.readBytes(v)) return d.fail("truncated string");
+    out.assign(v);
+    return true;
+  }
+};
+
+template <>
+struct Codec<std::vector<uint8_t>> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink&) { return idBytes; }
+  static std::string name() { return "[]uint8"; }
+  static bool isZero(const std::vector<uint8_t>& v) { return v.empty(); }
+  static void encode(std::string& b, const std::vector<uint8_t>& v) {
+    putBytes(b, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+  }
+  static bool decode(DecodeContext& d, int64_t id, std::vector<uint8_t>& out, int) {
+    if (id != idBytes) return d.mismatch(id, name());
+    std::string_view v;
+    if (!d.r.readBytes(v)) return d.fail("truncated byte string");
+    out.assign(v.begin(), v.end());
+    return true;
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static constexpr bool isStruct = Codec<T>::isStruct;
+  static int64_t define(TypeSink& s) { return Codec<T>::define(s); }
+  static std::string name() { return "*" + Codec<T>::name(); }
+  static bool isZero(const std::optional<T>& v) { return !v || Codec<T>::isZero(*v); }
+  // Only lists, maps and top-level values reach here with an absent value; it travels as
+  // the zero value, which is what a reader without pointers would see anyway.
+  static void encode(std::string& b, const std::optional<T>& v) { Codec<T>::encode(b, v ? *v : T{}); }
+  static bool decode(DecodeContext& d, int64_t id, std::optional<T>& out, int depth) {
+    if (!out) out.emplace();
+    return Codec<T>::decode(d, id, *out, depth);
+  }
+};
+
+template <class T>
+  requires(!std::same_as<T, uint8_t>)
+struct Codec<std::vector<T>> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink& s) {
+    const void* key = &typeKey<std::vector<T>>;
+    if (int64_t id = s.known(key)) return id;
+    int64_t id = s.assign(key);
+    int64_t elem = Codec<T>::define(s);
+    s.defineSlice(id, name(), elem);
+    return id;
+  }
+  static std::string name() { return "[]" + Codec<T>::name(); }
+  static bool isZero(const std::vector<T>& v) { return v.empty(); }
+  static void encode(std::string& b, const std::vector<T>& v) {
+    putUint(b, v.size());
+    for (const auto& e : v) Codec<T>::encode(b, e);
+  }
+  static bool decode(DecodeContext& d, int64_t id, std::vector<T>& out, int depth) {
+    if (depth > maxDepth) return d.fail("value nested too deeply");
+    const WireType* t = d.types.find(id);
+    if (t == nullptr || t->kind != WireType::Kind::Slice) return d.mismatch(id, name());
+    uint64_t n;
+    if (!d.count(n)) return false;
+    out.clear();
+    // Grow as elements arrive rather than trusting the count up front: a short input then
+    // fails before it has cost much memory.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(n, 1024)));
+    for (uint64_t i = 0; i < n; i++) {
+      T e{};
+      if (!Codec<T>::decode(d, t->elem, e, depth + 1)) return false;
+      out.push_back(std::move(e));
+    }
+    return true;
+  }
+};
+
+template <class K, class V>
+struct Codec<std::map<K, V>> {
+  static constexpr bool isStruct = false;
+  static int64_t define(TypeSink& s) {
+    const void* key = &typeKey<std::map<K, V>>;
+    if (int64_t id = s.known(key)) return id;
+    int64_t id = s.assign(key);
+    int64_t k = Codec<K>::define(s);
+    int64_t e = Codec<V>::define(s);
+    s.defineMap(id, name(), k, e);
+    return id;
+  }
+  static std::string name() { return "map[" + Codec<K>::name() + "]" + Codec<V>::name(); }
+  static bool isZero(const std::map<K, V>& v) { return v.empty(); }
+  static void encode(std::string& b, const std::map<K, V>& v) {
+    putUint(b, v.size());
+    for (const auto& [k, e] : v) {
+      Codec<K>::encode(b, k);
+      Codec<V>::encode(b, e);
+    }
+  }
+  static bool decode(DecodeContext& d, int64_t id, std::map<K, V>& out, int depth) {
+    if (depth > maxDepth) return d.fail("value nested too deeply");
+    const WireType* t = d.types.find(id);
+    if (t == nullptr || t->kind != WireType::Kind::Map) return d.mismatch(id, name());
+    uint64_t n;
+    if (!d.count(n)) return false;
+    for (uint64_t i = 0; i < n; i++) {
+      K k{};
+      V v{};
+      if (!Codec<K>::decode(d, t->key, k, depth + 1)) return false;
+      if (!Codec<V>::decode(d, t->elem, v, depth + 1)) return false;
+      out.insert_or_assign(std::move(k), std::move(v));
+    }
+    return true;
+  }
+};
+
+template <vorn::record::Record T>
+struct Codec<T> {
+  static constexpr bool isStruct = true;
+  static int64_t define(TypeSink& s) {
+    const void* key = &typeKey<T>;
+    if (int64_t id = s.known(key)) return id;
+    int64_t id = s.assign(key);
+    std::vector<std::pair<const char*, int64_t>> fields;
+    vorn::record::forEachField<T>([&](const auto& f) {
+      using M = typename std::remove_cvref_t<decltype(f)>::value_type;
+      fields.emplace_back(f.name, Codec<M>::define(s));
+    });
+    s.defineStruct(id, name(), fields);
+    return id;
+  }
+  static std::string name() { return T::vornName; }
+  // A record-valued field is always sent, as the reference encoder does.
+  static bool isZero(const T&) { return false; }
+  static void encode(std::string& b, const T& v) {
+    int64_t last = -1;
+    vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
+      using M = typename std::remove_cvref_t<decltype(f)>::value_type;
+      const M& m = f.get(v);
+      if (Codec<M>::isZero(m)) return;
+      putUint(b, static_cast<uint64_t>(static_cast<int64_t>(i) - last));
+      Codec<M>::encode(b, m);
+      last = static_cast<int64_t>(i);
+    });
+    putUint(b, 0);
+  }
+  static bool decode(DecodeContext& d, int64_t id, T& out, int depth) {
+    if (depth > maxDepth) return d.fail("value nested too deeply");
+    const WireType* t = d.types.find(id);
+    if (t == nullptr || t->kind != WireType::Kind::Struct) return d.mismatch(id, name());
+    const int64_t count = static_cast<int64_t>(t->fields.size());
+    int64_t index = -1;
+    for (;;) {
+      uint64_t delta;
+      if (!d.r.readUint(delta)) return d.fail("truncated struct");
+      if (delta == 0) return true;
+      if (delta > static_cast<uint64_t>(count - 1 - index)) return d.fail("bad field number");
+      index += static_cast<int64_t>(delta);
+      const WireField& wf = t->fields[static_cast<size_t>(index)];
+      // Fields match by name; one the target lacks is read past.
+      bool matched = false;
+      bool ok = true;
+      vorn::record::forEachField<T>([&](const auto& f) {
+        using M = typename std::remove_cvref_t<decltype(f)>::value_type;
+        if (matched || wf.name != f.name) return;
+        matched = true;
+        ok = Codec<M>::decode(d, wf.id, f.get(out), depth + 1);
+      });
+      if (!matched) ok = d.types.skip(wf.id, d.r, depth + 1, d.err);
+      if (!ok) return false;
+    }
+  }
+};
+
+}  // namespace vorn::gob::internal

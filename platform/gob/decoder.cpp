@@ -1,0 +1,34 @@
+#include "platform/gob/decoder.hpp"
+
+namespace vorn::gob {
+
+Error Decoder::nextValue(int64_t& id, internal::Reader& msg) {
+  for (;;) {
+    if (in_.empty()) return Error::New("gob: no value in stream");
+    uint64_t n;
+    if (!in_.readUint(n)) return Error::New("gob: truncated message length");
+    if (n == 0) return Error::New("gob: empty message");
+    if (n > in_.remaining()) return Error::New("gob: message length exceeds input");
+    if (!in_.take(static_cast<size_t>(n), msg)) return Error::New("gob: truncated message");
+    int64_t t;
+    if (!msg.readInt(t)) return Error::New("gob: truncated type id");
+    if (t == 0) return Error::New("gob: type id 0");
+    if (t < 0) {
+      if (t == INT64_MIN) return Error::New("gob: bad type id");
+      if (auto e = types_.define(-t, msg); e) return e;
+      if (!msg.empty()) return Error::New("gob: extra data after type definition");
+      continue;
+    }
+    if (auto e = types_.validate(t); e) return e;
+    const internal::WireType* w = types_.find(t);
+    if (w == nullptr || w->kind != internal::WireType::Kind::Struct) {
+      uint64_t delta;
+      if (!msg.readUint(delta)) return Error::New("gob: truncated value");
+      if (delta != 0) return Error::New("gob: non-zero field delta before a non-struct value");
+    }
+    id = t;
+    return Error();
+  }
+}
+
+}  // namespace vorn::gob

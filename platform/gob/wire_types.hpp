@@ -1,0 +1,71 @@
+// The type descriptions a gob stream carries, as a decoder keeps them.
+//
+// A stream defines each of its types once, before the first value that uses it; definitions
+// name each other by id freely (forward and recursive references are normal), so ids are only
+// resolved when a value arrives (`validate`). `skip` reads past a value of any described type,
+// which is how fields the target record lacks are ignored.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/error/error.hpp"
+#include "platform/gob/primitive.hpp"
+
+namespace vorn::gob::internal {
+
+// Predefined type ids.
+enum : int64_t {
+  idBool = 1,
+  idInt = 2,
+  idUint = 3,
+  idFloat = 4,
+  idBytes = 5,
+  idString = 6,
+  idComplex = 7,
+  idInterface = 8,
+  firstUserId = 64,  // ids below this cannot be defined by a stream
+};
+
+// Nesting bound for values (records, lists, maps, interfaces): a tree of records held in
+// lists costs two levels per generation. Deeper input is refused rather than recursed into.
+inline constexpr int maxDepth = 200;
+
+struct WireField {
+  std::string name;
+  int64_t id = 0;
+};
+
+struct WireType {
+  enum class Kind { Array, Slice, Struct, Map, Opaque };
+  Kind kind = Kind::Opaque;
+  std::string name;
+  int64_t elem = 0;  // Array, Slice, Map
+  int64_t key = 0;   // Map
+  int64_t len = 0;   // Array
+  std::vector<WireField> fields;  // Struct
+};
+
+class WireTypes {
+ public:
+  // Reads the definition of type `id` (a `wireType` value) from `r`.
+  Error define(int64_t id, Reader& r);
+  // Every id reachable from `id` is predefined or defined.
+  Error validate(int64_t id);
+  // The definition of a stream-defined id, or nullptr.
+  const WireType* find(int64_t id) const;
+  // Reads past one value of type `id`; false on malformed input, with `err` set.
+  bool skip(int64_t id, Reader& r, int depth, Error& err);
+
+ private:
+  std::map<int64_t, WireType> types_;
+  std::set<int64_t> valid_;
+};
+
+// True for the predefined ids a value may have (bool .. interface).
+inline bool isBasic(int64_t id) { return id >= idBool && id <= idInterface; }
+
+}  // namespace vorn::gob::internal
