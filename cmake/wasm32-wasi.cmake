@@ -48,7 +48,7 @@ set(CMAKE_CXX_FLAGS_INIT "${_vorn_cxx_inc} ${_vorn_common} -fno-rtti")
 # Size first: drop unused functions and all symbols. The stack goes first and is larger than the
 # default 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-Wl,--gc-sections -Wl,--strip-all -Wl,--stack-first -Wl,-z,stack-size=262144")
+  "-Wno-unused-command-line-argument -Wl,--gc-sections -Wl,--strip-all -Wl,--stack-first -Wl,-z,stack-size=262144")
 
 # Never search the host's libraries or packages.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -56,3 +56,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_FIND_ROOT_PATH "/usr/lib/${VORN_WASM_TRIPLE}")
+# Host header folders, reachable only by a find_path that opts out of re-rooting on purpose
+# (NO_CMAKE_FIND_ROOT_PATH), as the JSON package does to link RapidJSON's headers on their own.
+set(CMAKE_INCLUDE_PATH /usr/include)

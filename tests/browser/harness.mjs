@@ -1,0 +1,184 @@
+// Shared pieces of the browser tests: headless Chromium through playwright-core, free loopback
+// ports, a tiny static server, the real pellix server as a child process, and node marking
+// (to prove that a client took the server's DOM nodes over instead of redrawing them).
+import { spawn } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import http from "node:http";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const require = createRequire(path.join(repoRoot, "package.json"));
+const { chromium } = require("playwright-core");
+
+// Generous, never part of what a test asserts: a loaded 2-core machine can be slow.
+export const patience = 30000;
+
+function findChromium() {
+  if (process.env.VORN_CHROMIUM) return process.env.VORN_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch {}
+    }
+  }
+  throw new Error("no chromium on PATH (Debian: chromium)");
+}
+
+export async function launch() {
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return chromium.launch({ executablePath: findChromium(), args, headless: true, timeout: patience });
+}
+
+// A page that records console errors and uncaught exceptions, so each test can assert on them.
+export async function newPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(patience);
+  page.errors = [];
+  page.logs = [];
+  page.on("console", (m) => {
+    page.logs.push(`${m.type()}: ${m.text()}`);
+    if (m.type() === "error") page.errors.push(m.text());
+  });
+  page.on("pageerror", (e) => page.errors.push(`uncaught: ${e.message}`));
+  return page;
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.unref();
+    s.on("error", reject);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+const mimeTypes = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm", ".css": "text/css" };
+
+// Serves dir's files (index.html for "/" and any unknown path), plus handlers by "METHOD /path".
+export async function serveStatic(dir, handlers = {}) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const h = handlers[`${req.method} ${url.pathname}`];
+    if (h) {
+      const chunks = [];
+      req.on("data", (c) => chunks.push(c));
+      req.on("end", () => h(req, res, Buffer.concat(chunks)));
+      return;
+    }
+    let file = path.join(dir, path.normalize(url.pathname).replace(/^([/\\])+/, ""));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      if (path.extname(url.pathname)) {
+        res.writeHead(404, { "Content-Type": "text/plain" });
+        res.end("404 page not found\n");
+        return;
+      }
+      file = path.join(dir, "index.html");
+    }
+    res.writeHead(200, { "Content-Type": mimeTypes[path.extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-store" });
+    res.end(fs.readFileSync(file));
+  });
+  const port = await freePort();
+  await new Promise((r) => server.listen(port, "127.0.0.1", r));
+  return { url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Starts the pellix server from its example folder (cwd) on a free port, without watch mode.
+export async function startPellix(binary, cwd) {
+  const port = await freePort();
+  const child = spawn(binary, [`-addr=127.0.0.1:${port}`, "-watch=false"], { cwd, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (d) => { output += d; });
+  child.stderr.on("data", (d) => { output += d; });
+  const url = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + patience;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
+    try {
+      const r = await fetch(url + "/");
+      if (r.ok) break;
+    } catch {}
+    if (Date.now() > deadline) {
+      child.kill();
+      throw new Error(`pellix did not answer on ${url}:\n${output}`);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return {
+    url,
+    output: () => output,
+    stop: () => new Promise((r) => {
+      if (child.exitCode !== null) return r();
+      child.on("exit", r);
+      child.kill();
+    }),
+  };
+}
+
+// Installs a script that, as soon as the document is parsed (before the client can start),
+// tags every node under #app with its position. `marksKept(page)` later counts how many of
+// those nodes are still in the document under #app, and how many were tagged.
+export async function markServerNodes(page) {
+  await page.addInitScript(() => {
+    document.addEventListener("DOMContentLoaded", () => {
+      const app = document.getElementById("app");
+      window.__marked = [];
+      window.__startedBeforeMarking = !!window.__vornRuntime;
+      if (!app) return;
+      const walk = (n) => {
+        for (let c = n.firstChild; c; c = c.nextSibling) {
+          window.__marked.push(c);
+          walk(c);
+        }
+      };
+      walk(app);
+      window.__appChildren = Array.from(app.childNodes);
+    });
+  });
+}
+
+export async function marksKept(page) {
+  return page.evaluate(() => {
+    const app = document.getElementById("app");
+    return {
+      startedBeforeMarking: window.__startedBeforeMarking,
+      marked: window.__marked.length,
+      kept: window.__marked.filter((n) => app.contains(n)).length,
+      sameChildren: window.__appChildren.length > 0 &&
+        window.__appChildren.length === app.childNodes.length &&
+        window.__appChildren.every((n, i) => app.childNodes[i] === n),
+    };
+  });
+}
+
+// Waits until the client runs (wasmboot.js publishes the runtime once it has started).
+export async function clientStarted(page) {
+  await page.waitForFunction(() => window.__vornRuntime && window.__vornRuntime.exports);
+}
+
+// Live JS handles of the client and the DOM nodes its mounted tree holds; equal when nothing
+// leaks (every handle the C++ side keeps belongs to a mounted node).
+export async function handleBalance(page) {
+  return page.evaluate(() => {
+    const rt = window.__vornRuntime;
+    return { handles: rt.handleCount(), nodes: rt.exports.vorn_mounted_nodes(),
+      listeners: rt.exports.vorn_listeners(), jsListeners: rt.listeners.size };
+  });
+}
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}

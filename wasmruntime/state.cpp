@@ -1,0 +1,73 @@
+#include "wasmruntime/state.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "vdom/signal.hpp"
+
+namespace vorn::wasmruntime {
+namespace {
+
+std::vector<std::string>& restored() {
+  static std::vector<std::string> r;
+  return r;
+}
+
+std::shared_ptr<vdom::Collector>& collector() {
+  static std::shared_ptr<vdom::Collector> c;
+  return c;
+}
+
+void putU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; i++) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+bool getU32(std::string_view& in, uint32_t& v) {
+  if (in.size() < 4) return false;
+  v = 0;
+  for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  in.remove_prefix(4);
+  return true;
+}
+
+}  // namespace
+
+void CollectState(const std::function<void()>& construct) {
+  collector() = vdom::BeginCollect(restored());
+  if (construct) construct();
+  vdom::EndCollect();
+}
+
+std::vector<std::string> StateSnapshot() {
+  return collector() ? collector()->Snapshot() : std::vector<std::string>();
+}
+
+const std::vector<std::string>& RestoredState() { return restored(); }
+
+void setRestoredState(std::vector<std::string> entries) { restored() = std::move(entries); }
+
+std::string encodeState(const std::vector<std::string>& entries) {
+  std::string out;
+  putU32(out, static_cast<uint32_t>(entries.size()));
+  for (const auto& e : entries) {
+    putU32(out, static_cast<uint32_t>(e.size()));
+    out += e;
+  }
+  return out;
+}
+
+std::vector<std::string> decodeState(std::string_view in) {
+  std::vector<std::string> entries;
+  uint32_t count = 0;
+  if (!getU32(in, count)) return entries;
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t n = 0;
+    if (!getU32(in, n) || in.size() < n) break;
+    entries.emplace_back(in.substr(0, n));
+    in.remove_prefix(n);
+  }
+  return entries;
+}
+
+}  // namespace vorn::wasmruntime

@@ -1,0 +1,392 @@
+// The vorn browser runtime shim: runs one app.wasm built by the framework's wasm32 toolchain.
+//
+// A `VornRuntime` instantiates one module with the runtime's import set (module "vorn": DOM
+// nodes, attributes, properties, listeners, history, animation frames, timers, fetch; module
+// "wasi_snapshot_preview1": the few calls libc makes, with stdout/stderr to the console) and
+// keeps the table of JS objects that the C++ side refers to by integer handle.
+//
+//   const rt = new VornRuntime();
+//   await rt.instantiate(await WebAssembly.compileStreaming(fetch("/app.wasm")));
+//   rt.start(null);            // or the bytes an earlier instance's dispose() returned
+//   const state = rt.dispose(); // listeners gone, signals snapshotted; the DOM stays
+//
+// The shim and the module must agree on the import set, so the shim carries SHIM_VERSION and
+// the module exports the version it was built for; instantiate() refuses a module of another
+// version (or one needing imports this shim lacks) with a VornShimMismatch error.
+"use strict";
+(() => {
+  // Keep in step with kShimVersion in wasmruntime/abi.hpp; bump both whenever the import set or
+  // an export's meaning changes.
+  const SHIM_VERSION = 1;
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  // WASI errno values (wasi_snapshot_preview1).
+  const ESUCCESS = 0, EBADF = 8, ENOSYS = 52, ESPIPE = 70;
+
+  class VornShimMismatch extends Error {}
+
+  class VornRuntime {
+    constructor() {
+      this.exports = null;
+      this.handles = [undefined]; // handle 0 is "no object"
+      this.freeHandles = [];
+      this.live = 0;
+      this.listeners = new Map(); // listener id -> {target, name, fn}
+      this.timers = new Map(); // timer id -> setTimeout id
+      this.frame = 0; // pending requestAnimationFrame id, 0 when none
+      this.fetches = new Set(); // AbortControllers of requests in flight
+      this.dead = false;
+      this.savedState = null;
+      this.outBuf = { 1: "", 2: "" };
+      this.onPopState = () => this.call("vorn_popstate");
+    }
+
+    static get version() { return SHIM_VERSION; }
+
+    // Number of JS objects the module currently holds handles to (tests use it to prove that
+    // renders release what they no longer need).
+    handleCount() { return this.live; }
+
+    // Instantiates a compiled module. Rejects with VornShimMismatch when the module was built
+    // for another version of this shim.
+    async instantiate(module) {
+      const imports = this.importObject();
+      for (const imp of WebAssembly.Module.imports(module)) {
+        if (imp.module === "vorn" && !(imp.name in imports.vorn)) {
+          throw new VornShimMismatch(`app.wasm needs the runtime import "${imp.name}", which this wasm_exec.js (version ${SHIM_VERSION}) lacks`);
+        }
+      }
+      const instance = await WebAssembly.instantiate(module, imports);
+      const ex = instance.exports;
+      if (typeof ex.vorn_shim_version !== "function") {
+        throw new VornShimMismatch("app.wasm does not export vorn_shim_version; it was not built by the vorn toolchain");
+      }
+      const want = ex.vorn_shim_version();
+      if (want !== SHIM_VERSION) {
+        throw new VornShimMismatch(`app.wasm was built for wasm_exec.js version ${want}, but the loaded wasm_exec.js is version ${SHIM_VERSION}`);
+      }
+      this.exports = ex;
+    }
+
+    // Runs static constructors once, then the client's start with the state bytes of a
+    // previous instance (or nothing). Synchronous: the page is taken over before it returns.
+    start(state) {
+      const ex = this.exports;
+      ex._initialize();
+      addEventListener("popstate", this.onPopState);
+      let ptr = 0, len = 0;
+      if (state && state.length) {
+        len = state.length;
+        ptr = ex.vorn_alloc(len) >>> 0;
+        this.bytes().set(state, ptr);
+      }
+      this.call("vorn_start", ptr, len);
+    }
+
+    // Stops the client: it snapshots its signals (returned as bytes for the next instance), and
+    // every listener, timer, frame and pending request of this instance is dropped. The DOM is
+    // left as it is so that the next instance can take it over without a blank frame.
+    dispose() {
+      if (!this.dead) this.call("vorn_dispose");
+      this.dead = true;
+      removeEventListener("popstate", this.onPopState);
+      for (const l of this.listeners.values()) l.target.removeEventListener(l.name, l.fn);
+      this.listeners.clear();
+      for (const t of this.timers.values()) clearTimeout(t);
+      this.timers.clear();
+      if (this.frame) cancelAnimationFrame(this.frame);
+      this.frame = 0;
+      for (const c of this.fetches) c.abort();
+      this.fetches.clear();
+      this.handles = [undefined];
+      this.freeHandles = [];
+      this.live = 0;
+      return this.savedState;
+    }
+
+    // Calls an export unless the instance is gone. A trap leaves the C++ side in an unknown
+    // state, so the instance stops there; the page keeps what it shows.
+    call(name, ...args) {
+      if (this.dead) return undefined;
+      try {
+        return this.exports[name](...args);
+      } catch (err) {
+        this.dead = true;
+        console.error(`vorn: the client stopped after a fault in ${name}:`, err);
+        return undefined;
+      }
+    }
+
+    // Memory views are made afresh on every access: growing the memory detaches old buffers.
+    bytes() { return new Uint8Array(this.exports.memory.buffer); }
+    view() { return new DataView(this.exports.memory.buffer); }
+    str(ptr, len) {
+      return decoder.decode(new Uint8Array(this.exports.memory.buffer, ptr >>> 0, len >>> 0));
+    }
+    // Copies bytes into a buffer the module allocates (and later frees).
+    bytesIn(u8) {
+      if (!u8.length) return 0;
+      const ptr = this.exports.vorn_alloc(u8.length) >>> 0;
+      this.bytes().set(u8, ptr);
+      return ptr;
+    }
+    // Writes s into buf when it fits in cap bytes; returns its full UTF-8 length so that the
+    // caller can retry with a larger buffer.
+    strOut(s, buf, cap) {
+      const b = encoder.encode(s);
+      if (b.length <= cap) this.bytes().set(b, buf >>> 0);
+      return b.length;
+    }
+
+    put(obj) {
+      if (obj === null || obj === undefined) return 0;
+      let h = this.freeHandles.pop();
+      if (h === undefined) {
+        h = this.handles.length;
+        this.handles.push(obj);
+      } else {
+        this.handles[h] = obj;
+      }
+      this.live++;
+      return h;
+    }
+    get(h) { return this.handles[h]; }
+    release(h) {
+      if (h > 0 && this.handles[h] !== undefined) {
+        this.handles[h] = undefined;
+        this.freeHandles.push(h);
+        this.live--;
+      }
+    }
+
+    console(fd, text) {
+      // Line-buffered like a terminal: a console entry per complete line.
+      let buf = this.outBuf[fd] + text;
+      let nl;
+      while ((nl = buf.indexOf("\n")) >= 0) {
+        const line = buf.slice(0, nl);
+        if (fd === 2) console.error(line); else console.log(line);
+        buf = buf.slice(nl + 1);
+      }
+      this.outBuf[fd] = buf;
+    }
+
+    fetchDone(id, status, body) {
+      if (this.dead) return;
+      const ptr = this.bytesIn(body);
+      this.call("vorn_fetch_done", id, status, ptr, body.length);
+    }
+
+    importObject() {
+      const rt = this;
+      const vorn = {
+        // --- tree walking, for taking over server-rendered markup
+        getElementById: (p, n) => rt.put(document.getElementById(rt.str(p, n))),
+        firstChild: (h) => rt.put(rt.get(h).firstChild),
+        nextSibling: (h) => rt.put(rt.get(h).nextSibling),
+        // 1 element, 3 text, anything else as the DOM numbers it.
+        nodeKind: (h) => rt.get(h).nodeType,
+        localName: (h, buf, cap) => rt.strOut(rt.get(h).localName || "", buf, cap),
+        // Attribute names, separated by single spaces (names cannot hold white space).
+        attrNames: (h, buf, cap) => rt.strOut(rt.get(h).getAttributeNames().join(" "), buf, cap),
+        // Removes h and every sibling after it.
+        removeFrom: (h) => {
+          let n = rt.get(h);
+          while (n) {
+            const next = n.nextSibling;
+            n.remove();
+            n = next;
+          }
+        },
+
+        // --- building and patching
+        createElement: (p, n, svg) => rt.put(svg
+          ? document.createElementNS("http://www.w3.org/2000/svg", rt.str(p, n))
+          : document.createElement(rt.str(p, n))),
+        createText: (p, n) => rt.put(document.createTextNode(rt.str(p, n))),
+        setText: (h, p, n) => {
+          const node = rt.get(h), s = rt.str(p, n);
+          if (node.nodeValue !== s) node.nodeValue = s;
+        },
+        setAttr: (h, kp, kn, vp, vn) => {
+          const el = rt.get(h), k = rt.str(kp, kn), v = rt.str(vp, vn);
+          if (el.getAttribute(k) !== v) el.setAttribute(k, v);
+        },
+        removeAttr: (h, kp, kn) => rt.get(h).removeAttribute(rt.str(kp, kn)),
+        // Assigning an equal value is skipped: for an input it would move the caret.
+        setProp: (h, kp, kn, vp, vn) => {
+          const el = rt.get(h), k = rt.str(kp, kn), v = rt.str(vp, vn);
+          if (el[k] !== v) el[k] = v;
+        },
+        clearProp: (h, kp, kn) => {
+          const el = rt.get(h), k = rt.str(kp, kn);
+          if (el[k] !== "") el[k] = "";
+        },
+        setHTML: (h, p, n) => {
+          const el = rt.get(h), s = rt.str(p, n);
+          if (el.innerHTML !== s) el.innerHTML = s;
+        },
+        // ref 0 appends.
+        insertBefore: (parent, child, ref) => {
+          rt.get(parent).insertBefore(rt.get(child), ref ? rt.get(ref) : null);
+        },
+        removeNode: (h) => rt.get(h).remove(),
+        release: (h) => rt.release(h),
+
+        // --- events
+        listen: (h, p, n, id) => {
+          const target = rt.get(h), name = rt.str(p, n);
+          const fn = (ev) => {
+            if (rt.dead) return;
+            const eh = rt.put(ev);
+            try {
+              rt.call("vorn_event", id, eh);
+            } finally {
+              rt.release(eh);
+            }
+          };
+          target.addEventListener(name, fn);
+          rt.listeners.set(id, { target, name, fn });
+        },
+        unlisten: (id) => {
+          const l = rt.listeners.get(id);
+          if (!l) return;
+          l.target.removeEventListener(l.name, l.fn);
+          rt.listeners.delete(id);
+        },
+        eventValue: (h, buf, cap) => {
+          const t = rt.get(h).currentTarget;
+          const v = t && t.value !== undefined && t.value !== null ? String(t.value) : "";
+          return rt.strOut(v, buf, cap);
+        },
+        preventDefault: (h) => rt.get(h).preventDefault(),
+
+        // --- location and history
+        locationPath: (buf, cap) => rt.strOut(location.pathname, buf, cap),
+        pushState: (p, n) => {
+          history.pushState(null, "", rt.str(p, n));
+          scrollTo(0, 0);
+        },
+
+        // --- scheduling
+        requestFrame: () => {
+          if (rt.frame) return;
+          rt.frame = requestAnimationFrame(() => {
+            rt.frame = 0;
+            rt.call("vorn_frame");
+          });
+        },
+        setTimer: (id, ms) => {
+          rt.timers.set(id, setTimeout(() => {
+            rt.timers.delete(id);
+            rt.call("vorn_timer", id);
+          }, ms));
+        },
+        clearTimer: (id) => {
+          clearTimeout(rt.timers.get(id));
+          rt.timers.delete(id);
+        },
+
+        // --- network: the answer arrives later through vorn_fetch_done(id, status, body).
+        // status is the HTTP status, or 0 with the error text as the body when no response came.
+        fetch: (id, mp, mn, up, un, cp, cn, bp, bn) => {
+          const init = { method: rt.str(mp, mn), headers: {} };
+          const url = rt.str(up, un);
+          if (cn) init.headers["Content-Type"] = rt.str(cp, cn);
+          if (bn) init.body = rt.bytes().slice(bp >>> 0, (bp >>> 0) + bn);
+          const ctl = new AbortController();
+          init.signal = ctl.signal;
+          rt.fetches.add(ctl);
+          fetch(url, init)
+            .then(async (resp) => {
+              const body = new Uint8Array(await resp.arrayBuffer());
+              rt.fetches.delete(ctl);
+              rt.fetchDone(id, resp.status, body);
+            })
+            .catch((err) => {
+              rt.fetches.delete(ctl);
+              rt.fetchDone(id, 0, encoder.encode(String(err && err.message || err)));
+            });
+        },
+
+        // --- hot swap: the snapshot handed on to the next instance
+        saveState: (p, n) => { rt.savedState = rt.bytes().slice(p >>> 0, (p >>> 0) + n); },
+      };
+
+      const wasi = {
+        fd_write: (fd, iovs, iovsLen, nwritten) => {
+          const dv = rt.view();
+          let text = "", total = 0;
+          for (let i = 0; i < iovsLen; i++) {
+            const p = dv.getUint32(iovs + i * 8, true), n = dv.getUint32(iovs + i * 8 + 4, true);
+            text += rt.str(p, n);
+            total += n;
+          }
+          if (fd !== 1 && fd !== 2) return EBADF;
+          rt.console(fd, text);
+          dv.setUint32(nwritten, total, true);
+          return ESUCCESS;
+        },
+        fd_read: () => EBADF,
+        fd_close: () => ESUCCESS,
+        fd_seek: () => ESPIPE,
+        // The standard streams are character devices without seek rights: libc then treats
+        // them as terminals and flushes per line.
+        fd_fdstat_get: (fd, p) => {
+          if (fd > 2) return EBADF;
+          const dv = rt.view();
+          dv.setUint8(p, 2);
+          dv.setUint16(p + 2, 0, true);
+          dv.setBigUint64(p + 8, 0n, true);
+          dv.setBigUint64(p + 16, 0n, true);
+          return ESUCCESS;
+        },
+        fd_prestat_get: () => EBADF,
+        fd_prestat_dir_name: () => EBADF,
+        environ_sizes_get: (count, size) => {
+          rt.view().setUint32(count, 0, true);
+          rt.view().setUint32(size, 0, true);
+          return ESUCCESS;
+        },
+        environ_get: () => ESUCCESS,
+        args_sizes_get: (count, size) => {
+          rt.view().setUint32(count, 0, true);
+          rt.view().setUint32(size, 0, true);
+          return ESUCCESS;
+        },
+        args_get: () => ESUCCESS,
+        clock_res_get: (id, p) => {
+          rt.view().setBigUint64(p, 1000n, true);
+          return ESUCCESS;
+        },
+        clock_time_get: (id, precision, p) => {
+          const ns = id === 0
+            ? BigInt(Date.now()) * 1000000n
+            : BigInt(Math.round((performance.timeOrigin + performance.now()) * 1e6));
+          rt.view().setBigUint64(p, ns, true);
+          return ESUCCESS;
+        },
+        random_get: (p, n) => {
+          for (let off = 0; off < n; off += 65536) {
+            crypto.getRandomValues(new Uint8Array(rt.exports.memory.buffer, (p >>> 0) + off, Math.min(65536, n - off)));
+          }
+          return ESUCCESS;
+        },
+        sched_yield: () => ESUCCESS,
+        proc_exit: (code) => { throw new Error(`app.wasm exited with status ${code}`); },
+      };
+      // libc may reach for a call the browser cannot give; it gets "not supported" instead of
+      // failing to instantiate.
+      const wasiProxy = new Proxy(wasi, {
+        get: (t, name) => (name in t ? t[name] : () => ENOSYS),
+        has: () => true,
+      });
+      return { vorn, wasi_snapshot_preview1: wasiProxy };
+    }
+  }
+
+  globalThis.VornRuntime = VornRuntime;
+  globalThis.VornShimMismatch = VornShimMismatch;
+})();
