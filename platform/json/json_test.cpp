@@ -259,6 +259,35 @@ TEST(Decode, EveryKindIntoItsType) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST(Decode, NumbersReadExactly) {
+  struct tc {
+    const char* in;
+    double want;
+  };
+  const std::vector<tc> doubles = {
+      {"0.1", 0.1},         {"-0.0", -0.0},          {"0e202", 0},
+      {"1E2", 100},         {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"1e-400", 0},        {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"9007199254740993", 9007199254740992.0},
+  };
+  for (const auto& c : doubles) {
+    double got = 7;
+    ASSERT_FALSE(Decode(c.in, got)) << c.in;
+    EXPECT_EQ(got, c.want) << c.in;
+    EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.in;
+  }
+  int64_t i = 1;
+  ASSERT_FALSE(Decode("-9223372036854775808", i));
+  EXPECT_EQ(i, std::numeric_limits<int64_t>::min());
+  ASSERT_FALSE(Decode("-0", i));
+  EXPECT_EQ(i, 0);
+  double big = 7;
+  EXPECT_TRUE(Decode("1e400", big)) << "out of the range of a double";
+  EXPECT_EQ(big, 7);
+  float f = 0;
+  EXPECT_TRUE(Decode("1e39", f));
+}
+
 TEST(Decode, RejectsBadTextAndLeavesTheTarget) {
   const std::vector<std::string> bad = {
       "",        "   ",       "{",          "[1,]",      "1 2",         "{\"a\":1,}",

@@ -2,9 +2,12 @@
 //
 // Outside input decides the nesting depth, so the parser runs in its iterative mode (its own
 // heap stack instead of the call stack) and a counting handler stops it past the depth limit;
-// the size limit is checked before any work. Numbers are parsed at full precision so that an
-// integer or a double reads back exactly.
+// the size limit is checked before any work.
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
 #include <string>
 #include <utility>
 
@@ -35,7 +38,27 @@ struct depthLimited {
   bool Int64(int64_t i) { return d.Int64(i); }
   bool Uint64(uint64_t u) { return d.Uint64(u); }
   bool Double(double x) { return d.Double(x); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return d.RawNumber(s, n, copy); }
+  // Numbers arrive as their text (RapidJSON only checks the grammar) and are converted here:
+  // integers exactly with from_chars, everything else with strtod, which rounds correctly. That
+  // keeps RapidJSON's own conversion, which has undefined behaviour on inputs such as "0e202",
+  // out of the path of outside input.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    if (std::string_view(s, n).find_first_of(".eE") == std::string_view::npos) {
+      if (n > 0 && s[0] == '-') {
+        int64_t v = 0;
+        auto r = std::from_chars(s, end, v);
+        if (r.ec == std::errc() && r.ptr == end) return d.Int64(v);
+      } else {
+        uint64_t u = 0;
+        auto r = std::from_chars(s, end, u);
+        if (r.ec == std::errc() && r.ptr == end) return d.Uint64(u);
+      }
+    }
+    // The copy RapidJSON hands over ends in a NUL, so strtod stops at the number's end. Out of
+    // range gives an infinity, which no target accepts.
+    return d.Double(std::strtod(s, nullptr));
+  }
   bool String(const char* s, rapidjson::SizeType n, bool copy) { return d.String(s, n, copy); }
   bool Key(const char* s, rapidjson::SizeType n, bool copy) { return d.Key(s, n, copy); }
   bool StartObject() { return open() && d.StartObject(); }
@@ -57,7 +80,7 @@ struct depthLimited {
   }
 };
 
-constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 }  // namespace
 

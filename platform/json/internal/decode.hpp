@@ -4,6 +4,7 @@
 // the next value, so the target ends up holding everything that did fit.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -102,6 +103,7 @@ void decodeValue(const View& v, T& out, decodeState& st, const where& at) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (k != Kind::Number) return mismatch(st, v, typeLabel<T>(), at);
     const double d = v.number();
+    if (!std::isfinite(d)) return mismatch(st, v, typeLabel<T>(), at);
     if constexpr (sizeof(T) < sizeof(double)) {
       if (d > std::numeric_limits<T>::max() || d < -std::numeric_limits<T>::max()) {
         return mismatch(st, v, typeLabel<T>(), at);
