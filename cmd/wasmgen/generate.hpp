@@ -1,0 +1,22 @@
+// The two files wasmgen writes into an application folder, as text.
+//
+// routes.gen.cpp: the declarations of the page constructors, `StaticPaths`, `RouteLayout`,
+// `Routes` (every page constructed, by `order`) and `LayoutFor`.
+// server.gen.cpp: in server builds `registerServerComponents`, which registers each server
+// component's constructor under its name; in the browser build (`__wasm__`) a stand-in for
+// each constructor that reaches the component on the server through "POST /rsc".
+//
+// `includeDir` is the application folder as the sources include it from the repository root
+// ("cmd/examples/pellix/app").
+#pragma once
+
+#include <string>
+
+#include "cmd/wasmgen/directive.hpp"
+
+namespace vorn::wasmgen {
+
+std::string RoutesFile(const Directives& d, const std::string& includeDir);
+std::string ServerFile(const Directives& d, const std::string& includeDir);
+
+}  // namespace vorn::wasmgen

@@ -1,0 +1,154 @@
+// wasmgen as the build runs it: the real program over the real application (a copy of it) and
+// over small folders with one fault each.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process/process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "wasmgen-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+vorn::process::RunResult wasmgen(const std::vector<std::string>& args) {
+  return vorn::process::CombinedOutput({WASMGEN_BIN, args});
+}
+
+const fs::path realApp = fs::path(VORN_ROOT) / "cmd/examples/pellix/app";
+const char* generated[] = {"routes.gen.cpp", "server.gen.cpp"};
+
+TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
+  TempDir tmp;
+  fs::path app = tmp.path / "app";
+  fs::copy(realApp, app, fs::copy_options::recursive);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (auto f : generated) fs::last_write_time(app / f, old);
+
+  auto r = wasmgen({app.string()});
+  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  for (auto f : generated) {
+    EXPECT_EQ(slurp(app / f), slurp(realApp / f)) << f << " is not what wasmgen writes";
+    EXPECT_EQ(fs::last_write_time(app / f), old) << f << " was rewritten although it was current";
+  }
+
+  for (auto f : generated) fs::remove(app / f);
+  r = wasmgen({app.string()});
+  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  for (auto f : generated) ASSERT_EQ(slurp(app / f), slurp(realApp / f)) << f << " differs when written afresh";
+
+  // The real folder, as the dev server's build runs it: current, so untouched.
+  std::vector<fs::file_time_type> before;
+  for (auto f : generated) before.push_back(fs::last_write_time(realApp / f));
+  r = wasmgen({realApp.string()});
+  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  for (size_t i = 0; i < 2; i++) EXPECT_EQ(fs::last_write_time(realApp / generated[i]), before[i]);
+}
+
+TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
+  TempDir tmp;
+  fs::path app = tmp.path / "demo" / "app";
+  spit(app / "deps.hpp", "#pragma once\n");
+  spit(app / "a.cpp",
+       "#include \"demo/app/deps.hpp\"\n"
+       "// vorn::rsc::Register in prose is no directive\n"
+       "// vorn:page path=/second layout=app order=20\n"
+       "PageRender Second(Deps d) {}\n"
+       "// vorn:server name=Clock\n"
+       "PageRender ClockComponent() {}\n");
+  spit(app / "b.cpp",
+       "// vorn:page path=/ layout=public order=10 static\n"
+       "PageRender First(\n"
+       "    Deps d) {}\n");
+  auto r = wasmgen({app.string()});
+  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+
+  std::string routes = slurp(app / "routes.gen.cpp");
+  EXPECT_NE(routes.find("#include \"demo/app/layouts.hpp\""), std::string::npos) << routes;
+  EXPECT_NE(routes.find("PageRender First(Deps d);\nPageRender Second(Deps d);\n"), std::string::npos) << routes;
+  EXPECT_NE(routes.find("  routes[\"/\"] = First(d);\n  routes[\"/second\"] = Second(d);\n"), std::string::npos);
+  EXPECT_NE(routes.find("paths = {\n      \"/\",\n  };"), std::string::npos) << "only static paths";
+  EXPECT_NE(routes.find("{\"/second\", \"app\"},"), std::string::npos);
+
+  std::string server = slurp(app / "server.gen.cpp");
+  EXPECT_NE(server.find("  vorn::rsc::Register(\"Clock\", ClockComponent);\n"), std::string::npos) << server;
+  EXPECT_NE(server.find("PageRender ClockComponent() { return vorn::rsc::client::Remote(\"Clock\"); }"),
+            std::string::npos) << server;
+}
+
+TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {
+  struct Case {
+    const char* source;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"// vorn:page path=/a layout=app\nPageRender A(Deps d) {}\n", 1, "page directive needs order="},
+      {"// vorn:page path=/a layout=app order=1 statc\nPageRender A(Deps d) {}\n", 1, "unknown flag \"statc\""},
+      {"// vorn:page path=/a layout=app order=1 size=2\nPageRender A(Deps d) {}\n", 1, "unknown key \"size\""},
+      {"// vorn:page path=/a path=/b layout=app order=1\nPageRender A(Deps d) {}\n", 1, "\"path\" given twice"},
+      {"// vorn:page path=about layout=app order=1\nPageRender A(Deps d) {}\n", 1, "path must start with \"/\""},
+      {"// vorn:page path=/a layout=app order=first\nPageRender A(Deps d) {}\n", 1, "order must be an integer"},
+      {"x\n// vorn:page path=/a layout=app order=1\n\nPageRender A(Deps d) {}\n", 2, "immediately followed"},
+      {"// vorn:page path=/a layout=app order=1\nint a;\n", 2, "no \"(\""},
+      {"// vorn:page path=/a layout=app order=1\nPageRender A(Deps d {\n", 2, "unbalanced parentheses"},
+      {"// vorn:pages path=/a\nPageRender A(Deps d) {}\n", 1, "unknown directive \"vorn:pages\""},
+      {"// vorn:server\nPageRender S() {}\n", 1, "server directive needs name="},
+      {"// vorn:server name=1st\nPageRender S() {}\n", 1, "name must be an identifier"},
+      {"// vorn:page path=/a layout=app order=1\nPageRender A(Deps d) {}\n"
+       "// vorn:page path=/a layout=app order=2\nPageRender B(Deps d) {}\n",
+       3, "path /a is already taken by"},
+      {"// vorn:server name=S\nPageRender S() {}\n// vorn:server name=S\nPageRender T() {}\n", 3,
+       "server component S is already declared at"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    fs::path app = tmp.path / "app";
+    spit(app / "page.cpp", c.source);
+    auto r = wasmgen({app.string()});
+    std::string where = app.string() + "/page.cpp:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(r.error.message(), "exit status 1") << c.source;
+    EXPECT_EQ(r.output.rfind(where, 0), 0u) << "want " << where << ", got " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << "want " << c.message << ", got " << r.output;
+    for (auto f : generated) EXPECT_FALSE(fs::exists(app / f)) << "nothing is written after an error";
+  }
+}
+
+TEST(WasmgenTest, RootAndUsage) {
+  auto r = wasmgen({"--root"});
+  ASSERT_FALSE(r.error) << r.output;
+  EXPECT_EQ(r.output, std::string(VORN_ROOT) + "\n");
+  EXPECT_EQ(wasmgen({}).error.message(), "exit status 2");
+  EXPECT_EQ(wasmgen({"-x"}).error.message(), "exit status 2");
+}
+
+}  // namespace
