@@ -58,7 +58,7 @@ class Conn {
   // first. Returns 0 at the end of the stream. Blocks until data, the end, or an error.
   virtual Result<size_t> read(char* buf, size_t n) = 0;
   // Writes all of `data` or fails; gives up with an error after `timeout`.
-  virtual Error write(std::string_view data, std::chrono::milliseconds timeout) = 0;
+  virtual vorn::Error write(std::string_view data, std::chrono::milliseconds timeout) = 0;
   // Closes the connection; a blocked read returns. Safe to call more than once, from any thread.
   virtual void close() = 0;
 };
@@ -72,7 +72,7 @@ class ResponseWriter {
   // write sends status 200.
   virtual void writeHeader(int status) = 0;
   // Appends to the response body.
-  virtual Error write(std::string_view data) = 0;
+  virtual vorn::Error write(std::string_view data) = 0;
   // Takes the raw connection over. Returns nullptr when this writer cannot give it up (for
   // example after the status line went out); the caller then answers
   // "hijacking unsupported" with status 500.

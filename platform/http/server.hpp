@@ -1,4 +1,8 @@
 // The HTTP/1.1 server: listen on an address and route every request.
+//
+// Each connection is served by its own thread with blocking, deadline-bounded reads and writes
+// (see server.cpp for why). Requests on one connection run one after the other (keep-alive and
+// pipelining); requests on different connections run at the same time.
 #pragma once
 
 #include <memory>
@@ -10,31 +14,39 @@
 namespace vorn::http {
 
 struct ServerOptions {
-  size_t maxHeaderBytes = 1 << 20;
-  size_t maxBodyBytes = 8 << 20;  // a larger body gets 413 before any handler runs
-  int idleTimeoutSeconds = 120;   // keep-alive connections idle this long are closed
-  int threads = 0;                // 0: one per core, at least 4
+  size_t maxHeaderBytes = 1 << 20;  // request line and header fields; more gets 431
+  size_t maxBodyBytes = 8 << 20;    // a larger body gets 413 before any handler runs
+  int idleTimeoutSeconds = 120;     // keep-alive connections idle this long are closed
+  int readTimeoutSeconds = 60;      // a request must arrive whole this long after its first byte
+  int writeTimeoutSeconds = 60;     // a response write that makes no progress this long fails
+  // Kept for callers that size a pool: the server runs one thread per connection, so this
+  // has no effect.
+  int threads = 0;
 };
 
-// Listens on `addr` ("host:port"; an empty host means every interface, ":0" picks a free port)
-// and serves until listening fails; returns that error. Blocks.
-Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
+// Listens on `addr` ("host:port"; an empty host means every interface, IPv4 and IPv6; port 0
+// picks a free port; "localhost:0" works) and serves until listening fails; returns that
+// error, worded like "listen tcp :8085: bind: address already in use". Blocks.
+vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
                      ServerOptions options = {});
 
 // A server running in the background, for tests and benchmarks.
 class Server {
  public:
-  // Binds now, so the port is known when this returns.
+  // Binds now, so the port is known when this returns. Errors are those of ListenAndServe.
   static Result<std::unique_ptr<Server>> Start(const std::string& addr,
                                                 std::shared_ptr<const Router> router,
                                                 ServerOptions options = {});
-  ~Server();  // stops and joins
+  // Stops accepting, closes every connection the server still manages and joins their
+  // threads. Connections taken over by a handler are not the server's any more and stay open.
+  ~Server();
   int port() const;
+
+  struct Impl;  // shared with the connection threads, which may outlive a failed accept loop
 
  private:
   Server() = default;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace vorn::http

@@ -1,0 +1,89 @@
+#include "platform/http/byte_range.hpp"
+
+#include <limits>
+
+namespace vorn::http {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Decimal digits only, no sign, no overflow; -1 on any of those.
+int64_t parseCount(std::string_view s) {
+  if (s.empty()) return -1;
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    if (v > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string byteRange::contentRange(int64_t size) const {
+  return "bytes " + std::to_string(start) + "-" + std::to_string(start + length - 1) + "/" +
+         std::to_string(size);
+}
+
+rangeRequest parseRange(std::string_view header, int64_t size) {
+  rangeRequest out;
+  if (header.empty()) return out;
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.substr(0, kUnit.size()) != kUnit) return {rangeRequest::invalid, {}};
+  std::string_view rest = header.substr(kUnit.size());
+  bool droppedPastEnd = false;
+  while (true) {
+    size_t comma = rest.find(',');
+    std::string_view spec = trim(rest.substr(0, comma));
+    if (!spec.empty()) {
+      size_t dash = spec.find('-');
+      if (dash == std::string_view::npos) return {rangeRequest::invalid, {}};
+      std::string_view first = trim(spec.substr(0, dash));
+      std::string_view last = trim(spec.substr(dash + 1));
+      byteRange r;
+      bool keep = true;
+      if (first.empty()) {
+        // "-N": the last N bytes.
+        int64_t n = parseCount(last);
+        if (n < 0) return {rangeRequest::invalid, {}};
+        if (n > size) n = size;
+        r.start = size - n;
+        r.length = n;
+        // "-0", or any suffix of an empty representation, selects no byte at all.
+        if (n == 0) {
+          droppedPastEnd = true;
+          keep = false;
+        }
+      } else {
+        int64_t start = parseCount(first);
+        if (start < 0) return {rangeRequest::invalid, {}};
+        int64_t end = size - 1;
+        if (!last.empty()) {
+          end = parseCount(last);
+          if (end < 0 || start > end) return {rangeRequest::invalid, {}};
+          if (end >= size) end = size - 1;
+        }
+        if (start >= size) {
+          droppedPastEnd = true;
+          keep = false;
+        } else {
+          r.start = start;
+          r.length = end - start + 1;
+        }
+      }
+      if (keep) out.ranges.push_back(r);
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (droppedPastEnd && out.ranges.empty()) return {rangeRequest::noOverlap, {}};
+  return out;
+}
+
+}  // namespace vorn::http

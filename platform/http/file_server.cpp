@@ -1,0 +1,362 @@
+// Serving one file the way a careful production server does: conditional requests in the
+// order RFC 9110 section 13.2.2 evaluates them, byte ranges, and a content type that never
+// depends on anything but the name and the bytes.
+#include "platform/http/file_server.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/http/byte_range.hpp"
+#include "platform/http/http_date.hpp"
+#include "platform/http/reply.hpp"
+
+namespace vorn::http {
+
+namespace {
+
+constexpr size_t kSniffLen = 512;
+constexpr size_t kChunk = 64 * 1024;
+
+// Closes the descriptor on every path out of ServeFile.
+struct fileHandle {
+  int fd = -1;
+  ~fileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class cond { none, yes, no };
+
+std::string_view trimSpace(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// One entity tag from the front of `s`: W/"x" or "x". Returns the tag and leaves the rest in
+// `s`; an empty tag when `s` does not start with one.
+std::string_view scanETag(std::string_view& s) {
+  s = trimSpace(s);
+  size_t start = s.substr(0, 2) == "W/" ? 2 : 0;
+  if (s.size() - start < 2 || s[start] != '"') return {};
+  for (size_t i = start + 1; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"') {
+      std::string_view tag = s.substr(0, i + 1);
+      s.remove_prefix(i + 1);
+      return tag;
+    }
+    if (!(c == 0x21 || (c >= 0x23 && c <= 0x7E) || c >= 0x80)) return {};
+  }
+  return {};
+}
+
+bool strongMatch(std::string_view a, std::string_view b) {
+  return a == b && !a.empty() && a[0] == '"';
+}
+
+bool weakMatch(std::string_view a, std::string_view b) {
+  if (a.substr(0, 2) == "W/") a.remove_prefix(2);
+  if (b.substr(0, 2) == "W/") b.remove_prefix(2);
+  return a == b;
+}
+
+// Walks a comma-separated list of entity tags: "*" or a tag that `matches` gives `hit`; a list
+// without one (or one that stops parsing) gives `miss`.
+template <class F>
+cond scanTags(std::string_view list, cond hit, cond miss, F matches) {
+  for (;;) {
+    list = trimSpace(list);
+    if (list.empty()) break;
+    if (list[0] == ',') {
+      list.remove_prefix(1);
+      continue;
+    }
+    if (list[0] == '*') return hit;
+    std::string_view tag = scanETag(list);
+    if (tag.empty()) break;
+    if (matches(tag)) return hit;
+  }
+  return miss;
+}
+
+cond checkIfMatch(ResponseWriter& w, const Request& r) {
+  std::string im = r.headers.get("If-Match");
+  if (im.empty()) return cond::none;
+  std::string etag = w.header().get("Etag");
+  return scanTags(im, cond::yes, cond::no, [&](std::string_view t) { return strongMatch(t, etag); });
+}
+
+cond checkIfNoneMatch(ResponseWriter& w, const Request& r) {
+  std::string inm = r.headers.get("If-None-Match");
+  if (inm.empty()) return cond::none;
+  std::string etag = w.header().get("Etag");
+  return scanTags(inm, cond::no, cond::yes, [&](std::string_view t) { return weakMatch(t, etag); });
+}
+
+// Dates compare at whole seconds: that is all an HTTP-date carries.
+cond checkIfUnmodifiedSince(const Request& r, int64_t modtime) {
+  std::string ius = r.headers.get("If-Unmodified-Since");
+  if (ius.empty() || modtime <= 0) return cond::none;
+  auto t = ParseHTTPDate(ius);
+  if (!t) return cond::none;
+  return modtime <= *t ? cond::yes : cond::no;
+}
+
+cond checkIfModifiedSince(const Request& r, int64_t modtime) {
+  if (r.method != "GET" && r.method != "HEAD") return cond::none;
+  std::string ims = r.headers.get("If-Modified-Since");
+  if (ims.empty() || modtime <= 0) return cond::none;
+  auto t = ParseHTTPDate(ims);
+  if (!t) return cond::none;
+  return modtime <= *t ? cond::no : cond::yes;
+}
+
+cond checkIfRange(ResponseWriter& w, const Request& r, int64_t modtime) {
+  if (r.method != "GET" && r.method != "HEAD") return cond::none;
+  std::string ir = r.headers.get("If-Range");
+  if (ir.empty()) return cond::none;
+  std::string_view rest = ir;
+  std::string_view tag = scanETag(rest);
+  if (!tag.empty()) return strongMatch(tag, w.header().get("Etag")) ? cond::yes : cond::no;
+  // Otherwise the validator is a date, which must equal the modification time exactly.
+  if (modtime <= 0) return cond::no;
+  auto t = ParseHTTPDate(ir);
+  return t && *t == modtime ? cond::yes : cond::no;
+}
+
+void writeNotModified(ResponseWriter& w) {
+  // RFC 9110 section 15.4.5: a 304 describes the stored representation, so the headers that
+  // describe a body go; Last-Modified goes too when an entity tag already validates.
+  Headers& h = w.header();
+  h.del("Content-Type");
+  h.del("Content-Length");
+  h.del("Content-Encoding");
+  if (!h.get("Etag").empty()) h.del("Last-Modified");
+  w.writeHeader(304);
+}
+
+// True when the preconditions answered the request; otherwise `range` holds the Range header
+// that still applies ("" when If-Range said the representation changed).
+bool checkPreconditions(ResponseWriter& w, const Request& r, int64_t modtime, std::string& range) {
+  cond c = checkIfMatch(w, r);
+  if (c == cond::none) c = checkIfUnmodifiedSince(r, modtime);
+  if (c == cond::no) {
+    w.writeHeader(412);
+    return true;
+  }
+  switch (checkIfNoneMatch(w, r)) {
+    case cond::no:
+      if (r.method == "GET" || r.method == "HEAD") {
+        writeNotModified(w);
+      } else {
+        w.writeHeader(412);
+      }
+      return true;
+    case cond::none:
+      if (checkIfModifiedSince(r, modtime) == cond::no) {
+        writeNotModified(w);
+        return true;
+      }
+      break;
+    case cond::yes:
+      break;
+  }
+  range = r.headers.get("Range");
+  if (!range.empty() && checkIfRange(w, r, modtime) == cond::no) range.clear();
+  return false;
+}
+
+// Error replies must not carry validators or an encoding that described the file.
+void serveError(ResponseWriter& w, std::string_view message, int code) {
+  Headers& h = w.header();
+  h.del("Etag");
+  h.del("Last-Modified");
+  h.del("Content-Encoding");
+  Error(w, message, code);
+}
+
+std::string multipartBoundary() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device rd;
+  std::string b;
+  for (int i = 0; i < 30; ++i) {
+    unsigned v = rd() & 0xff;
+    b.push_back(kHex[v >> 4]);
+    b.push_back(kHex[v & 15]);
+  }
+  return b;
+}
+
+// Copies `length` bytes from `offset`; stops at the first short read or failed write. The
+// writer then sees fewer bytes than the declared length and closes the connection, which is
+// all that can be done once the status line went out.
+bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
+  std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
+  while (length > 0) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buf.size())));
+    ssize_t n = ::pread(fd, buf.data(), want, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (w.write(std::string_view(buf.data(), static_cast<size_t>(n)))) return false;
+    offset += n;
+    length -= n;
+  }
+  return true;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool containsDotDot(std::string_view p) {
+  if (p.find("..") == std::string_view::npos) return false;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    if (p.substr(i, j - i) == "..") return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+void serveContent(ResponseWriter& w, const Request& r, const std::string& name, int64_t modtime,
+                  int64_t size, int fd) {
+  if (modtime > 0) w.header().set("Last-Modified", FormatHTTPDate(modtime));
+  std::string rangeHeader;
+  if (checkPreconditions(w, r, modtime, rangeHeader)) return;
+
+  std::string ctype;
+  if (!w.header().has("Content-Type")) {
+    ctype = TypeByExtension(name);
+    if (ctype.empty()) {
+      char head[kSniffLen];
+      ssize_t n = ::pread(fd, head, sizeof head, 0);
+      ctype = DetectContentType(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
+    }
+    w.header().set("Content-Type", ctype);
+  } else {
+    ctype = w.header().get("Content-Type");
+  }
+
+  rangeRequest rr = parseRange(rangeHeader, size);
+  if (rr.status == rangeRequest::noOverlap && size == 0) {
+    // Some clients send a Range with every request; an empty file is simply served whole.
+    rr = {};
+  }
+  if (rr.status == rangeRequest::noOverlap) {
+    w.header().set("Content-Range", "bytes */" + std::to_string(size));
+    serveError(w, "invalid range: failed to overlap", 416);
+    return;
+  }
+  if (rr.status == rangeRequest::invalid) {
+    serveError(w, "invalid range", 416);
+    return;
+  }
+  int64_t total = 0;
+  for (const byteRange& b : rr.ranges) total += b.length;
+  // More bytes asked than the file holds: overlapping ranges meant to amplify the response,
+  // or a confused client. Either way the whole file is the honest answer.
+  if (total > size) rr.ranges.clear();
+
+  int code = 200;
+  int64_t sendSize = size;
+  std::vector<std::string> partHeads;
+  std::string boundary;
+  if (rr.ranges.size() == 1) {
+    code = 206;
+    sendSize = rr.ranges[0].length;
+    w.header().set("Content-Range", rr.ranges[0].contentRange(size));
+  } else if (rr.ranges.size() > 1) {
+    code = 206;
+    boundary = multipartBoundary();
+    sendSize = 0;
+    for (size_t i = 0; i < rr.ranges.size(); ++i) {
+      std::string head = i == 0 ? "" : "\r\n";
+      head += "--" + boundary + "\r\nContent-Range: " + rr.ranges[i].contentRange(size) +
+              "\r\nContent-Type: " + ctype + "\r\n\r\n";
+      sendSize += static_cast<int64_t>(head.size()) + rr.ranges[i].length;
+      partHeads.push_back(std::move(head));
+    }
+    sendSize += static_cast<int64_t>(std::string("\r\n--" + boundary + "--\r\n").size());
+    w.header().set("Content-Type", "multipart/byteranges; boundary=" + boundary);
+  }
+  w.header().set("Accept-Ranges", "bytes");
+  // A compressing wrapper that forgot to drop the length would otherwise send a wrong one.
+  if (w.header().get("Content-Encoding").empty()) {
+    w.header().set("Content-Length", std::to_string(sendSize));
+  }
+  w.writeHeader(code);
+  if (r.method == "HEAD") return;
+
+  if (rr.ranges.empty()) {
+    copyRange(w, fd, 0, size);
+  } else if (rr.ranges.size() == 1) {
+    copyRange(w, fd, rr.ranges[0].start, rr.ranges[0].length);
+  } else {
+    for (size_t i = 0; i < rr.ranges.size(); ++i) {
+      if (w.write(partHeads[i])) return;
+      if (!copyRange(w, fd, rr.ranges[i].start, rr.ranges[i].length)) return;
+    }
+    (void)w.write("\r\n--" + boundary + "--\r\n");
+  }
+}
+
+}  // namespace
+
+void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
+  if (containsDotDot(r.path)) {
+    // The router redirects such paths first; a caller that skips it still gets no climbing.
+    serveError(w, "invalid URL path", 400);
+    return;
+  }
+  if (endsWith(r.path, "/index.html")) {
+    // One URL per document: the directory form. Relative, so it works below any prefix.
+    std::string location = "./";
+    if (!r.rawQuery.empty()) location += "?" + r.rawQuery;
+    w.header().set("Location", location);
+    w.writeHeader(301);
+    return;
+  }
+  if (path.find('\0') != std::string::npos) {
+    NotFound(w, r);
+    return;
+  }
+  fileHandle f;
+  // O_NONBLOCK so that a FIFO in the tree cannot hang this thread in open(); only regular
+  // files are served anyway.
+  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (f.fd < 0) {
+    int e = errno;
+    if (e == EACCES || e == EPERM) {
+      serveError(w, "403 Forbidden", 403);
+    } else if (e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP) {
+      NotFound(w, r);
+    } else {
+      serveError(w, "500 Internal Server Error", 500);
+    }
+    return;
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) {
+    serveError(w, "500 Internal Server Error", 500);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // Directories are the caller's business (there is never a listing); devices and FIFOs
+    // are never content.
+    NotFound(w, r);
+    return;
+  }
+  serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_size),
+               f.fd);
+}
+
+}  // namespace vorn::http

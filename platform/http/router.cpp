@@ -1,0 +1,138 @@
+#include "platform/http/router.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/http/pattern.hpp"
+#include "platform/http/reply.hpp"
+#include "platform/http/url.hpp"
+#include "platform/path/path.hpp"
+
+namespace vorn::http {
+
+namespace {
+
+struct route {
+  std::string text;  // the pattern as registered, for conflict messages
+  std::shared_ptr<const Handler> handler;
+};
+
+// The routes of one path, by method; "" takes every method.
+using methodTable = std::map<std::string, route, std::less<>>;
+
+[[noreturn]] void die(const std::string& message) {
+  // A bad registration is a programming error found at start-up; say so plainly and stop
+  // before the server listens with a route table that is not the one the code describes.
+  std::fprintf(stderr, "vorn/http: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// The handler that `table` gives to `method`: the method's own entry first, then GET's for a
+// HEAD request, then the method-less entry. nullptr when the table does not take the method,
+// so the request falls through to a less specific path.
+const route* pick(const methodTable& table, std::string_view method) {
+  if (auto it = table.find(method); it != table.end()) return &it->second;
+  if (method == "HEAD") {
+    if (auto it = table.find(std::string_view("GET")); it != table.end()) return &it->second;
+  }
+  if (auto it = table.find(std::string_view("")); it != table.end()) return &it->second;
+  return nullptr;
+}
+
+// The clean form of a request path, keeping a trailing slash: "/a/./b//" -> "/a/b/".
+std::string cleanRequestPath(const std::string& p) {
+  std::string clean = path::Clean(p);
+  if (p.size() > 1 && p.back() == '/' && clean != "/") clean.push_back('/');
+  return clean;
+}
+
+std::string withQuery(std::string url, const Request& r) {
+  if (!r.rawQuery.empty()) url += "?" + r.rawQuery;
+  return url;
+}
+
+}  // namespace
+
+struct Router::Impl {
+  mutable std::shared_mutex mu;
+  std::map<std::string, methodTable, std::less<>> exact;
+  std::map<std::string, methodTable, std::less<>> subtree;  // keys end in "/"
+
+  // The most specific route for `path` and `method`, or nullptr; sets `redirect` when the
+  // request names a subtree's root without its slash ("/docs" for "/docs/").
+  const route* match(const std::string& path, std::string_view method,
+                     std::string* redirect) const {
+    if (auto it = exact.find(path); it != exact.end()) {
+      if (const route* r = pick(it->second, method)) return r;
+    }
+    if (path.back() != '/') {
+      if (auto it = subtree.find(path + "/"); it != subtree.end() && pick(it->second, method)) {
+        *redirect = path + "/";
+        return nullptr;
+      }
+    }
+    // Subtrees from the longest prefix to "/": each candidate ends at a slash of the path.
+    for (size_t end = path.size(); end > 0; --end) {
+      if (path[end - 1] != '/') continue;
+      auto it = subtree.find(std::string_view(path).substr(0, end));
+      if (it == subtree.end()) continue;
+      if (const route* r = pick(it->second, method)) return r;
+    }
+    return nullptr;
+  }
+};
+
+Router::Router() : impl_(std::make_unique<Impl>()) {}
+Router::~Router() = default;
+
+void Router::handle(std::string text, Handler handler) {
+  auto parsed = parsePattern(text);
+  if (!parsed) die("invalid pattern \"" + text + "\": " + parsed.error().message());
+  if (!handler) die("nil handler for pattern \"" + text + "\"");
+  std::unique_lock lock(impl_->mu);
+  auto& byPath = parsed->subtree ? impl_->subtree : impl_->exact;
+  methodTable& table = byPath[parsed->path];
+  if (auto it = table.find(parsed->method); it != table.end()) {
+    die("pattern \"" + text + "\" conflicts with pattern \"" + it->second.text +
+        "\" registered earlier: both match " + (parsed->method.empty() ? "every method" : parsed->method) +
+        " on " + parsed->path);
+  }
+  table.emplace(parsed->method,
+                route{std::move(text), std::make_shared<const Handler>(std::move(handler))});
+}
+
+void Router::serve(ResponseWriter& w, const Request& r) const {
+  if (r.path.empty() || r.path.front() != '/') {
+    Error(w, "bad request", 400);
+    return;
+  }
+  // Unclean paths never reach a handler: the redirect makes every handler see one spelling
+  // of each path, and keeps ".." out of anything that maps paths onto files.
+  std::string clean = cleanRequestPath(r.path);
+  if (clean != r.path) {
+    Redirect(w, r, withQuery(escapePath(clean), r), 301);
+    return;
+  }
+  std::shared_ptr<const Handler> handler;
+  std::string redirect;
+  {
+    std::shared_lock lock(impl_->mu);
+    if (const route* found = impl_->match(r.path, r.method, &redirect)) handler = found->handler;
+  }
+  if (!redirect.empty()) {
+    Redirect(w, r, withQuery(escapePath(redirect), r), 301);
+    return;
+  }
+  if (!handler) {
+    NotFound(w, r);
+    return;
+  }
+  // Called outside the lock, so a handler that blocks never holds up registration.
+  (*handler)(w, r);
+}
+
+}  // namespace vorn::http
