@@ -5,7 +5,13 @@ namespace {
 // Per thread, so that a page built on one request thread never lands in a collection that
 // another thread has open. The slot owns the collector while it is active, so a caller that
 // drops its reference before EndCollect leaves nothing dangling.
+#if defined(__wasm__)
+// The browser client has one thread, and a thread_local with a destructor would need
+// __cxa_thread_atexit, which WASI's libc does not provide.
+std::shared_ptr<Collector> active;
+#else
 thread_local std::shared_ptr<Collector> active;
+#endif
 }  // namespace
 
 std::function<void()>& Schedule() {

@@ -125,7 +125,8 @@ Mod Raw(std::string html);
 // Handler for `event` that ignores the Event it receives (clicks).
 Mod On(std::string event, std::function<void()> h);
 // Handler for `event` that receives the Event (inputs, link navigation). `On` and `OnEvent`
-// share one slot per event name: the last one applied wins.
+// share one slot per event name: the last one applied wins. An empty function given to either
+// is stored as a handler that does nothing.
 Mod OnEvent(std::string event, Handler h);
 
 // A text node holding s (escaped when serialised).

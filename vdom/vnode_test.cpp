@@ -152,8 +152,9 @@ TEST(El, EventHandlersShareOneSlotPerName) {
               OnEvent("input", [&](Event& e) { calls.push_back("input " + e.Value()); }),
               OnEvent("submit", [&](Event& e) { e.PreventDefault(); }),
               OnEvent("change", [&](Event&) { calls.push_back("change event"); }),
-              On("change", [&] { calls.push_back("change plain"); }));
-  ASSERT_EQ(n->Events.size(), 4u);
+              On("change", [&] { calls.push_back("change plain"); }),
+              On("blur", nullptr), OnEvent("focus", nullptr));
+  ASSERT_EQ(n->Events.size(), 6u);
   EXPECT_EQ(RenderHTML(n), "<input>") << "handlers never appear in markup";
 
   testEvent ev;
@@ -164,6 +165,8 @@ TEST(El, EventHandlersShareOneSlotPerName) {
   EXPECT_FALSE(ev.prevented) << "On ignores the event it is given";
   n->Events.at("submit")(ev);
   EXPECT_TRUE(ev.prevented);
+  n->Events.at("blur")(ev);  // empty callbacks are safe to call
+  n->Events.at("focus")(ev);
   EXPECT_EQ(calls, (std::vector<std::string>{"second click", "input abc", "change plain"}));
 }
 
