@@ -51,7 +51,9 @@ Error Serve(Config cfg) {
       h->serveWS(w, r);
     });
     router->handle("/livereload.js", serveClientJS);
-    std::thread(watchLoop, cfg, h).detach();
+    // The first fingerprint is taken here, after the first build and before listening.
+    auto w = std::make_shared<watcher>(cfg, h);
+    std::thread([w] { w->run(); }).detach();
     vorn::log::Print("hot reload enabled (watching " + bracketList(cfg.WatchDirs) + ")");
   }
 

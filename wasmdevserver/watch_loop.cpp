@@ -34,12 +34,13 @@ bool watcher::poll() {
   return true;
 }
 
-void watchLoop(Config cfg, std::shared_ptr<hub> h) {
-  watcher w(std::move(cfg), std::move(h));
+void watcher::run() {
   for (;;) {
     std::this_thread::sleep_for(pollInterval);
-    w.poll();
+    poll();
   }
 }
+
+void watchLoop(Config cfg, std::shared_ptr<hub> h) { watcher(std::move(cfg), std::move(h)).run(); }
 
 }  // namespace vorn::wasmdevserver

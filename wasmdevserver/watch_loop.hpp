@@ -29,14 +29,19 @@ class watcher {
   // a change was seen.
   bool poll();
 
+  // Polls forever, sleeping pollInterval before each poll (so the period is the interval plus
+  // the walk plus any build).
+  [[noreturn]] void run();
+
  private:
   Config cfg_;
   std::shared_ptr<hub> hub_;
   int64_t previous_;
 };
 
-// Polls forever, sleeping pollInterval before each poll (so the period is the interval plus
-// the walk plus any build). Serve runs it on a thread of its own after the first build.
+// The whole task: watcher(cfg, h).run(). Serve instead makes the watcher itself, so the first
+// fingerprint is taken before the server listens, and runs it on a thread of its own; a save
+// made right after start-up is then never folded into the starting point.
 [[noreturn]] void watchLoop(Config cfg, std::shared_ptr<hub> h);
 
 }  // namespace vorn::wasmdevserver

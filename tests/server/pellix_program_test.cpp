@@ -1,0 +1,433 @@
+// The pellix executable as a user runs it: started in an example-application-shaped folder,
+// talked to over real sockets, its exit status and standard error read back.
+//
+// For watch mode the binary is copied into a temporary framework tree whose build tools are
+// small scripts (a wasmgen beside the copy, node_modules/.bin/tailwindcss, and a cmake first on
+// PATH), so the real start-up, first build, watch loop and live reload run end to end.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process/process.hpp"
+#include "wasmdevserver/ws_test_client.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::wasmdevserver::testing::eventually;
+using vorn::wasmdevserver::testing::TestClient;
+
+const std::string kPellix = PELLIX_BINARY;
+
+const std::string kUsage =
+    "  -addr string\n"
+    "    \tlisten address (default \":8085\")\n"
+    "  -watch\n"
+    "    \twatch sources, rebuild wasm, hot-reload (default true)\n";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& content, bool executable = false) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+  if (executable) fs::permissions(p, fs::perms::owner_all);
+}
+
+// A port that was free a moment ago on the loopback interface.
+int freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The log's entries without their "YYYY/MM/DD HH:MM:SS " prefix; an entry may span lines.
+std::vector<std::string> logEntries(const std::string& out) {
+  std::vector<std::string> entries;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    bool prefixed = line.size() >= 20 && line[4] == '/' && line[7] == '/' && line[10] == ' ' &&
+                    line[13] == ':' && line[16] == ':' && line[19] == ' ' &&
+                    std::isdigit(static_cast<unsigned char>(line[0]));
+    if (prefixed) {
+      entries.push_back(line.substr(20));
+    } else if (!entries.empty()) {
+      entries.back() += "\n" + line;
+    }
+  }
+  return entries;
+}
+
+struct Response {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+  std::string header(const std::string& n) const {
+    auto it = headers.find(n);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+Response get(int port, const std::string& target) {
+  Response r;
+  auto c = TestClient::dial(port);
+  if (!c) return r;
+  c->send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  std::string raw = c->readAll();
+  size_t end = raw.find("\r\n\r\n");
+  if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return r;
+  r.status = std::stoi(raw.substr(9, 3));
+  std::istringstream head(raw.substr(0, end));
+  std::string line;
+  std::getline(head, line);
+  while (std::getline(head, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t colon = line.find(':');
+    std::string name = line.substr(0, colon);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    r.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+  }
+  r.body = raw.substr(end + 4);
+  if (r.header("transfer-encoding") == "chunked") {
+    std::string out, &b = r.body;
+    for (size_t p = 0;;) {
+      size_t eol = b.find("\r\n", p);
+      size_t n = eol == std::string::npos ? 0 : std::stoul(b.substr(p, eol - p), nullptr, 16);
+      if (n == 0) break;
+      out += b.substr(eol + 2, n);
+      p = eol + 2 + n + 2;
+    }
+    r.body = out;
+  }
+  return r;
+}
+
+// An example-application folder three levels below a temporary framework root.
+struct AppTree {
+  fs::path root;
+  fs::path app;
+  AppTree() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn_pellix_XXXXXX").string();
+    root = fs::canonical(mkdtemp(tmpl.data()));
+    app = root / "cmd/examples/pellix";
+    writeFile(app / "wwwroot/app.css", "body{margin:0}");
+    writeFile(app / "wwwroot/app.wasm", std::string("\0asm\x01\0\0\0", 8));
+    writeFile(app / "wwwroot/index.html", "<p>not the page</p>");
+    writeFile(app / "wwwroot/wasmboot.js", "// boot");
+    writeFile(app / "app/page.cpp", "// page");
+    fs::create_directories(app / "wasm");
+    writeFile(app / "css/app.css", "@import \"tailwindcss\";");
+  }
+  ~AppTree() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+};
+
+// pellix running in the background, standard error into a file.
+struct Running {
+  pid_t pid = -1;
+  fs::path errFile;
+  int status = -1;
+
+  Running(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+          const std::vector<std::string>& env) {
+    errFile = dir / ".." / "pellix.stderr";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    // A process group of its own, so stopping it also ends a build step it has running.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    if (posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~Running() { stop(); }
+
+  bool exited() {
+    if (pid < 0) return true;
+    if (status >= 0) return true;
+    int st;
+    if (waitpid(pid, &st, WNOHANG) == pid) status = st;
+    return status >= 0;
+  }
+  // Waits until the server accepts connections on `port`, or has ended.
+  bool ready(int port) {
+    return eventually([&] { return exited() || TestClient::dial(port) != nullptr; }) && !exited();
+  }
+  void stop() {
+    if (pid > 0 && !exited()) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+  std::string stderrText() const { return readFile(errFile); }
+};
+
+TEST(PellixProgram, CommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "" for help
+    int exit;
+  };
+  const Case cases[] = {
+      {{"-h"}, "", 0},
+      {{"--help"}, "", 0},
+      {{"-nope"}, "flag provided but not defined: -nope\n", 2},
+      {{"-watch=maybe"}, "invalid boolean value \"maybe\" for -watch: parse error\n", 2},
+      {{"-watch=false", "-addr"}, "flag needs an argument: -addr\n", 2},
+  };
+  for (const Case& c : cases) {
+    auto r = vorn::process::CombinedOutput({kPellix, c.args});
+    std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.error ? r.error.message() : "", c.exit ? "exit status " + std::to_string(c.exit) : "")
+        << where;
+    EXPECT_EQ(r.output, c.error + "Usage of " + kPellix + ":\n" + kUsage) << where;
+  }
+}
+
+TEST(PellixProgram, ServesFilesAndTheDocument) {
+  AppTree t;
+  int port = freePort();
+  std::string addr = "127.0.0.1:" + std::to_string(port);
+  Running p(kPellix, {"-addr", addr, "-watch=false", "ignored", "-nope"}, t.app,
+            vorn::process::Environ());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+
+  Response css = get(port, "/app.css");
+  EXPECT_EQ(css.status, 200);
+  EXPECT_EQ(css.header("cache-control"), "no-store");
+  EXPECT_EQ(css.header("content-type"), "text/css; charset=utf-8");
+  EXPECT_EQ(css.body, "body{margin:0}");
+
+  Response wasm = get(port, "/app.wasm");
+  EXPECT_EQ(wasm.status, 200);
+  EXPECT_EQ(wasm.header("content-type"), "application/wasm");
+  EXPECT_EQ(wasm.header("cache-control"), "no-store");
+
+  for (std::string target : {"/", "/about", "/no/such/page", "/livereload", "/livereload.js"}) {
+    Response page = get(port, target);
+    EXPECT_EQ(page.status, 200) << target;
+    EXPECT_EQ(page.header("cache-control"), "no-store") << target;
+    EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8") << target;
+    EXPECT_EQ(page.body.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n", 0), 0u) << target;
+    EXPECT_NE(page.body.find("\n<div id=\"app\">"), std::string::npos) << target;
+    EXPECT_NE(page.body.find("</div>\n<script src=\"/wasm_exec.js\"></script>\n"
+                             "<script src=\"/wasmboot.js\"></script>\n</body>\n</html>"),
+              std::string::npos)
+        << target;
+    EXPECT_EQ(page.body.find("livereload"), std::string::npos) << target;
+  }
+  // Without watch mode nothing is staged or built.
+  EXPECT_FALSE(fs::exists(t.app / "wwwroot/wasm_exec.js"));
+
+  p.stop();
+  EXPECT_EQ(logEntries(p.stderrText()),
+            std::vector<std::string>{"serving \"./wwwroot\" on http://localhost" + addr});
+}
+
+TEST(PellixProgram, PortTakenEndsWithStatusOne) {
+  AppTree t;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::string addr = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+  auto r = vorn::process::CombinedOutput({kPellix, {"-watch=false", "-addr=" + addr}, t.app.string()});
+  close(fd);
+  EXPECT_EQ(r.error.message(), "exit status 1");
+  auto entries = logEntries(r.output);
+  ASSERT_EQ(entries.size(), 2u) << r.output;
+  EXPECT_EQ(entries[0], "serving \"./wwwroot\" on http://localhost" + addr);
+  EXPECT_NE(entries[1].find("address already in use"), std::string::npos) << entries[1];
+  EXPECT_EQ(entries[1].find('\n'), std::string::npos) << entries[1];
+}
+
+// A framework tree around AppTree with stand-in build tools and a copy of pellix beside a
+// stand-in wasmgen.
+struct WatchTree : AppTree {
+  fs::path bin = root / "bin";
+  fs::path log = root / "build.log";
+  fs::path failFlag = root / "fail";
+
+  WatchTree() {
+    fs::create_directories(bin);
+    fs::copy_file(kPellix, bin / "pellix");
+    fs::permissions(bin / "pellix", fs::perms::owner_all);
+    std::string logLine = "echo \"$(basename \"$0\") $(pwd -P) $*\" >> '" + log.string() + "'\n";
+    writeFile(bin / "wasmgen",
+              "#!/bin/sh\n"
+              "if [ \"$1\" = --root ]; then echo '  " + root.string() + "  '; exit 0; fi\n" +
+                  logLine + "echo generated routes\n",
+              true);
+    writeFile(root / "node_modules/.bin/tailwindcss",
+              "#!/bin/sh\n" + logLine + "echo 'tailwind: done' >&2\necho 'built' > \"$4\"\n", true);
+    writeFile(root / "tools/cmake",
+              "#!/bin/sh\n" + logLine +
+                  "if [ -e '" + failFlag.string() + "' ]; then\n"
+                  "  echo 'page.cpp:1:1: error: \"boom\" <here>'; echo '1 error' >&2; exit 1\n"
+                  "fi\n"
+                  "echo 'ninja: no work to do.'\n",
+              true);
+    writeFile(root / "wasmruntime/wasm_exec.js", "// the runtime shim");
+  }
+  std::vector<std::string> env() const {
+    std::vector<std::string> e = vorn::process::Environ();
+    e.push_back("PATH=" + (root / "tools").string() + ":/usr/bin:/bin");
+    return vorn::process::DedupEnv(e);
+  }
+  std::vector<std::string> buildLog() const {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(log));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+};
+
+std::unique_ptr<TestClient> liveReload(int port) {
+  auto c = TestClient::dial(port);
+  if (!c || !c->send(vorn::wasmdevserver::testing::upgradeRequest(port))) return nullptr;
+  if (c->readHead().rfind("HTTP/1.1 101 ", 0) != 0) return nullptr;
+  return c;
+}
+
+std::string nextMessage(TestClient& c) {
+  auto f = c.readFrame();
+  return f ? f->payload : "<end of stream>";
+}
+
+TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
+  WatchTree t;
+  int port = freePort();
+  std::string addr = "127.0.0.1:" + std::to_string(port);
+  Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+
+  // Start-up: the shim staged from the root wasmgen names, the first build's three steps.
+  EXPECT_EQ(readFile(t.app / "wwwroot/wasm_exec.js"), "// the runtime shim");
+  const std::vector<std::string> steps = {
+      "wasmgen " + t.app.string() + " ./app",
+      "tailwindcss " + t.root.string() +
+          " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css",
+      "cmake " + t.app.string() + " --build ../../../build/wasm --target pellix_client",
+  };
+  EXPECT_EQ(t.buildLog(), steps);
+  EXPECT_EQ(readFile(t.app / "wwwroot/app.css"), "built\n");
+
+  Response page = get(port, "/");
+  EXPECT_NE(page.body.find("<script src=\"/wasmboot.js\"></script>\n"
+                           "<script src=\"/livereload.js\"></script>\n</body>\n</html>"),
+            std::string::npos)
+      << page.body;
+  Response script = get(port, "/livereload.js");
+  EXPECT_EQ(script.status, 200);
+  EXPECT_EQ(script.header("content-type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(script.header("cache-control"), "no-store");
+
+  // A saved source: building, one more build, reload.
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  writeFile(t.app / "app/page.cpp", "// page, edited");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  std::vector<std::string> twice = steps;
+  twice.insert(twice.end(), steps.begin(), steps.end());
+  EXPECT_EQ(t.buildLog(), twice);
+
+  // A failing build: the output goes to the browsers, and to a browser that connects later.
+  writeFile(t.failFlag, "");
+  writeFile(t.app / "app/other.hpp", "// new");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  const std::string error =
+      "{\"type\":\"error\",\"msg\":\"page.cpp:1:1: error: \\\"boom\\\" \\u003chere\\u003e\\n1 "
+      "error\\n\"}";
+  EXPECT_EQ(nextMessage(*browser), error);
+  auto late = liveReload(port);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(nextMessage(*late), error);
+
+  p.stop();
+  auto entries = logEntries(p.stderrText());
+  const std::vector<std::string> want = {
+      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
+      "../../../wasmruntime ../../../rsc])",
+      "serving \"./wwwroot\" on http://localhost" + addr,
+      "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
+      "change detected, rebuilding\xe2\x80\xa6",
+      "build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error",
+  };
+  EXPECT_EQ(entries, want) << p.stderrText();
+}
+
+TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
+  WatchTree t;
+  writeFile(t.failFlag, "");
+  fs::remove(t.root / "wasmruntime/wasm_exec.js");
+  int port = freePort();
+  std::string addr = "127.0.0.1:" + std::to_string(port);
+  Running p((t.bin / "pellix").string(), {"-addr", addr, "-watch"}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(nextMessage(*browser),
+            "{\"type\":\"error\",\"msg\":\"page.cpp:1:1: error: \\\"boom\\\" \\u003chere\\u003e\\n1 "
+            "error\\n\"}");
+  // No shim could be staged: the name falls through to the page handler.
+  Response shim = get(port, "/wasm_exec.js");
+  EXPECT_EQ(shim.header("content-type"), "text/html; charset=utf-8");
+
+  p.stop();
+  auto entries = logEntries(p.stderrText());
+  ASSERT_EQ(entries.size(), 4u) << p.stderrText();
+  EXPECT_EQ(entries[0].rfind("warning: could not stage wasm_exec.js: ", 0), 0u) << entries[0];
+  EXPECT_EQ(entries[1], "initial build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error");
+  EXPECT_EQ(entries[2].rfind("hot reload enabled (watching [", 0), 0u);
+  EXPECT_EQ(entries[3], "serving \"./wwwroot\" on http://localhost" + addr);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The page handler over a real socket: the dev server's router and HTTP server in front, raw
+// HTTP/1.1 requests from a plain TCP client.
+#include "wasmdevserver/root_handler.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
+#include "wasmdevserver/ws_test_client.hpp"
+
+namespace vorn::wasmdevserver {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Response {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Parses one response read up to the end of the stream (the request said Connection: close).
+Response parse(const std::string& raw) {
+  Response r;
+  size_t headEnd = raw.find("\r\n\r\n");
+  if (raw.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos) return r;
+  r.status = std::stoi(raw.substr(9, 3));
+  size_t at = raw.find("\r\n") + 2;
+  while (at < headEnd) {
+    size_t eol = raw.find("\r\n", at);
+    std::string line = raw.substr(at, eol - at);
+    size_t colon = line.find(':');
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    r.headers[lower(line.substr(0, colon))] = value;
+    at = eol + 2;
+  }
+  std::string body = raw.substr(headEnd + 4);
+  if (lower(r.header("transfer-encoding")) == "chunked") {
+    std::string out;
+    size_t p = 0;
+    for (;;) {
+      size_t eol = body.find("\r\n", p);
+      if (eol == std::string::npos) break;
+      size_t n = std::stoul(body.substr(p, eol - p), nullptr, 16);
+      if (n == 0) break;
+      out += body.substr(eol + 2, n);
+      p = eol + 2 + n + 2;
+    }
+    body = out;
+  }
+  r.body = body;
+  return r;
+}
+
+Response request(int port, const std::string& method, const std::string& target,
+                 const std::string& extra = "") {
+  auto c = testing::TestClient::dial(port);
+  if (!c) return {};
+  c->send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+          "\r\nConnection: close\r\n" + extra + "\r\n");
+  return parse(c->readAll());
+}
+
+// A web root with the kinds of entries the handler tells apart, and a secret beside it that
+// no request may reach.
+struct WebRoot {
+  fs::path base;
+  fs::path dir;
+  WebRoot() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn_root_XXXXXX").string();
+    base = mkdtemp(tmpl.data());
+    dir = base / "wwwroot";
+    write("app.css", "body{color:red}");
+    write("index.html", "<p>static index</p>");
+    write("app.wasm", std::string("\0asm\x01\0\0\0", 8));
+    write("img/logo.svg", "<svg></svg>");
+    write("a b.txt", "spaced");
+    write("livereload.js", "// a file of that name");
+    fs::create_directories(dir / "empty");
+    fs::create_symlink("app.css", dir / "linked.css");
+    fs::create_symlink("missing.css", dir / "dangling.css");
+    std::ofstream(base / "secret.txt") << "TOPSECRET";
+  }
+  ~WebRoot() { fs::remove_all(base); }
+  void write(const std::string& rel, const std::string& content) const {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel, std::ios::binary) << content;
+  }
+};
+
+// The page handler behind the real router and server, recording the paths Render sees.
+struct PageServer {
+  std::mutex mu;
+  std::vector<std::string> rendered;
+  std::unique_ptr<vorn::http::Server> server;
+  int port = 0;
+
+  // With `record`, Render is a hook that notes each path and answers "<main>path</main>".
+  explicit PageServer(Config cfg, bool record = false) {
+    if (record) {
+      cfg.Render = [this](const std::string& path) {
+        std::lock_guard<std::mutex> lock(mu);
+        rendered.push_back(path);
+        return std::make_pair("<main>" + path + "</main>", path == "/");
+      };
+    }
+    auto router = std::make_shared<vorn::http::Router>();
+    router->handle("/", rootHandler(std::move(cfg)));
+    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
+    if (!s) {
+      ADD_FAILURE() << "server: " << s.error().message();
+      return;
+    }
+    server = std::move(*s);
+    port = server->port();
+  }
+  std::vector<std::string> takeRendered() {
+    std::lock_guard<std::mutex> lock(mu);
+    return std::exchange(rendered, {});
+  }
+};
+
+std::string doc(const std::string& fragment) {
+  return "<html><body>" + fragment + "</body></html>";
+}
+
+TEST(RootHandler, FilesAndPages) {
+  WebRoot root;
+  Config cfg;
+  cfg.Dir = root.dir.string();
+  cfg.Document = doc;
+  PageServer page(cfg, true);
+
+  struct Case {
+    std::string target;
+    int status;
+    std::string type;      // "" when not checked
+    std::string body;      // for 301: the Location
+    std::string rendered;  // the path Render saw; "" when it must not be called
+  };
+  const std::string html = "text/html; charset=utf-8";
+  const Case cases[] = {
+      // Files, with their content types.
+      {"/app.css", 200, "text/css; charset=utf-8", "body{color:red}", ""},
+      {"/app.wasm", 200, "application/wasm", std::string("\0asm\x01\0\0\0", 8), ""},
+      {"/img/logo.svg", 200, "image/svg+xml", "<svg></svg>", ""},
+      {"/a%20b.txt", 200, "text/plain; charset=utf-8", "spaced", ""},
+      {"/linked.css", 200, "text/css; charset=utf-8", "body{color:red}", ""},
+      {"/app.css?v=3", 200, "text/css; charset=utf-8", "body{color:red}", ""},
+      // The router lets a trailing slash through; the handler's cleaning drops it.
+      {"/app.css/", 200, "text/css; charset=utf-8", "body{color:red}", ""},
+      // Not watching: the live-reload names are ordinary files.
+      {"/livereload.js", 200, "", "// a file of that name", ""},
+      // "/" is always the document, even with an index.html; that one redirects to "./".
+      {"/", 200, html, doc("<main>/</main>"), "/"},
+      {"/index.html", 301, "", "./", ""},
+      // Directories, missing files and dangling links are pages; Render sees the raw path.
+      {"/img", 200, html, doc("<main>/img</main>"), "/img"},
+      {"/img/", 200, html, doc("<main>/img/</main>"), "/img/"},
+      {"/empty", 200, html, doc("<main>/empty</main>"), "/empty"},
+      {"/about/", 200, html, doc("<main>/about/</main>"), "/about/"},
+      {"/data", 200, html, doc("<main>/data</main>"), "/data"},
+      {"/dangling.css", 200, html, doc("<main>/dangling.css</main>"), "/dangling.css"},
+      {"/livereload", 200, html, doc("<main>/livereload</main>"), "/livereload"},
+      {"/rsc", 200, html, doc("<main>/rsc</main>"), "/rsc"},
+  };
+  for (const Case& c : cases) {
+    Response r = request(page.port, "GET", c.target);
+    EXPECT_EQ(r.status, c.status) << c.target;
+    EXPECT_EQ(r.header("cache-control"), "no-store") << c.target;
+    if (!c.type.empty()) {
+      EXPECT_EQ(r.header("content-type"), c.type) << c.target;
+    }
+    EXPECT_EQ(c.status == 301 ? r.header("location") : r.body, c.body) << c.target;
+    std::vector<std::string> want;
+    if (!c.rendered.empty()) want.push_back(c.rendered);
+    EXPECT_EQ(page.takeRendered(), want) << c.target;
+  }
+
+  // Every method reaches the handler; HEAD gets the headers alone.
+  Response post = request(page.port, "POST", "/rsc", "Content-Length: 0\r\n");
+  EXPECT_EQ(post.status, 200);
+  EXPECT_EQ(post.body, doc("<main>/rsc</main>"));
+  Response head = request(page.port, "HEAD", "/app.wasm");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-type"), "application/wasm");
+  EXPECT_EQ(head.header("cache-control"), "no-store");
+  EXPECT_EQ(head.body, "");
+  page.takeRendered();
+}
+
+TEST(RootHandler, NothingOutsideTheWebRoot) {
+  WebRoot root;
+  Config cfg;
+  cfg.Dir = root.dir.string();
+  PageServer s(cfg);
+  for (std::string target : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt",
+                             "/img/..%2f..%2fsecret.txt", "//../secret.txt", "/a/../../secret.txt",
+                             "/img/../../secret.txt"}) {
+    Response r = request(s.port, "GET", target);
+    EXPECT_NE(r.status, 0) << target;
+    EXPECT_EQ(r.body.find("TOPSECRET"), std::string::npos) << target;
+  }
+}
+
+TEST(RootHandler, LiveReloadTagAndAbsentHooks) {
+  WebRoot root;
+  const std::string tag = "<script src=\"/livereload.js\"></script>\n";
+  struct Case {
+    const char* name;
+    bool watch;
+    std::function<std::pair<std::string, bool>(const std::string&)> render;
+    std::function<std::string(const std::string&)> document;
+    std::string body;
+  };
+  auto fixed = [](std::string fragment) {
+    return [fragment](const std::string&) { return std::make_pair(fragment, false); };
+  };
+  const Case cases[] = {
+      {"watching: the tag before the first </body>", true, fixed("<p>hi</p>"), doc,
+       "<html><body><p>hi</p>" + tag + "</body></html>"},
+      {"a raw </body> in the fragment takes the tag", true, fixed("<pre></body></pre>"), doc,
+       "<html><body><pre>" + tag + "</body></pre></body></html>"},
+      {"not watching: no tag", false, fixed("<p>hi</p>"), doc, "<html><body><p>hi</p></body></html>"},
+      {"no Render: empty fragment", true, nullptr, doc, "<html><body>" + tag + "</body></html>"},
+      {"no Document: the bare fragment", true, fixed("<p>bare</p>"), nullptr, "<p>bare</p>"},
+      {"no Document, fragment with </body>", true, fixed("a</body>b</body>"), nullptr,
+       "a" + tag + "</body>b</body>"},
+      {"neither hook: empty body", true, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Config cfg;
+    cfg.Dir = root.dir.string();
+    cfg.Watch = c.watch;
+    cfg.Render = c.render;
+    cfg.Document = c.document;
+    PageServer s(cfg);
+    Response r = request(s.port, "GET", "/somewhere");
+    EXPECT_EQ(r.status, 200) << c.name;
+    EXPECT_EQ(r.header("content-type"), "text/html; charset=utf-8") << c.name;
+    EXPECT_EQ(r.header("cache-control"), "no-store") << c.name;
+    EXPECT_EQ(r.body, c.body) << c.name;
+  }
+}
+
+TEST(RootHandler, InsertBeforeBody) {
+  struct Case {
+    std::string page, tag, want;
+  };
+  const Case cases[] = {
+      {"<body></body>", "T", "<body>T\n</body>"},
+      {"</body></body>", "T", "T\n</body></body>"},
+      {"no closing tag", "T", "no closing tag"},
+      {"</BODY>", "T", "</BODY>"},
+      {"<body></body>", "", "<body></body>"},
+      {"", "T", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(insertBeforeBody(c.page, c.tag), c.want) << c.page;
+}
+
+}  // namespace
+}  // namespace vorn::wasmdevserver

@@ -1,0 +1,246 @@
+// The watch loop against a real hub: a browser connected over a real socket receives what each
+// poll broadcasts, and the log lines are read back from standard error.
+#include "wasmdevserver/watch_loop.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
+#include "wasmdevserver/ws_test_client.hpp"
+
+namespace vorn::wasmdevserver {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::eventually;
+using testing::TestClient;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn_watch_XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string at(const std::string& rel) const { return (path / rel).string(); }
+};
+
+// Writes the file with an explicit modification time, so every save is a distinct change
+// however coarse the file system's clock.
+void save(const std::string& p, const std::string& content, int64_t mtimeSec) {
+  fs::create_directories(fs::path(p).parent_path());
+  std::ofstream(p) << content;
+  struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtimeSec), 0}};
+  utimensat(AT_FDCWD, p.c_str(), ts, 0);
+}
+
+// A hub behind the real endpoint, with one browser connected to it.
+struct Browser {
+  std::shared_ptr<hub> h = newHub();
+  std::unique_ptr<vorn::http::Server> server;
+  std::unique_ptr<TestClient> client;
+
+  Browser() {
+    auto router = std::make_shared<vorn::http::Router>();
+    router->handle("/livereload", [h = h](vorn::http::ResponseWriter& w,
+                                          const vorn::http::Request& r) { h->serveWS(w, r); });
+    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
+    if (!s) {
+      ADD_FAILURE() << s.error().message();
+      return;
+    }
+    server = std::move(*s);
+    client = TestClient::dial(server->port());
+    if (!client || !client->send(testing::upgradeRequest(server->port()))) {
+      ADD_FAILURE() << "cannot connect";
+      return;
+    }
+    EXPECT_EQ(client->readHead().rfind("HTTP/1.1 101 ", 0), 0u);
+    EXPECT_TRUE(eventually([&] { return h->clientCount() == 1; }));
+  }
+  std::string next() {
+    auto f = client->readFrame();
+    return f ? f->payload : "<end of stream>";
+  }
+};
+
+// Runs `body` with standard error going into a file, and returns the lines written, each
+// without its date-time prefix.
+template <class F>
+std::vector<std::string> logLines(F body) {
+  char path[] = "/tmp/vorn_watch_logXXXXXX";
+  int fd = mkstemp(path);
+  int saved = dup(STDERR_FILENO);
+  dup2(fd, STDERR_FILENO);
+  body();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string out;
+  lseek(fd, 0, SEEK_SET);
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  unlink(path);
+  // "2026/12/20 03:43:43 " starts each entry; an entry may span lines.
+  static const std::regex prefix(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
+  std::vector<std::string> entries;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, prefix)) {
+      entries.push_back(line.substr(20) + "\n");
+    } else if (!entries.empty()) {
+      entries.back() += line + "\n";
+    }
+  }
+  return entries;
+}
+
+TEST(WatchLoop, ChangeRebuildsAndTellsTheBrowsers) {
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  save(t.at("css/app.css"), "a", 1000);
+  Browser b;
+
+  struct Outcome {
+    std::string output;
+    std::string error;  // "" for success
+  };
+  auto outcomes = std::make_shared<std::vector<Outcome>>();
+  auto builds = std::make_shared<int>(0);
+  Config cfg;
+  cfg.WatchDirs = {t.at("app"), t.at("css"), t.at("missing")};
+  cfg.Build = [outcomes, builds]() -> BuildResult {
+    Outcome o = (*outcomes)[static_cast<size_t>((*builds)++)];
+    return {o.output, o.error.empty() ? vorn::Error() : vorn::Error::New(o.error)};
+  };
+  watcher w(cfg, b.h);
+
+  // Nothing changed, or only a file that is not a source: no build, nothing sent.
+  EXPECT_FALSE(w.poll());
+  save(t.at("css/app.css"), "changed", 2000);
+  EXPECT_FALSE(w.poll());
+  EXPECT_EQ(*builds, 0);
+
+  // A failed build: building, then the error with the output as a JSON string; it stays
+  // stored for browsers that connect later.
+  outcomes->push_back({"app/page.cpp:3: error: \"x\" <undeclared>\n", "exit status 2"});
+  save(t.at("app/page.cpp"), "b", 2000);
+  std::vector<std::string> log = logLines([&] { EXPECT_TRUE(w.poll()); });
+  EXPECT_EQ(*builds, 1);
+  EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+  const std::string error =
+      "{\"type\":\"error\",\"msg\":\"app/page.cpp:3: error: \\\"x\\\" \\u003cundeclared\\u003e\\n\"}";
+  EXPECT_EQ(b.next(), error);
+  EXPECT_EQ(b.h->errorMessage(), error);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "change detected, rebuilding\xe2\x80\xa6\n",
+                     "build failed: exit status 2\napp/page.cpp:3: error: \"x\" <undeclared>\n"}));
+
+  // No new change after a failure: no retry.
+  EXPECT_FALSE(w.poll());
+  EXPECT_EQ(*builds, 1);
+
+  // A good build: building, reload, and the stored error is gone.
+  outcomes->push_back({"ninja: no work to do.\n", ""});
+  save(t.at("app/new.hpp"), "", 3000);
+  log = logLines([&] { EXPECT_TRUE(w.poll()); });
+  EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+  EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+  EXPECT_EQ(b.h->errorMessage(), "");
+  EXPECT_EQ(log, (std::vector<std::string>{"change detected, rebuilding\xe2\x80\xa6\n",
+                                           "rebuild ok \xe2\x80\x94 reloading clients\n"}));
+
+  // An empty failed build's output is an empty JSON string.
+  outcomes->push_back({"", "exec: \"cmake\": executable file not found in $PATH"});
+  fs::remove(t.at("app/new.hpp"));
+  EXPECT_TRUE(w.poll());
+  EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+  EXPECT_EQ(b.next(), "{\"type\":\"error\",\"msg\":\"\"}");
+  EXPECT_EQ(*builds, 3);
+}
+
+TEST(WatchLoop, SaveDuringBuildGivesExactlyOneMoreBuild) {
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  Browser b;
+  auto builds = std::make_shared<int>(0);
+  Config cfg;
+  cfg.WatchDirs = {t.at("app")};
+  std::string generated = t.at("app/routes.gen.cpp");
+  cfg.Build = [builds, generated]() -> BuildResult {
+    // The first build rewrites a watched source, as the code generator may.
+    if ((*builds)++ == 0) save(generated, "// generated", 5000);
+    return {};
+  };
+  watcher w(cfg, b.h);
+
+  save(t.at("app/page.cpp"), "b", 2000);
+  EXPECT_TRUE(w.poll());
+  EXPECT_TRUE(w.poll());  // sees what the build wrote
+  EXPECT_FALSE(w.poll());
+  EXPECT_FALSE(w.poll());
+  EXPECT_EQ(*builds, 2);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+    EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+  }
+}
+
+TEST(WatchLoop, WithoutBuildOnlyBuildingIsSent) {
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  Browser b;
+  Config cfg;
+  cfg.WatchDirs = {t.at("app")};
+  watcher w(cfg, b.h);
+  save(t.at("app/page.cpp"), "b", 2000);
+  EXPECT_TRUE(w.poll());
+  save(t.at("app/page.cpp"), "c", 3000);
+  EXPECT_TRUE(w.poll());
+  EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+  EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+  b.client->shutdownWrite();
+  EXPECT_TRUE(eventually([&] { return b.h->clientCount() == 0; }));
+}
+
+TEST(WatchLoop, PollsOnItsOwn) {
+  // The loop never returns and outlives this test: it shares nothing with it but the hub.
+  // Once the folder is gone it sees one more change and then a steady, empty tree.
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  Browser b;
+  Config cfg;
+  cfg.WatchDirs = {t.at("app")};
+  cfg.Build = [] { return BuildResult{}; };
+  std::thread(watchLoop, cfg, b.h).detach();
+
+  // The loop takes its first fingerprint when it starts, so keep saving until it reports.
+  std::atomic<bool> seen{false};
+  std::thread saver([&] {
+    for (int64_t sec = 2000; !seen; sec++) {
+      save(t.at("app/page.cpp"), "b", sec);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::string first = b.next();
+  seen = true;
+  saver.join();
+  EXPECT_EQ(first, "{\"type\":\"building\"}");
+  EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+}
+
+}  // namespace
+}  // namespace vorn::wasmdevserver
