@@ -1,0 +1,147 @@
+// Serve as a whole, not watching: the application's routes beside the page handler, the
+// defaults, the start-up line, and the listener's error coming back.
+#include "wasmdevserver/serve.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/http/reply.hpp"
+#include "wasmdevserver/ws_test_client.hpp"
+
+namespace vorn::wasmdevserver {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A socket listening on a loopback port, so that port is taken.
+struct TakenPort {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  TakenPort() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 1);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~TakenPort() { close(fd); }
+};
+
+template <class F>
+std::string captureStderr(F body) {
+  char path[] = "/tmp/vorn_serve_logXXXXXX";
+  int fd = mkstemp(path);
+  int saved = dup(STDERR_FILENO);
+  dup2(fd, STDERR_FILENO);
+  body();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string out;
+  lseek(fd, 0, SEEK_SET);
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  unlink(path);
+  return out;
+}
+
+TEST(Serve, Defaults) {
+  Config c = withDefaults(Config{});
+  EXPECT_EQ(c.Addr, ":8085");
+  EXPECT_EQ(c.Dir, "./wwwroot");
+  Config given;
+  given.Addr = "127.0.0.1:9";
+  given.Dir = "public";
+  c = withDefaults(given);
+  EXPECT_EQ(c.Addr, "127.0.0.1:9");
+  EXPECT_EQ(c.Dir, "public");
+
+  EXPECT_EQ(bracketList({}), "[]");
+  EXPECT_EQ(bracketList({"app"}), "[app]");
+  EXPECT_EQ(bracketList({"app", "wasm", "../../../rsc"}), "[app wasm ../../../rsc]");
+}
+
+TEST(Serve, ReturnsTheListenError) {
+  TakenPort taken;
+  int handled = 0;
+  Config cfg;
+  cfg.Addr = "127.0.0.1:" + std::to_string(taken.port);
+  cfg.Handle = [&](vorn::http::Router&) { handled++; };
+  Error err;
+  std::string log = captureStderr([&] { err = Serve(cfg); });
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.message().find("address already in use"), std::string::npos) << err.message();
+  EXPECT_EQ(handled, 1);
+  // One line, after the date and time.
+  ASSERT_GT(log.size(), 20u);
+  EXPECT_EQ(log.substr(20), "serving \"./wwwroot\" on http://localhost" + cfg.Addr + "\n");
+}
+
+TEST(Serve, ApplicationRoutesBesideThePageHandler) {
+  // Serve never returns while it listens, so it runs on a thread that ends with the process.
+  // A port that is free now is taken by Serve a moment later; the test waits until it answers.
+  std::string tmpl = (fs::temp_directory_path() / "vorn_serve_XXXXXX").string();
+  const std::string dir = mkdtemp(tmpl.data());
+  std::ofstream(dir + "/hello.txt") << "hello";
+  int port;
+  {
+    TakenPort probe;
+    port = probe.port;
+  }
+  Config cfg;
+  cfg.Addr = "127.0.0.1:" + std::to_string(port);
+  cfg.Dir = dir;
+  cfg.Handle = [](vorn::http::Router& r) {
+    r.handle("GET /api/quotes", [](vorn::http::ResponseWriter& w, const vorn::http::Request&) {
+      w.header().set("Content-Type", "application/gob");
+      (void)w.write("quotes");
+    });
+  };
+  cfg.Render = [](const std::string& path) { return std::make_pair("<b>" + path + "</b>", true); };
+  std::thread([cfg] { (void)Serve(cfg); }).detach();
+
+  auto get = [&](const std::string& method, const std::string& target) {
+    auto c = testing::TestClient::dial(port);
+    if (!c) return std::string();
+    c->send(method + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    return c->readAll();
+  };
+  ASSERT_TRUE(testing::eventually([&] { return !get("GET", "/hello.txt").empty(); }));
+  struct Case {
+    std::string method, target, bodyEnd;
+  };
+  const Case cases[] = {
+      {"GET", "/api/quotes", "\r\n\r\nquotes"},
+      {"HEAD", "/api/quotes", "\r\n\r\n"},
+      // A method the application's route does not take falls through to the page handler.
+      {"POST", "/api/quotes", "<b>/api/quotes</b>"},
+      {"GET", "/hello.txt", "\r\n\r\nhello"},
+      {"GET", "/", "<b>/</b>"},
+      // Not watching: no live-reload routes.
+      {"GET", "/livereload", "<b>/livereload</b>"},
+      {"GET", "/livereload.js", "<b>/livereload.js</b>"},
+  };
+  for (const Case& c : cases) {
+    std::string r = get(c.method, c.target);
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 ", 0), 0u) << c.method << " " << c.target << "\n" << r;
+    ASSERT_GE(r.size(), c.bodyEnd.size());
+    EXPECT_EQ(r.substr(r.size() - c.bodyEnd.size()), c.bodyEnd) << c.method << " " << c.target;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorn::wasmdevserver
