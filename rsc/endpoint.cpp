@@ -1,0 +1,95 @@
+#include "rsc/endpoint.hpp"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "platform/gob/gob.hpp"
+#include "platform/log/log.hpp"
+#include "rsc/registry.hpp"
+#include "rsc/render_ids.hpp"
+#include "rsc/server_event.hpp"
+#include "rsc/wire.hpp"
+#include "vdom/signal.hpp"
+
+namespace vorn::rsc {
+
+std::mutex renderMu;
+
+namespace {
+
+// Ends the collection on every way out of the construction step, a throw included, so a
+// failed request never leaves this thread adopting signals into a dead collector.
+class openCollection {
+ public:
+  explicit openCollection(std::vector<std::string> state)
+      : collector_(vorn::vdom::BeginCollect(std::move(state))) {}
+  ~openCollection() { end(); }
+  openCollection(const openCollection&) = delete;
+  openCollection& operator=(const openCollection&) = delete;
+
+  void end() {
+    if (open_) vorn::vdom::EndCollect();
+    open_ = false;
+  }
+  const vorn::vdom::Collector& collector() const { return *collector_; }
+
+ private:
+  std::shared_ptr<vorn::vdom::Collector> collector_;
+  bool open_ = true;
+};
+
+// A component whose render function is empty renders nothing.
+vorn::vdom::Node renderOnce(const RenderFunc& render) { return render ? render() : nullptr; }
+
+// Everything that runs component code, under the lock.
+Response run(const Factory& factory, const Request& req, std::vector<std::string> state) {
+  std::lock_guard<std::mutex> lock(renderMu);
+  openCollection collection(std::move(state));
+  RenderFunc render = factory();
+  collection.end();
+
+  if (req.Kind == "event") {
+    Rendered first = renderIDs(renderOnce(render));
+    auto node = first.handlers.find(req.NodeID);
+    if (node != first.handlers.end()) {
+      auto h = node->second.find(req.Event);
+      if (h != node->second.end() && h->second) {
+        serverEvent ev(req.Value);
+        h->second(ev);
+      }
+    }
+  }
+
+  Response resp;
+  resp.Tree = renderIDs(renderOnce(render)).root;
+  for (auto& entry : collection.collector().Snapshot()) resp.State.emplace_back(entry.begin(), entry.end());
+  return resp;
+}
+
+}  // namespace
+
+Answer answer(std::string_view body) {
+  Request req;
+  if (auto err = vorn::gob::Decode(body, req); err) return {Answer::Kind::BadRequest, {}};
+  Factory factory = lookup(req.Name);
+  if (!factory) return {Answer::Kind::NotFound, {}};
+
+  std::vector<std::string> state;
+  state.reserve(req.State.size());
+  for (const auto& entry : req.State) state.emplace_back(entry.begin(), entry.end());
+
+  Response resp;
+  try {
+    resp = run(factory, req, std::move(state));
+  } catch (const std::exception& e) {
+    vorn::log::Printf("rsc: component %s failed: %s", req.Name.c_str(), e.what());
+    return {Answer::Kind::Failed, {}};
+  } catch (...) {
+    vorn::log::Printf("rsc: component %s failed", req.Name.c_str());
+    return {Answer::Kind::Failed, {}};
+  }
+  return {Answer::Kind::Ok, vorn::gob::Encode(resp)};
+}
+
+}  // namespace vorn::rsc
