@@ -1,0 +1,353 @@
+// The pages: home and its counters, the chart page, the data page's card bodies, the kit page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cmd/examples/pellix/app/chart.hpp"
+#include "cmd/examples/pellix/app/data.hpp"
+#include "cmd/examples/pellix/app/kit.hpp"
+#include "cmd/examples/pellix/app/pages.hpp"
+#include "cmd/examples/pellix/app/render.hpp"
+#include "cmd/examples/pellix/app/server_counter.hpp"
+#include "cmd/examples/pellix/app/testtree.hpp"
+#include "webui/icons.hpp"
+
+namespace {
+
+using namespace app;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+Deps at(const std::string& path) {
+  Deps d;
+  d.Path = [path] { return path; };
+  return d;
+}
+
+// Clicks the button labelled `label` (the n-th one when several have that label).
+void click(const Node& root, const std::string& label, size_t n = 0) {
+  auto buttons = testtree::withText(root, "button", label);
+  ASSERT_GT(buttons.size(), n) << label;
+  bool handled = false;
+  testtree::fire(buttons[n], "click", "", &handled);
+  ASSERT_TRUE(handled) << label;
+}
+
+TEST(Numbers, Itoa) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {-15, "-15"}, {1234, "1234"}, {7, "7"}, {-1, "-1"},
+      {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const auto& [n, want] : cases) EXPECT_EQ(itoa(n), want);
+}
+
+TEST(Numbers, AddClampedHoldsAtTheLimits) {
+  const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+  const int64_t cases[][3] = {{2, -1, 1}, {-1, 1, 0}, {max, 1, max}, {min, -1, min}, {max, -1, max - 1}, {min, max, -1}};
+  for (const auto& c : cases) EXPECT_EQ(addClamped(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
+}
+
+TEST(Home, ServerMarkupShowsBothCountersAtZero) {
+  const std::string html = render("/").first;
+  const std::string counter =
+      "<div class=\"counter flex items-center gap-3 rounded-default border border-neutral-200 bg-white px-4 py-3 shadow-xs\">"
+      "<span class=\"font-medium text-neutral-700\">LABEL: </span>"
+      "<strong class=\"badge inline-flex min-w-8 items-center justify-center rounded-full bg-primary px-2.5 py-0.5 text-sm font-semibold text-white\">0</strong>"
+      "<div class=\"ml-auto flex gap-1\"><button ";
+  for (const char* label : {"Apples", "Bananas"}) {
+    EXPECT_NE(html.find(std::regex_replace(counter, std::regex("LABEL"), label)), std::string::npos) << label;
+  }
+  EXPECT_EQ(count(html, ">−</button>"), 2);  // U+2212, not a hyphen
+  EXPECT_EQ(count(html, ">+</button>"), 2);
+  EXPECT_NE(html.find("<span>Combined total: </span><strong class=\"font-semibold\">0</strong>"), std::string::npos);
+  for (const char* item : {">Primary</button>", ">Green</button>", ">Danger</button>", "Small</button>", ">active</span>",
+                           ">pending</span>", "Dark mode", "Just a demo toggle", "webui kit"}) {
+    EXPECT_NE(html.find(item), std::string::npos) << item;
+  }
+}
+
+TEST(Home, CountersAreIndependentAndTheTotalFollows) {
+  PageRender home = HomePage(at("/"));
+  auto badges = [&](const Node& tree) {
+    auto strong = testtree::find(tree, [](const vorn::vdom::VNode& n) { return n.Tag == "strong"; });
+    std::vector<std::string> out;
+    for (const Node& s : strong) out.push_back(testtree::text(s));
+    return out;  // Apples, Bananas, total
+  };
+  struct Step {
+    const char* button;
+    size_t which;  // 0 Apples, 1 Bananas
+    std::vector<std::string> want;
+  };
+  const Step steps[] = {
+      {"−", 0, {"-1", "0", "-1"}}, {"+", 1, {"-1", "1", "0"}}, {"+", 1, {"-1", "2", "1"}},
+      {"+", 0, {"0", "2", "2"}},   {"+", 0, {"1", "2", "3"}},  {"+", 0, {"2", "2", "4"}},
+      {"−", 1, {"2", "1", "3"}},   {"−", 1, {"2", "0", "2"}},  {"−", 1, {"2", "-1", "1"}},
+  };
+  for (const Step& s : steps) {
+    click(home(), s.button, s.which);
+    EXPECT_EQ(badges(home()), s.want) << s.button << " on counter " << s.which;
+  }
+  // The sampler's buttons do nothing; the toggle changes only itself.
+  const std::string before = RenderHTML(home());
+  for (const char* label : {"Primary", "Green", "Danger"}) {
+    auto b = testtree::withText(home(), "button", label);
+    ASSERT_EQ(b.size(), 1u) << label;
+    EXPECT_TRUE(b[0]->Events.empty()) << label;
+  }
+  auto toggles = testtree::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); });
+  ASSERT_FALSE(toggles.empty());
+  testtree::fire(toggles[0], "click");
+  const std::string after = RenderHTML(home());
+  EXPECT_NE(after, before);
+  testtree::fire(testtree::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); })[0],
+                 "click");
+  EXPECT_EQ(RenderHTML(home()), before);
+}
+
+TEST(About, StaticAndWithoutHandlers) {
+  PageRender about = AboutPage(at("/about"));
+  const Node tree = about();
+  EXPECT_EQ(RenderHTML(tree), RenderHTML(about()));
+  EXPECT_TRUE(testtree::find(tree, [](const vorn::vdom::VNode& n) { return !n.Events.empty(); }).empty());
+  const std::string html = RenderHTML(tree);
+  EXPECT_EQ(html.rfind("<div class=\"space-y-6\"><h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">About</h2>", 0), 0u);
+  EXPECT_NE(html.find("<p class=\"text-neutral-600 leading-relaxed\">"), std::string::npos);
+  EXPECT_NE(html.find("Neutral + isomorphic"), std::string::npos);
+}
+
+// The bar chart's value labels in order: the numbers drawn above the bars.
+std::vector<std::string> barValues(const std::string& svg) {
+  std::vector<std::string> out;
+  const std::regex value("text-anchor=\"middle\" fill=\"#111827\">([0-9]+)</text>");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), value), e; it != e; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+TEST(Chart, ServerMarkupHoldsBothCharts) {
+  const std::string html = render("/chart").first;
+  EXPECT_EQ(count(html, "<svg xmlns=\"http://www.w3.org/2000/svg\""), 2);
+  const size_t bar = html.find("<div class=\"lg:col-span-7 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\"><svg ");
+  const size_t pie = html.find("<div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\"><svg ");
+  ASSERT_NE(bar, std::string::npos);
+  ASSERT_NE(pie, std::string::npos);
+  ASSERT_LT(bar, pie);
+  const std::string barSvg = html.substr(bar, pie - bar);
+  const std::string pieSvg = html.substr(pie);
+  EXPECT_NE(barSvg.find("width=\"1024\" height=\"320\""), std::string::npos);
+  EXPECT_NE(barSvg.find(">Weekly values (bar)</text>"), std::string::npos);
+  EXPECT_NE(pieSvg.find("width=\"320\" height=\"320\""), std::string::npos);
+  EXPECT_NE(pieSvg.find(">Share by day (pie)</text>"), std::string::npos);
+  EXPECT_EQ(count(pieSvg, "<path d="), 7);
+  EXPECT_EQ(barValues(barSvg), (std::vector<std::string>{"42", "17", "63", "28", "55", "9", "71"}));
+  size_t at = 0;
+  for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
+    at = barSvg.find(std::string(">") + day + "</text>", at);
+    EXPECT_NE(at, std::string::npos) << day;
+    EXPECT_NE(pieSvg.find(std::string(">") + day + "</text>"), std::string::npos) << day;
+  }
+  EXPECT_NE(html.find(">Shuffle data</button>"), std::string::npos);
+  EXPECT_NE(html.find("<h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">Charts — "), std::string::npos);
+}
+
+TEST(Chart, ShuffleRedrawsBothChartsFromTheSameValues) {
+  PageRender page = ChartPage(at("/chart"));
+  for (int round = 0; round < 20; round++) {
+    click(page(), "Shuffle data");
+    const Node tree = page();
+    auto boxes = testtree::find(tree, [](const vorn::vdom::VNode& n) { return n.HTML.rfind("<svg", 0) == 0; });
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::vector<std::string> values = barValues(boxes[0]->HTML);
+    ASSERT_EQ(values.size(), 7u);
+    std::vector<int64_t> numbers;
+    for (const std::string& v : values) {
+      numbers.push_back(std::stoll(v));
+      EXPECT_GE(numbers.back(), 5);
+      EXPECT_LE(numbers.back(), 99);
+    }
+    EXPECT_EQ(boxes[0]->HTML, barSVG(numbers));
+    EXPECT_EQ(boxes[1]->HTML, pieSVG(numbers));
+  }
+}
+
+TEST(Chart, RandomValuesCoverTheirRange) {
+  std::vector<int> seen(100, 0);
+  for (int i = 0; i < 2000; i++) {
+    const std::vector<int64_t> v = randomValues();
+    ASSERT_EQ(v.size(), 7u);
+    for (int64_t x : v) {
+      ASSERT_GE(x, 5);
+      ASSERT_LE(x, 99);
+      seen[static_cast<size_t>(x)]++;
+    }
+  }
+  // 14000 draws over 95 values: missing either end would mean an off-by-one in the range.
+  EXPECT_GT(seen[5], 0);
+  EXPECT_GT(seen[99], 0);
+}
+
+TEST(Chart, RendererFailureBecomesTheErrorParagraph) {
+  EXPECT_EQ(renderSVG(vorn::chart::BarChart{}), "<p class=\"text-danger m-0\">chart error</p>");
+  EXPECT_EQ(renderSVG(vorn::chart::PieChart{}), "<p class=\"text-danger m-0\">chart error</p>");
+  EXPECT_EQ(pieSVG({0, 0, 0}), "<p class=\"text-danger m-0\">chart error</p>");
+  EXPECT_EQ(barSVG({}), "<p class=\"text-danger m-0\">chart error</p>");
+  // Labels start again at Mon past the seventh value.
+  const std::string long9 = barSVG({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  EXPECT_EQ(count(long9, ">Mon</text>"), 2);
+  EXPECT_EQ(count(long9, ">Tue</text>"), 2);
+  EXPECT_EQ(count(long9, ">Wed</text>"), 1);
+}
+
+TEST(Data, QuotesBody) {
+  struct Case {
+    const char* name;
+    bool loading;
+    std::string failed;
+    std::vector<Quote> quotes;
+    std::string want;
+  };
+  const std::string loader = RenderHTML(vorn::webui::Loader());
+  const Case cases[] = {
+      {"loading", true, "", {}, loader},
+      {"error wins over loading", true, "boom <x>", sampleQuotes(), ""},
+      {"failed", false, "boom <x>", {}, ""},
+      {"empty list", false, "", {}, "<div class=\"grid gap-3 sm:grid-cols-2\"></div>"},
+  };
+  for (const Case& c : cases) {
+    const std::string html = RenderHTML(quotesBody(c.loading, c.failed, c.quotes));
+    if (c.failed.empty()) {
+      EXPECT_EQ(html, c.want) << c.name;
+    } else {
+      EXPECT_NE(html.find("Fetch failed"), std::string::npos) << c.name;
+      EXPECT_NE(html.find("boom &lt;x&gt;"), std::string::npos) << c.name;
+      EXPECT_EQ(html.find(loader), std::string::npos) << c.name;
+    }
+  }
+  const std::string loaded = RenderHTML(quotesBody(false, "", sampleQuotes()));
+  EXPECT_EQ(loaded.rfind("<div class=\"grid gap-3 sm:grid-cols-2\"><div class=\"border border-neutral-300 rounded-default p-5 w-full\">"
+                         "<p class=\"text-neutral-800\">“A little copying is better than a little dependency.”</p>"
+                         "<p class=\"mt-2 text-sm text-neutral-500\">— Ilse Marrow</p></div>",
+                         0),
+            0u)
+      << loaded;
+  EXPECT_EQ(count(loaded, "<div class=\"border border-neutral-300 rounded-default p-5 w-full\">"), 4);
+}
+
+TEST(Data, RepoBody) {
+  EXPECT_EQ(RenderHTML(repoBody(true, "", {})), RenderHTML(vorn::webui::Loader()));
+  EXPECT_NE(RenderHTML(repoBody(true, "json: bad", {})).find("json: bad"), std::string::npos);
+  const std::string zero = RenderHTML(repoBody(false, "", {}));
+  EXPECT_NE(zero.find(">★ 0</span>"), std::string::npos) << zero;
+  const std::string go = RenderHTML(repoBody(false, "", {"golang/go", "The Go programming language", 125000}));
+  EXPECT_NE(go.find("<div class=\"flex items-center gap-2\"><strong class=\"text-neutral-800\">golang/go</strong><span "),
+            std::string::npos)
+      << go;
+  EXPECT_NE(go.find(">★ 125000</span></div><p class=\"mt-2 text-sm text-neutral-600\">The Go programming language</p>"),
+            std::string::npos)
+      << go;
+}
+
+TEST(Data, SampleQuotesAreFixed) {
+  const std::vector<Quote> q = sampleQuotes();
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[0], (Quote{"Ilse Marrow", "A little copying is better than a little dependency."}));
+  EXPECT_EQ(q[3], (Quote{"Tamsin Greeve", "The best way to predict the future is to invent it."}));
+  EXPECT_EQ(sampleQuotes(), q);
+}
+
+TEST(Kit, FirstDrawAndControls) {
+  PageRender kit = KitPage(at("/kit"));
+  const std::string first = RenderHTML(kit());
+  EXPECT_NE(first.find("Live: name=&#34;&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
+  EXPECT_NE(first.find("The overview panel."), std::string::npos);
+  EXPECT_EQ(first.find("Example modal"), std::string::npos);
+  EXPECT_EQ(first.find(">Sign out<"), std::string::npos);
+  EXPECT_NE(first.find("placeholder=\"Mira Castellane\""), std::string::npos);
+  EXPECT_EQ(count(first, "<tr>"), 3 + 1);  // header row and three sample rows
+
+  // Typing into Name shows at once in the live line.
+  auto inputs = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "input"; });
+  ASSERT_EQ(inputs.size(), 2u);
+  testtree::fire(inputs[0], "input", "x");
+  EXPECT_NE(RenderHTML(kit()).find("Live: name=&#34;x&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
+  auto selects = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "select"; });
+  ASSERT_EQ(selects.size(), 1u);
+  testtree::fire(selects[0], "change", "enterprise");
+  EXPECT_NE(RenderHTML(kit()).find("plan=&#34;enterprise&#34;"), std::string::npos);
+
+  // The menu opens and closes through its trigger and its items; the modal through its button.
+  auto trigger = [&] {
+    return testtree::find(kit(), [](const vorn::vdom::VNode& n) {
+      return n.Tag == "div" && n.Events.count("click") && testtree::text(n) == "Menu ▾";
+    });
+  };
+  ASSERT_FALSE(trigger().empty());
+  testtree::fire(trigger().back(), "click");
+  EXPECT_NE(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  click(kit(), "Settings");
+  EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  testtree::fire(trigger().back(), "click");
+  testtree::fire(trigger().back(), "click");
+  EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  click(kit(), "Open modal");
+  EXPECT_NE(RenderHTML(kit()).find("Example modal"), std::string::npos);
+
+  // The showcase's static buttons carry no handlers; "Disabled" is disabled.
+  for (const char* label : {"Primary", "Red", "Outline", "Disabled"}) {
+    auto b = testtree::withText(kit(), "button", label);
+    ASSERT_FALSE(b.empty()) << label;
+    EXPECT_TRUE(b[0]->Events.empty()) << label;
+  }
+  EXPECT_TRUE(testtree::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
+}
+
+TEST(ServerCounter, ChartOfTheClicks) {
+  EXPECT_EQ(clickChartSVG({}),
+            "<span class=\"text-muted\">Click + / − to plot the counter over time (ms since the first click).</span>");
+  struct Case {
+    const char* name;
+    std::vector<clickPoint> points;
+    std::vector<std::string> yTicks, xTicks;
+  };
+  const int64_t t = 1700000000000;
+  const std::vector<std::string> kTenths = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"};
+  const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+  const Case cases[] = {
+      {"one click down", {{t, -1}}, {"-1", "-0.5", "0"}, kTenths},
+      {"one click up", {{t, 1}}, {"0", "0.5", "1"}, kTenths},
+      {"back to zero", {{t, 0}}, {"0", "0.5", "1"}, kTenths},
+      {"two clicks", {{t, 1}, {t + 1500, 2}}, {"0", "0.5", "1", "1.5", "2"}, {"0", "200", "400", "600", "800", "1000", "1200", "1400"}},
+      {"same millisecond", {{t, 1}, {t, 2}}, {"0", "0.5", "1", "1.5", "2"}, kTenths},
+      // Posted state comes from the client: extreme times and values still draw.
+      {"extremes", {{min, min}, {max, max}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = clickChartSVG(c.points);
+    ASSERT_EQ(svg.rfind("<svg ", 0), 0u) << c.name << svg;
+    EXPECT_NE(svg.find(">Counter over time (computed on the server)</text>"), std::string::npos);
+    EXPECT_NE(svg.find("width=\"1024\" height=\"260\""), std::string::npos);
+    EXPECT_NE(svg.find("stroke=\"#00d965\" stroke-width=\"2\""), std::string::npos);
+    EXPECT_EQ(count(svg, "r=\"4\""), static_cast<int>(c.points.size())) << c.name;
+    if (c.yTicks.empty()) continue;
+    std::vector<std::string> y, x;
+    const std::regex yTick("text-anchor=\"end\" dominant-baseline=\"middle\">([^<]*)</text>");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), yTick), e; it != e; ++it) y.push_back((*it)[1]);
+    const std::regex xTick("<text x=\"[0-9.]+\" y=\"[0-9.]+\" text-anchor=\"middle\">([^<]*)</text>");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), xTick), e; it != e; ++it) x.push_back((*it)[1]);
+    EXPECT_EQ(y, c.yTicks) << c.name;
+    EXPECT_EQ(x, c.xTicks) << c.name;
+  }
+}
+
+}  // namespace
