@@ -42,8 +42,8 @@ struct TakenPort {
 
 template <class F>
 std::string captureStderr(F body) {
-  char path[] = "/tmp/vorn_serve_logXXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (fs::temp_directory_path() / "vorn_serve_logXXXXXX").string();
+  int fd = mkstemp(path.data());
   int saved = dup(STDERR_FILENO);
   dup2(fd, STDERR_FILENO);
   body();
@@ -54,7 +54,7 @@ std::string captureStderr(F body) {
   char buf[4096];
   for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
   close(fd);
-  unlink(path);
+  unlink(path.c_str());
   return out;
 }
 

@@ -81,8 +81,8 @@ struct Browser {
 // without its date-time prefix.
 template <class F>
 std::vector<std::string> logLines(F body) {
-  char path[] = "/tmp/vorn_watch_logXXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (fs::temp_directory_path() / "vorn_watch_logXXXXXX").string();
+  int fd = mkstemp(path.data());
   int saved = dup(STDERR_FILENO);
   dup2(fd, STDERR_FILENO);
   body();
@@ -93,7 +93,7 @@ std::vector<std::string> logLines(F body) {
   char buf[4096];
   for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
   close(fd);
-  unlink(path);
+  unlink(path.c_str());
   // "2026/12/20 03:43:43 " starts each entry; an entry may span lines.
   static const std::regex prefix(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
   std::vector<std::string> entries;
