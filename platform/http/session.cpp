@@ -362,6 +362,10 @@ readOutcome answerReadError(transport& t, const error_code& ec) {
     case bhttp::error::body_limit:
       protocolError(t, 413);
       return readOutcome::answered;
+    case bhttp::error::bad_version:
+      // Beast takes only HTTP/1.x; anything else in the version slot is a version we lack.
+      protocolError(t, 505, "unsupported protocol version");
+      return readOutcome::answered;
     default:
       protocolError(t, 400);
       return readOutcome::answered;

@@ -1,0 +1,380 @@
+#include "platform/http/server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/reply.hpp"
+#include "platform/http/testing/raw_client.hpp"
+
+namespace vorn::http {
+namespace {
+
+using testing::rawClient;
+using testing::roundTrip;
+
+// Echoes what the handler saw, so a test can check what reached it.
+void echo(ResponseWriter& w, const Request& r) {
+  w.header().set("X-Method", r.method);
+  w.header().set("X-Body-Length", std::to_string(r.body.size()));
+  (void)w.write(r.method + " " + r.path + " " + r.body);
+}
+
+struct running {
+  std::shared_ptr<Router> router = std::make_shared<Router>();
+  std::unique_ptr<Server> server;
+  int port = 0;
+
+  explicit running(ServerOptions o = {}, bool withEcho = true) {
+    if (withEcho) router->handle("/", echo);
+    start(o);
+  }
+  running(std::shared_ptr<Router> r, ServerOptions o = {}) : router(std::move(r)) { start(o); }
+  void start(ServerOptions o) {
+    auto s = Server::Start("127.0.0.1:0", router, o);
+    if (!s) throw std::runtime_error(s.error().message());
+    server = std::move(*s);
+    port = server->port();
+  }
+};
+
+TEST(Server, KeepAliveServesManyRequestsOnOneConnection) {
+  running srv;
+  rawClient c(srv.port);
+  ASSERT_TRUE(c.connected());
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(c.send("GET /n" + std::to_string(i) + " HTTP/1.1\r\nHost: t\r\n\r\n"));
+    auto res = c.read();
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->body, "GET /n" + std::to_string(i) + " ");
+    EXPECT_FALSE(res->has("Connection"));
+  }
+  // Pipelined: three requests in one write, three responses in order.
+  ASSERT_TRUE(c.send("GET /a HTTP/1.1\r\nHost: t\r\n\r\n"
+                     "POST /b HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n\r\nxyz"
+                     "GET /c HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+  for (const char* want : {"GET /a ", "POST /b xyz", "GET /c "}) {
+    auto res = c.read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, want);
+  }
+  EXPECT_TRUE(c.closedByPeer());
+}
+
+TEST(Server, ConnectionLifetimeFollowsTheProtocolVersion) {
+  running srv;
+  {
+    rawClient c(srv.port);
+    ASSERT_TRUE(c.send("GET / HTTP/1.0\r\n\r\n"));
+    auto res = c.read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->header("Connection"), "close");
+    EXPECT_TRUE(c.closedByPeer());
+  }
+  {
+    rawClient c(srv.port);
+    ASSERT_TRUE(c.send("GET /1 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
+    auto res = c.read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->header("Connection"), "keep-alive");
+    ASSERT_TRUE(c.send("GET /2 HTTP/1.0\r\n\r\n"));
+    res = c.read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "GET /2 ");
+  }
+}
+
+// Every handler blocks until all of them have started: the test only finishes if the server
+// runs the hundred requests at the same time.
+TEST(Server, HundredConcurrentConnectionsWithBlockingHandlers) {
+  constexpr int kClients = 100;
+  std::mutex mu;
+  std::condition_variable cv;
+  int arrived = 0;
+  auto router = std::make_shared<Router>();
+  router->handle("/", [&](ResponseWriter& w, const Request& r) {
+    std::unique_lock<std::mutex> lock(mu);
+    ++arrived;
+    cv.notify_all();
+    bool all = cv.wait_for(lock, std::chrono::seconds(120), [&] { return arrived >= kClients; });
+    lock.unlock();
+    (void)w.write(all ? r.path : "gave up");
+  });
+  running srv(router);
+  std::vector<std::future<std::string>> results;
+  for (int i = 0; i < kClients; ++i) {
+    results.push_back(std::async(std::launch::async, [&, i] {
+      auto res = roundTrip(srv.port, "GET /c" + std::to_string(i) + " HTTP/1.1\r\nHost: t\r\n\r\n");
+      return res ? res->body : std::string("no response");
+    }));
+  }
+  for (int i = 0; i < kClients; ++i) EXPECT_EQ(results[i].get(), "/c" + std::to_string(i));
+}
+
+TEST(Server, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
+  struct tc {
+    std::string name, request;
+    int status;
+  };
+  const std::vector<tc> cases = {
+      {"garbage", "GARBAGE\r\n\r\n", 400},
+      {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400},
+      {"bad header line", "GET / HTTP/1.1\r\nHost: t\r\nNo colon here\r\n\r\n", 400},
+      {"bad length", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: abc\r\n\r\n", 400},
+      {"two lengths", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+      {"length and chunked", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+      {"bad chunk", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      {"no host", "GET / HTTP/1.1\r\n\r\n", 400},
+      {"two hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"bad escape", "GET /%zz HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"relative target", "GET index.html HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"http/2 over plain text", "GET / HTTP/2.0\r\nHost: t\r\n\r\n", 505},
+      {"unknown expectation", "POST / HTTP/1.1\r\nHost: t\r\nExpect: teapot\r\nContent-Length: 1\r\n\r\nx", 417},
+      {"star for GET", "GET * HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+  };
+  running srv;
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.name);
+    rawClient client(srv.port);
+    ASSERT_TRUE(client.send(c.request));
+    auto res = client.read();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->header("Connection"), "close");
+    EXPECT_TRUE(client.closedByPeer());
+    auto next = roundTrip(srv.port, "GET /still HTTP/1.1\r\nHost: t\r\n\r\n");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, "GET /still ");
+  }
+}
+
+TEST(Server, LimitsOnHeadersAndBodies) {
+  ServerOptions o;
+  o.maxBodyBytes = 1000;
+  o.maxHeaderBytes = 4096;
+  running srv(o);
+  struct tc {
+    std::string name, request;
+    int status;
+  };
+  std::string chunked = "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (int i = 0; i < 3; ++i) chunked += "200\r\n" + std::string(0x200, 'x') + "\r\n";
+  chunked += "0\r\n\r\n";
+  const std::vector<tc> cases = {
+      {"declared body too large", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 100000000\r\n\r\n", 413},
+      {"chunked body too large", chunked, 413},
+      {"header too large", "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(8000, 'a') + "\r\n\r\n", 431},
+      {"target too large", "GET /" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: t\r\n\r\n", 431},
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = roundTrip(srv.port, c.request);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+  }
+  auto ok = roundTrip(srv.port, "POST /ok HTTP/1.1\r\nHost: t\r\nContent-Length: 1000\r\n\r\n" +
+                                    std::string(1000, 'y'));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->header("X-Body-Length"), "1000");
+}
+
+TEST(Server, RequestBodiesChunkedAndAfterExpectContinue) {
+  running srv;
+  auto res = roundTrip(srv.port,
+                       "POST /c HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "3\r\nabc\r\n4;ext=1\r\ndefg\r\n0\r\nTrailer: x\r\n\r\n");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "POST /c abcdefg");
+
+  rawClient c(srv.port);
+  ASSERT_TRUE(c.send("PUT /e HTTP/1.1\r\nHost: t\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  // The client holds the body back until the server asks for it.
+  auto interim = c.read();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(interim->status, 100);
+  ASSERT_TRUE(c.send("hello"));
+  auto final = c.read();
+  ASSERT_TRUE(final);
+  EXPECT_EQ(final->status, 200);
+  EXPECT_EQ(final->body, "PUT /e hello");
+}
+
+TEST(Server, ResponseFraming) {
+  auto router = std::make_shared<Router>();
+  std::string big(3 << 20, 'b');
+  for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
+  router->handle("/big", [&](ResponseWriter& w, const Request&) {
+    // Written in pieces without a declared length: more than the server buffers.
+    for (size_t i = 0; i < big.size(); i += 100000) (void)w.write(std::string_view(big).substr(i, 100000));
+  });
+  router->handle("/declared", [](ResponseWriter& w, const Request&) {
+    w.header().set("Content-Length", "10");
+    (void)w.write("0123456789");
+    EXPECT_TRUE(w.write("x")) << "writing past the declared length must fail";
+  });
+  router->handle("/short", [](ResponseWriter& w, const Request&) {
+    w.header().set("Content-Length", "10");
+    (void)w.write("01234");
+  });
+  router->handle("/nocontent", [](ResponseWriter& w, const Request&) {
+    w.writeHeader(204);
+    EXPECT_TRUE(w.write("x"));
+  });
+  router->handle("/throws", [](ResponseWriter&, const Request&) { throw std::runtime_error("boom"); });
+  running srv(router);
+
+  rawClient c(srv.port);
+  ASSERT_TRUE(c.send("GET /big HTTP/1.1\r\nHost: t\r\n\r\n"));
+  auto res = c.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->header("Transfer-Encoding"), "chunked");
+  EXPECT_TRUE(res->body == big);
+  ASSERT_TRUE(c.send("GET /declared HTTP/1.1\r\nHost: t\r\n\r\n"));
+  res = c.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "0123456789");
+  ASSERT_TRUE(c.send("GET /nocontent HTTP/1.1\r\nHost: t\r\n\r\n"));
+  res = c.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 204);
+  EXPECT_FALSE(res->has("Content-Length"));
+  ASSERT_TRUE(c.send("GET /short HTTP/1.1\r\nHost: t\r\n\r\n"));
+  EXPECT_EQ(c.readToEnd().substr(0, 15), "HTTP/1.1 200 OK");  // then closed: the body fell short
+
+  res = roundTrip(srv.port, "GET /throws HTTP/1.1\r\nHost: t\r\n\r\n");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_EQ(res->body, "internal server error\n");
+}
+
+// A handler takes the connection over: it reads the bytes that came after the request first,
+// owns the socket after returning, and the server writes nothing more to it.
+TEST(Server, HijackHandsOverTheSocketWithBufferedBytes) {
+  std::promise<std::shared_ptr<Conn>> taken;
+  std::promise<std::string> readerDone;
+  std::thread reader;
+  auto router = std::make_shared<Router>();
+  router->handle("/ws", [&](ResponseWriter& w, const Request&) {
+    auto conn = w.hijack();
+    ASSERT_TRUE(conn);
+    EXPECT_FALSE(w.hijack()) << "a connection is taken over once";
+    EXPECT_TRUE(w.write("late")) << "the writer is dead after the takeover";
+    EXPECT_FALSE(conn->write("HTTP/1.1 101 Switching Protocols\r\n\r\n", std::chrono::seconds(30)));
+    char buf[5];
+    size_t got = 0;
+    while (got < sizeof buf) {
+      auto n = conn->read(buf + got, sizeof buf - got);
+      ASSERT_TRUE(n && *n > 0);
+      got += *n;
+    }
+    EXPECT_EQ(std::string(buf, 5), "early");
+    taken.set_value(conn);
+    // Keeps reading after the handler returned, until the connection is closed under it.
+    reader = std::thread([conn, &readerDone] {
+      std::string seen;
+      char b[64];
+      for (;;) {
+        auto n = conn->read(b, sizeof b);
+        if (!n || *n == 0) break;
+        seen.append(b, *n);
+        (void)conn->write("echo:" + std::string(b, *n), std::chrono::seconds(30));
+      }
+      readerDone.set_value(seen);
+    });
+  });
+  router->handle("/late", [](ResponseWriter& w, const Request&) {
+    w.writeHeader(200);
+    EXPECT_FALSE(w.hijack()) << "no takeover once the response has begun";
+  });
+  running srv(router);
+
+  rawClient c(srv.port);
+  ASSERT_TRUE(c.send("GET /ws HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\n\r\nearly"));
+  const std::string switching = "HTTP/1.1 101 Switching Protocols\r\n\r\n";
+  EXPECT_EQ(c.readExactly(switching.size()), switching);
+  std::shared_ptr<Conn> conn = taken.get_future().get();
+  ASSERT_TRUE(c.send("ping"));
+  EXPECT_EQ(c.readExactly(9), "echo:ping");
+  // A blocked read returns when another thread closes the connection.
+  conn->close();
+  conn->close();
+  EXPECT_EQ(readerDone.get_future().get(), "ping");
+  reader.join();
+  EXPECT_TRUE(c.closedByPeer());
+
+  auto late = roundTrip(srv.port, "GET /late HTTP/1.1\r\nHost: t\r\n\r\n");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 200);
+}
+
+TEST(Server, IdleAndSlowConnectionsAreClosed) {
+  ServerOptions o;
+  o.idleTimeoutSeconds = 1;
+  o.readTimeoutSeconds = 1;
+  running srv(o);
+  rawClient idle(srv.port);
+  ASSERT_TRUE(idle.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
+  ASSERT_TRUE(idle.read());
+  EXPECT_TRUE(idle.closedByPeer());  // after the idle timeout, with nothing sent
+
+  rawClient slow(srv.port);
+  ASSERT_TRUE(slow.send("GET / HTTP/1.1\r\nHo"));
+  EXPECT_TRUE(slow.closedByPeer());  // the rest of the header never came
+}
+
+TEST(Server, StopsWithOpenConnections) {
+  auto srv = std::make_unique<running>();
+  rawClient idle(srv->port);
+  ASSERT_TRUE(idle.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
+  ASSERT_TRUE(idle.read());
+  rawClient half(srv->port);
+  ASSERT_TRUE(half.send("GET / HT"));
+  srv.reset();  // must return although both connections are open
+  EXPECT_TRUE(idle.closedByPeer());
+  EXPECT_TRUE(half.closedByPeer());
+}
+
+TEST(Server, ListenAddressesAndErrors) {
+  running srv;
+  std::string taken = std::to_string(srv.port);
+  struct tc {
+    std::string addr, want;
+  };
+  const std::vector<tc> failures = {
+      {"127.0.0.1:" + taken, "listen tcp 127.0.0.1:" + taken + ": bind: address already in use"},
+      {":" + taken, "listen tcp :" + taken + ": bind: address already in use"},
+      {"8085", "listen tcp: address 8085: missing port in address"},
+      {"127.0.0.1:99999", "invalid port"},
+      {"no-such-host.invalid:0", "listen tcp: lookup no-such-host.invalid: no such host"},
+  };
+  auto router = std::make_shared<Router>();
+  router->handle("/", echo);
+  for (const tc& c : failures) {
+    SCOPED_TRACE(c.addr);
+    auto s = Server::Start(c.addr, router);
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message().find(c.want), std::string::npos) << s.error().message();
+  }
+  EXPECT_EQ(ListenAndServe("127.0.0.1:" + taken, router).message(),
+            "listen tcp 127.0.0.1:" + taken + ": bind: address already in use");
+
+  for (const char* addr : {"localhost:0", ":0", "127.0.0.1:0"}) {
+    SCOPED_TRACE(addr);
+    auto s = Server::Start(addr, router);
+    ASSERT_TRUE(s) << s.error().message();
+    auto res = roundTrip((*s)->port(), "GET /x HTTP/1.1\r\nHost: t\r\n\r\n");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "GET /x ");
+  }
+}
+
+}  // namespace
+}  // namespace vorn::http
