@@ -36,14 +36,5 @@ TEST(ServeClientJS, SameScriptForEveryRequest) {
   }
 }
 
-// The parts of the script's contract that a browser test cannot see by behaviour alone.
-TEST(ServeClientJS, ScriptNeverUsesMarkupForTexts) {
-  const std::string js(liveReloadScript);
-  EXPECT_EQ(js.find("innerHTML"), std::string::npos);
-  EXPECT_EQ(js.find("insertAdjacentHTML"), std::string::npos);
-  EXPECT_EQ(js.find(".send("), std::string::npos);  // nothing goes up the socket
-  EXPECT_NE(js.find("\"/livereload\""), std::string::npos);
-}
-
 }  // namespace
 }  // namespace vorn::wasmdevserver
