@@ -7,6 +7,7 @@
 #include "platform/flag/quote.hpp"
 #include "platform/http/server.hpp"
 #include "platform/log/log.hpp"
+#include "rsc/server.hpp"
 #include "wasmdevserver/client_js.hpp"
 #include "wasmdevserver/hub.hpp"
 #include "wasmdevserver/root_handler.hpp"
@@ -57,8 +58,7 @@ Error Serve(Config cfg) {
     vorn::log::Print("hot reload enabled (watching " + bracketList(cfg.WatchDirs) + ")");
   }
 
-  // TODO(coordinator): register the server-component endpoint here, before Handle, once
-  // rsc/server.hpp lands:  router->handle("POST /rsc", vorn::rsc::Handler);  (links vorn_rsc_server)
+  router->handle("POST /rsc", vorn::rsc::Handler);
 
   if (cfg.Handle) cfg.Handle(*router);
   router->handle("/", rootHandler(cfg));

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cmd/examples/pellix/app/api.hpp"
+#include "cmd/examples/pellix/app/render.hpp"
+#include "cmd/examples/pellix/app/server_components.hpp"
 #include "cmd/examples/pellix/server/build_wasm.hpp"
 #include "cmd/examples/pellix/server/document.hpp"
 #include "platform/flag/flag.hpp"
@@ -54,11 +57,11 @@ int main(int argc, char** argv) {
                    "../../../vdom", "../../../wasmruntime", "../../../rsc"};
   cfg.Build = pellix::buildWasm;
   cfg.Document = pellix::document;
-  // TODO(coordinator): wire the application once cmd/examples/pellix/app lands (link
-  // pellix_app_server):
-  //   app::registerServerComponents();   // once, before Serve
-  //   cfg.Render = app::render;
-  //   cfg.Handle = app::apiRoutes;
+  cfg.Render = app::render;
+  cfg.Handle = app::apiRoutes;
+  // The component registry is filled here, once, before anything serves: registering from a
+  // static initialiser would depend on the order of translation units.
+  app::registerServerComponents();
 
   vorn::Error err = vorn::wasmdevserver::Serve(cfg);
   vorn::log::Print(err.message());

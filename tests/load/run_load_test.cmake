@@ -1,0 +1,11 @@
+# Makes the request bodies, then runs the load test over them.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${BODIES_TOOL} ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not make the server-component request bodies")
+endif()
+execute_process(COMMAND ${PYTHON3} ${SCRIPT} ${PELLIX} ${WORK} 30 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "load test failed")
+endif()
