@@ -1,0 +1,363 @@
+#include "platform/http/file_server.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http/http_date.hpp"
+#include "platform/http/server.hpp"
+#include "platform/http/testing/raw_client.hpp"
+
+namespace vorn::http {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rawClient;
+using testing::response;
+using testing::roundTrip;
+
+constexpr int64_t kMtime = 1700000000;  // Tue, 14 Nov 2023 22:13:20 GMT
+
+std::string pattern1000() {
+  std::string s;
+  for (int i = 0; i < 1000; ++i) s.push_back(static_cast<char>('a' + i % 26));
+  return s;
+}
+
+// A web root with one file per case, every file dated kMtime, served by a router that maps
+// the request path into it. "/etag/..." sets an entity tag first, "/typed/..." a content type.
+class FileServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "vorn-http-files-XXXXXX").string();
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    root_ = buf.data();
+    fs::create_directories(root_ + "/sub");
+    put("app.css", "body{}");
+    put("app.js", "console.log(1)");
+    put("page.html", "<p>hi</p>");
+    put("app.wasm", std::string("\0asm\1\0\0\0", 8));
+    put("font.woff2", "wOF2....");
+    put("data.json", "{}");
+    put("UPPER.PNG", "not really a png");
+    put("sniff-html", "  \n<!DOCTYPE html><html></html>");
+    put("sniff-xml", "<?xml version=\"1.0\"?><a/>");
+    put("sniff-png", "\x89PNG\r\n\x1a\n....");
+    put("sniff-pdf", "%PDF-1.7 ...");
+    put("sniff-text", "just words\n");
+    put("sniff-binary", std::string("\x01\x02\x03\x00", 4));
+    put("sniff-gzip", "\x1f\x8b\x08\x00");
+    put("empty", "");
+    put("range.txt", pattern1000());
+    put("sub/index.html", "<h1>index</h1>");
+    put("secret.txt", "no");
+    ::chmod((root_ + "/secret.txt").c_str(), 0);
+
+    router_ = std::make_shared<Router>();
+    router_->handle("/", [this](ResponseWriter& w, const Request& r) {
+      ServeFile(w, r, root_ + r.path);
+    });
+    router_->handle("/etag/", [this](ResponseWriter& w, const Request& r) {
+      w.header().set("ETag", "\"v1\"");
+      ServeFile(w, r, root_ + r.path.substr(5));
+    });
+    router_->handle("/typed/", [this](ResponseWriter& w, const Request& r) {
+      w.header().set("Content-Type", "application/x-custom");
+      ServeFile(w, r, root_ + r.path.substr(6));
+    });
+    auto s = Server::Start("127.0.0.1:0", router_);
+    ASSERT_TRUE(s) << s.error().message();
+    server_ = std::move(*s);
+  }
+
+  void TearDown() override {
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  void put(const std::string& name, const std::string& content) {
+    std::string p = root_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << content;
+    timespec times[2] = {{kMtime, 0}, {kMtime, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+  }
+
+  response get(const std::string& target, const std::string& extra = "",
+               const std::string& method = "GET") {
+    auto r = roundTrip(server_->port(), method + " " + target + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n",
+                       method == "HEAD");
+    EXPECT_TRUE(r) << target;
+    return r ? *r : response{};
+  }
+
+  std::string root_;
+  std::shared_ptr<Router> router_;
+  std::unique_ptr<Server> server_;
+};
+
+TEST_F(FileServer, ContentTypeByExtensionThenBySniffing) {
+  struct tc {
+    std::string path, type;
+  };
+  const std::vector<tc> cases = {
+      {"/app.css", "text/css; charset=utf-8"},
+      {"/app.js", "text/javascript; charset=utf-8"},
+      {"/page.html", "text/html; charset=utf-8"},
+      {"/app.wasm", "application/wasm"},
+      {"/font.woff2", "font/woff2"},
+      {"/data.json", "application/json"},
+      {"/UPPER.PNG", "image/png"},  // extension case does not matter; content is not consulted
+      {"/sniff-html", "text/html; charset=utf-8"},
+      {"/sniff-xml", "text/xml; charset=utf-8"},
+      {"/sniff-png", "image/png"},
+      {"/sniff-pdf", "application/pdf"},
+      {"/sniff-text", "text/plain; charset=utf-8"},
+      {"/sniff-binary", "application/octet-stream"},
+      {"/sniff-gzip", "application/x-gzip"},
+      {"/typed/app.css", "application/x-custom"},  // a type the caller set is kept
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.path);
+    response r = get(c.path);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("Content-Type"), c.type);
+    EXPECT_EQ(r.header("Accept-Ranges"), "bytes");
+  }
+  EXPECT_EQ(get("/sub/index.html/../../app.css").status, 301);  // unclean paths never get here
+}
+
+TEST(DetectContentType, SignatureTable) {
+  struct tc {
+    std::string data, type;
+  };
+  const std::vector<tc> cases = {
+      {"", "text/plain; charset=utf-8"},
+      {"<HtMl><bOdY>blah blah blah</body></html>", "text/html; charset=utf-8"},
+      {"\n <html>", "text/html; charset=utf-8"},
+      {"<html", "text/plain; charset=utf-8"},  // a tag needs its terminating byte
+      {"<!-- c -->", "text/html; charset=utf-8"},
+      {"<br/>", "text/plain; charset=utf-8"},  // "/" does not terminate a tag name
+      {"<p>x", "text/html; charset=utf-8"},
+      {"<?xml!", "text/xml; charset=utf-8"},
+      {"%!PS-Adobe-3.0", "application/postscript"},
+      {"\xFE\xFFx", "text/plain; charset=utf-16be"},
+      {"\xFF\xFEx", "text/plain; charset=utf-16le"},
+      {"\xEF\xBB\xBFx", "text/plain; charset=utf-8"},
+      {std::string("\x00\x00\x01\x00", 4), "image/x-icon"},
+      {"BM...", "image/bmp"},
+      {"GIF89a...", "image/gif"},
+      {std::string("RIFF\x10\x00\x00\x00WEBPVP8 ", 16), "image/webp"},
+      {"\xFF\xD8\xFF\xE0", "image/jpeg"},
+      {std::string("FORM\x00\x00\x00\x00" "AIFF", 12), "audio/aiff"},
+      {"ID3\x03", "audio/mpeg"},
+      {std::string("OggS\x00\x02", 6), "application/ogg"},
+      {std::string("MThd\x00\x00\x00\x06\x00\x01", 10), "audio/midi"},
+      {std::string("RIFF\x00\x00\x00\x00" "AVI LIST", 16), "video/avi"},
+      {std::string("RIFF\x00\x00\x00\x00WAVEfmt ", 16), "audio/wave"},
+      {std::string("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00mp42isom", 24), "video/mp4"},
+      {std::string("\x00\x00\x00\x18" "ftypqt  \x00\x00\x00\x00qt  abcd", 24), "application/octet-stream"},
+      {"\x1A\x45\xDF\xA3", "video/webm"},
+      {std::string(34, '\0') + "LP", "application/vnd.ms-fontobject"},
+      {std::string("\x00\x01\x00\x00", 4), "font/ttf"},
+      {"OTTO", "font/otf"},
+      {"ttcf", "font/collection"},
+      {"wOFF", "font/woff"},
+      {"PK\x03\x04", "application/zip"},
+      {std::string("Rar!\x1A\x07\x00", 7), "application/x-rar-compressed"},
+      {std::string("Rar!\x1A\x07\x01\x00", 8), "application/x-rar-compressed"},
+      {std::string("\x00" "asm", 4), "application/octet-stream"},  // wasm is not in the table
+      {"plain \x1b text", "text/plain; charset=utf-8"},  // ESC is allowed in text
+      {std::string("text\x00", 5), "application/octet-stream"},
+      {std::string(600, 'a') + std::string("\x00", 1), "text/plain; charset=utf-8"},  // past 512
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 20));
+    EXPECT_EQ(DetectContentType(c.data), c.type);
+  }
+}
+
+TEST(TypeByExtension, BuiltInTableWinsAndUnknownIsEmpty) {
+  EXPECT_EQ(TypeByExtension("a/b.c/app.css"), "text/css; charset=utf-8");
+  EXPECT_EQ(TypeByExtension("x.MJS"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(TypeByExtension("a.map"), "application/json");
+  EXPECT_EQ(TypeByExtension("dir.d/noext"), "");
+  EXPECT_EQ(TypeByExtension("x.no-such-extension"), "");
+}
+
+TEST_F(FileServer, ConditionalRequests) {
+  const std::string lastMod = FormatHTTPDate(kMtime);
+  const std::string before = FormatHTTPDate(kMtime - 60);
+  const std::string after = FormatHTTPDate(kMtime + 60);
+  EXPECT_EQ(lastMod, "Tue, 14 Nov 2023 22:13:20 GMT");
+  struct tc {
+    std::string name, target, headers, method;
+    int status;
+  };
+  const std::vector<tc> cases = {
+      {"plain", "/range.txt", "", "GET", 200},
+      {"not modified since", "/range.txt", "If-Modified-Since: " + lastMod + "\r\n", "GET", 304},
+      {"modified since", "/range.txt", "If-Modified-Since: " + before + "\r\n", "GET", 200},
+      {"rfc 850 date", "/range.txt", "If-Modified-Since: Tuesday, 14-Nov-23 22:13:20 GMT\r\n", "GET", 304},
+      {"asctime date", "/range.txt", "If-Modified-Since: Tue Nov 14 22:13:20 2023\r\n", "GET", 304},
+      {"garbage date is ignored", "/range.txt", "If-Modified-Since: yesterday\r\n", "GET", 200},
+      {"HEAD not modified", "/range.txt", "If-Modified-Since: " + after + "\r\n", "HEAD", 304},
+      {"unmodified since (fails)", "/range.txt", "If-Unmodified-Since: " + before + "\r\n", "GET", 412},
+      {"unmodified since (holds)", "/range.txt", "If-Unmodified-Since: " + lastMod + "\r\n", "GET", 200},
+      {"none-match hit", "/etag/range.txt", "If-None-Match: \"v0\", \"v1\"\r\n", "GET", 304},
+      {"none-match weak hit", "/etag/range.txt", "If-None-Match: W/\"v1\"\r\n", "GET", 304},
+      {"none-match miss", "/etag/range.txt", "If-None-Match: \"v2\"\r\n", "GET", 200},
+      {"none-match star", "/range.txt", "If-None-Match: *\r\n", "GET", 304},
+      {"none-match beats modified-since", "/etag/range.txt",
+       "If-None-Match: \"v2\"\r\nIf-Modified-Since: " + lastMod + "\r\n", "GET", 200},
+      {"none-match on POST", "/etag/range.txt", "If-None-Match: \"v1\"\r\nContent-Length: 0\r\n", "POST", 412},
+      {"no etag, no match", "/range.txt", "If-None-Match: \"v1\"\r\n", "GET", 200},
+      {"if-match hit", "/etag/range.txt", "If-Match: \"v1\"\r\n", "GET", 200},
+      {"if-match weak never matches", "/etag/range.txt", "If-Match: W/\"v1\"\r\n", "GET", 412},
+      {"if-match miss", "/etag/range.txt", "If-Match: \"v9\"\r\n", "GET", 412},
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.name);
+    response r = get(c.target, c.headers, c.method);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 304) {
+      EXPECT_FALSE(r.has("Content-Type"));
+      EXPECT_FALSE(r.has("Content-Length"));
+      EXPECT_EQ(r.has("Last-Modified"), c.target.rfind("/etag/", 0) != 0);  // the tag validates
+    }
+    if (c.status == 200) {
+      EXPECT_EQ(r.header("Last-Modified"), lastMod);
+      if (c.method == "GET") EXPECT_EQ(r.body, pattern1000());
+    }
+  }
+}
+
+TEST_F(FileServer, ByteRanges) {
+  const std::string all = pattern1000();
+  const std::string lastMod = FormatHTTPDate(kMtime);
+  struct tc {
+    std::string name, target, headers;
+    int status;
+    std::string contentRange, body;
+  };
+  const std::vector<tc> cases = {
+      {"first ten", "/range.txt", "Range: bytes=0-9\r\n", 206, "bytes 0-9/1000", all.substr(0, 10)},
+      {"suffix", "/range.txt", "Range: bytes=-10\r\n", 206, "bytes 990-999/1000", all.substr(990)},
+      {"open end", "/range.txt", "Range: bytes=995-\r\n", 206, "bytes 995-999/1000", all.substr(995)},
+      {"end clipped", "/range.txt", "Range: bytes=998-5000\r\n", 206, "bytes 998-999/1000", all.substr(998)},
+      {"suffix longer than file", "/range.txt", "Range: bytes=-5000\r\n", 206, "bytes 0-999/1000", all},
+      {"past the end", "/range.txt", "Range: bytes=1000-\r\n", 416, "bytes */1000",
+       "invalid range: failed to overlap\n"},
+      {"empty suffix", "/range.txt", "Range: bytes=-0\r\n", 416, "bytes */1000",
+       "invalid range: failed to overlap\n"},
+      {"garbage", "/range.txt", "Range: bytes=abc\r\n", 416, "", "invalid range\n"},
+      {"backwards", "/range.txt", "Range: bytes=9-5\r\n", 416, "", "invalid range\n"},
+      {"other unit", "/range.txt", "Range: items=0-1\r\n", 416, "", "invalid range\n"},
+      {"more than the file: served whole", "/range.txt", "Range: bytes=0-999,0-999\r\n", 200, "", all},
+      {"empty file ignores ranges", "/empty", "Range: bytes=0-10\r\n", 200, "", ""},
+      {"if-range date current", "/range.txt", "Range: bytes=0-1\r\nIf-Range: " + lastMod + "\r\n", 206,
+       "bytes 0-1/1000", "ab"},
+      {"if-range date stale", "/range.txt", "Range: bytes=0-1\r\nIf-Range: " + FormatHTTPDate(kMtime - 1) + "\r\n",
+       200, "", all},
+      {"if-range tag current", "/etag/range.txt", "Range: bytes=0-1\r\nIf-Range: \"v1\"\r\n", 206,
+       "bytes 0-1/1000", "ab"},
+      {"if-range tag stale", "/etag/range.txt", "Range: bytes=0-1\r\nIf-Range: \"v0\"\r\n", 200, "", all},
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.name);
+    response r = get(c.target, c.headers);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.header("Content-Range"), c.contentRange);
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_EQ(r.header("Content-Length"), std::to_string(c.body.size()));
+  }
+}
+
+TEST_F(FileServer, MultipleRangesAsMultipartByteranges) {
+  const std::string all = pattern1000();
+  response r = get("/range.txt", "Range: bytes=0-4, 10-14,-3\r\n");
+  ASSERT_EQ(r.status, 206);
+  const std::string type = r.header("Content-Type");
+  const std::string prefix = "multipart/byteranges; boundary=";
+  ASSERT_EQ(type.substr(0, prefix.size()), prefix);
+  const std::string b = type.substr(prefix.size());
+  EXPECT_EQ(b.size(), 60u);
+  const std::string want = "--" + b + "\r\nContent-Range: bytes 0-4/1000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                           all.substr(0, 5) + "\r\n--" + b +
+                           "\r\nContent-Range: bytes 10-14/1000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                           all.substr(10, 5) + "\r\n--" + b +
+                           "\r\nContent-Range: bytes 997-999/1000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                           all.substr(997) + "\r\n--" + b + "--\r\n";
+  EXPECT_EQ(r.body, want);
+  EXPECT_EQ(r.header("Content-Length"), std::to_string(want.size()));
+}
+
+TEST_F(FileServer, HeadRedirectsAndErrors) {
+  // HEAD: the length of the body that GET would send, and no body; the next response on the
+  // same connection proves none was sent.
+  rawClient c(server_->port());
+  ASSERT_TRUE(c.send("HEAD /range.txt HTTP/1.1\r\nHost: t\r\n\r\n"
+                     "HEAD /range.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=0-9\r\n\r\n"
+                     "GET /app.css HTTP/1.1\r\nHost: t\r\n\r\n"));
+  auto head = c.read(true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("Content-Length"), "1000");
+  auto headRange = c.read(true);
+  ASSERT_TRUE(headRange);
+  EXPECT_EQ(headRange->status, 206);
+  EXPECT_EQ(headRange->header("Content-Length"), "10");
+  auto css = c.read();
+  ASSERT_TRUE(css);
+  EXPECT_EQ(css->body, "body{}");
+
+  struct tc {
+    std::string target;
+    int status;
+    std::string location, body;
+  };
+  std::vector<tc> cases = {
+      {"/sub/index.html", 301, "./", ""},
+      {"/sub/index.html?x=1", 301, "./?x=1", ""},
+      {"/index.html", 301, "./", ""},  // even when the file does not exist
+      {"/missing.css", 404, "", "404 page not found\n"},
+      {"/sub", 404, "", "404 page not found\n"},  // a directory is never served or listed
+      {"/range.txt/x", 404, "", "404 page not found\n"},
+  };
+  if (::geteuid() != 0) cases.push_back({"/secret.txt", 403, "", "403 Forbidden\n"});
+  for (const tc& t : cases) {
+    SCOPED_TRACE(t.target);
+    response r = get(t.target);
+    EXPECT_EQ(r.status, t.status);
+    EXPECT_EQ(r.header("Location"), t.location);
+    EXPECT_EQ(r.body, t.body);
+    if (t.status >= 400) {
+      EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8");
+      EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
+    }
+  }
+}
+
+TEST_F(FileServer, LargeFileStreamsWhole) {
+  std::string big(24 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 24);
+  put("big.bin", big);
+  response r = get("/big.bin");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("Content-Length"), std::to_string(big.size()));
+  EXPECT_TRUE(r.body == big);
+}
+
+}  // namespace
+}  // namespace vorn::http
