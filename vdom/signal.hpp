@@ -2,7 +2,10 @@
 // and the collection that lets a server component survive between two requests.
 //
 //   auto count = vorn::vdom::NewSignal<int64_t>(0);
-//   return [count] { return Button(On("click", [count] { count->Update([](int64_t n) { return n + 1; }); })); };
+//   return [count] {
+//     return El("button", On("click", [count] { count->Update([](int64_t n) { return n + 1; }); }),
+//               Text(std::to_string(count->Get())));
+//   };
 //
 // A signal keeps no list of readers: every change calls the one process-wide `Schedule` hook,
 // which a runtime that re-renders on change installs (the browser client does; the server never
@@ -56,6 +59,9 @@ template <class T>
 class Signal final : public internal::signalState {
  public:
   explicit Signal(T initial) : v(std::move(initial)) {}
+  // A cell is shared by reference; a copy would be a second, unrelated cell.
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
 
   // The current value (a copy, so a later Set never changes what the caller holds).
   T Get() const { return v; }
