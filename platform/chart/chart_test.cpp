@@ -81,7 +81,7 @@ std::string xmlProblem(const std::string& s) {
   return "";
 }
 
-TEST(XMLChecker, CatchesTheFaultsItIsThereFor) {
+TEST(ChartXMLChecker, CatchesTheFaultsItIsThereFor) {
   EXPECT_EQ(xmlProblem(R"(<svg a="1"><g><text>x &amp; y</text></g><rect/></svg>)"), "");
   for (const char* bad : {"<svg><g></svg>", "<svg>a & b</svg>", "<svg a=1></svg>", "<svg></svg><svg></svg>",
                           "<svg a=\"<\"/>", "<svg a=\"1\" a=\"2\"/>", "<svg>\x01</svg>", "text"}) {

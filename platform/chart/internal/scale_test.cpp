@@ -10,7 +10,7 @@ namespace {
 using namespace vorn::chart;
 using namespace vorn::chart::internal;
 
-TEST(Scale, NiceStep) {
+TEST(ChartScale, NiceStep) {
   struct Case {
     double span;
     int maxTicks;
@@ -27,7 +27,7 @@ TEST(Scale, NiceStep) {
   }
 }
 
-TEST(Scale, AutoScaleWidensToRoundEnds) {
+TEST(ChartScale, AutoScaleWidensToRoundEnds) {
   struct Case {
     double lo, hi;
     int maxTicks;
@@ -58,7 +58,7 @@ TEST(Scale, AutoScaleWidensToRoundEnds) {
   EXPECT_FALSE(autoScale(0, std::nan(""), 3).ok());
 }
 
-TEST(Scale, FixedScaleKeepsTheRange) {
+TEST(ChartScale, FixedScaleKeepsTheRange) {
   auto s = fixedScale(Range{0, 1843}, 10, "x axis");
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s->range.Min, 0);
@@ -69,7 +69,7 @@ TEST(Scale, FixedScaleKeepsTheRange) {
   EXPECT_EQ(fixedScale(Range{1, 1}, 5, "x axis").error().message(), "chart: x axis range is empty");
 }
 
-TEST(Scale, TicksWithinCountsEndsDespiteRounding) {
+TEST(ChartScale, TicksWithinCountsEndsDespiteRounding) {
   // 0.1 + 0.2 is a hair above 0.3: the end must still get its tick.
   auto t = ticksWithin(Range{0, 0.1 + 0.2}, 0.1);
   ASSERT_EQ(t.size(), 4u);

@@ -10,7 +10,7 @@ namespace {
 using namespace vorn::chart;
 using namespace vorn::chart::internal;
 
-TEST(Svg, Numbers) {
+TEST(ChartSvg, Numbers) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     double v;
@@ -38,7 +38,7 @@ TEST(Svg, Numbers) {
   }
 }
 
-TEST(Svg, TickLabels) {
+TEST(ChartSvg, TickLabels) {
   struct Case {
     double v, step;
     const char* want;
@@ -51,7 +51,7 @@ TEST(Svg, TickLabels) {
   for (const Case& c : cases) EXPECT_EQ(tickLabel(c.v, c.step), c.want) << c.v << " step " << c.step;
 }
 
-TEST(Svg, Escaping) {
+TEST(ChartSvg, Escaping) {
   struct Case {
     std::string in;
     std::string want;
@@ -77,7 +77,7 @@ TEST(Svg, Escaping) {
   }
 }
 
-TEST(Svg, Elements) {
+TEST(ChartSvg, Elements) {
   std::string out;
   Element(out, "g").attr("fill", "none").open();
   Element(out, "rect").attr("x", 1.5).paint("fill", Color{255, 0, 16, 128}).close();

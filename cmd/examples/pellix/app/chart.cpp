@@ -89,7 +89,7 @@ PageRender ChartPage(Deps d) {
     return Div(
         Attr("class", "space-y-6"),
         Div(H2(Attr("class", "text-2xl font-semibold tracking-tight text-text-heading"),
-               Text("Charts — SVG from the vorn chart renderer, rendered on the server and hydrated in the client")),
+               Text("Charts — vorn/chart SVG, rendered on the server and hydrated in the client")),
             P(Attr("class", "mt-1 text-neutral-500"),
               Text("Rendered to SVG on the server, hydrated on the client; Shuffle re-renders client-side."))),
         Button({.Color = "primary", .Text = "Shuffle data", .OnClick = [data] { data->Set(randomValues()); }}),

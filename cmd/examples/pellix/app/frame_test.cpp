@@ -30,7 +30,7 @@ std::string navClass(const std::string& html, const std::string& label) {
   return std::regex_search(html, m, link) ? m[1].str() : "";
 }
 
-TEST(Render, StaticPathsInTheirLayout) {
+TEST(PellixRender, StaticPathsInTheirLayout) {
   struct Case {
     std::string path;
     std::string nav;  // the layout's nav class marker
@@ -65,7 +65,7 @@ TEST(Render, StaticPathsInTheirLayout) {
   }
 }
 
-TEST(Render, PublicLayoutMarkup) {
+TEST(PellixRender, PublicLayoutMarkup) {
   const std::string html = render("/about").first;
   EXPECT_EQ(html.rfind("<div><nav class=\"site-nav sticky top-0 z-10 border-b border-neutral-200 bg-white\">"
                        "<div class=\"mx-auto flex max-w-5xl items-center gap-2 px-4 py-3\">"
@@ -83,7 +83,7 @@ TEST(Render, PublicLayoutMarkup) {
   EXPECT_TRUE(html.ends_with("</footer></main></div>"));
 }
 
-TEST(Render, AppLayoutMarkup) {
+TEST(PellixRender, AppLayoutMarkup) {
   const std::string html = render("/chart").first;
   EXPECT_EQ(html.rfind("<div class=\"min-h-screen\"><nav class=\"app-nav border-b border-neutral-800 bg-neutral-900\">"
                        "<div class=\"mx-auto flex max-w-5xl items-center gap-2 px-4 py-3\">"
@@ -102,7 +102,7 @@ TEST(Render, AppLayoutMarkup) {
   EXPECT_TRUE(html.ends_with("</main></div>"));
 }
 
-TEST(Render, DeclinesEveryOtherPath) {
+TEST(PellixRender, DeclinesEveryOtherPath) {
   const std::string paths[] = {
       "/data", "/kit", "/server",          // client-only routes
       "/nope", "/about/", "", "/ABOUT",    // unknown, trailing slash, empty, wrong case
@@ -118,7 +118,7 @@ TEST(Render, DeclinesEveryOtherPath) {
   }
 }
 
-TEST(Shell, NotFoundInAppLayoutWithThePathEscaped) {
+TEST(PellixShell, NotFoundInAppLayoutWithThePathEscaped) {
   const std::string paths[] = {"/nope", "/<script>alert('x')</script>&\"", "/\xff\xfe", std::string(100000, 'x')};
   for (const std::string& p : paths) {
     Deps d;
@@ -140,7 +140,7 @@ TEST(Shell, NotFoundInAppLayoutWithThePathEscaped) {
   }
 }
 
-TEST(Shell, EveryRouteInItsLayout) {
+TEST(PellixShell, EveryRouteInItsLayout) {
   // The shell shows every route, also the ones the server declines, in the layout the table names.
   for (const auto& [path, layout] : RouteLayout()) {
     Deps d;
@@ -154,7 +154,7 @@ TEST(Shell, EveryRouteInItsLayout) {
   EXPECT_EQ(StaticPaths(), (std::set<std::string>{"/", "/about", "/chart"}));
 }
 
-TEST(Navigate, FollowsLinksOnlyWithoutNavigate) {
+TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
   // Every link in both layouts: without Navigate the default is left alone; with it the click is
   // taken over and goes to the link's own href.
   for (bool withNavigate : {false, true}) {
@@ -177,7 +177,7 @@ TEST(Navigate, FollowsLinksOnlyWithoutNavigate) {
   }
 }
 
-TEST(Render, NeverJoinsAnotherThreadsCollection) {
+TEST(PellixRender, NeverJoinsAnotherThreadsCollection) {
   // A server-component request holds a collection open on its thread; page renders on other
   // threads meanwhile must make plain signals that it never adopts.
   auto collector = vorn::vdom::BeginCollect({});

@@ -43,7 +43,7 @@ void click(const Node& root, const std::string& label, size_t n = 0) {
   ASSERT_TRUE(handled) << label;
 }
 
-TEST(Numbers, Itoa) {
+TEST(PellixNumbers, Itoa) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0"}, {-15, "-15"}, {1234, "1234"}, {7, "7"}, {-1, "-1"},
       {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
@@ -52,13 +52,13 @@ TEST(Numbers, Itoa) {
   for (const auto& [n, want] : cases) EXPECT_EQ(itoa(n), want);
 }
 
-TEST(Numbers, AddClampedHoldsAtTheLimits) {
+TEST(PellixNumbers, AddClampedHoldsAtTheLimits) {
   const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
   const int64_t cases[][3] = {{2, -1, 1}, {-1, 1, 0}, {max, 1, max}, {min, -1, min}, {max, -1, max - 1}, {min, max, -1}};
   for (const auto& c : cases) EXPECT_EQ(addClamped(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
 }
 
-TEST(Home, ServerMarkupShowsBothCountersAtZero) {
+TEST(PellixHome, ServerMarkupShowsBothCountersAtZero) {
   const std::string html = render("/").first;
   const std::string counter =
       "<div class=\"counter flex items-center gap-3 rounded-default border border-neutral-200 bg-white px-4 py-3 shadow-xs\">"
@@ -77,7 +77,7 @@ TEST(Home, ServerMarkupShowsBothCountersAtZero) {
   }
 }
 
-TEST(Home, CountersAreIndependentAndTheTotalFollows) {
+TEST(PellixHome, CountersAreIndependentAndTheTotalFollows) {
   PageRender home = HomePage(at("/"));
   auto badges = [&](const Node& tree) {
     auto strong = testtree::find(tree, [](const vorn::vdom::VNode& n) { return n.Tag == "strong"; });
@@ -116,7 +116,7 @@ TEST(Home, CountersAreIndependentAndTheTotalFollows) {
   EXPECT_EQ(RenderHTML(home()), before);
 }
 
-TEST(About, StaticAndWithoutHandlers) {
+TEST(PellixAbout, StaticAndWithoutHandlers) {
   PageRender about = AboutPage(at("/about"));
   const Node tree = about();
   EXPECT_EQ(RenderHTML(tree), RenderHTML(about()));
@@ -135,7 +135,7 @@ std::vector<std::string> barValues(const std::string& svg) {
   return out;
 }
 
-TEST(Chart, ServerMarkupHoldsBothCharts) {
+TEST(PellixChart, ServerMarkupHoldsBothCharts) {
   const std::string html = render("/chart").first;
   EXPECT_EQ(count(html, "<svg xmlns=\"http://www.w3.org/2000/svg\""), 2);
   const size_t bar = html.find("<div class=\"lg:col-span-7 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\"><svg ");
@@ -161,7 +161,7 @@ TEST(Chart, ServerMarkupHoldsBothCharts) {
   EXPECT_NE(html.find("<h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">Charts — "), std::string::npos);
 }
 
-TEST(Chart, ShuffleRedrawsBothChartsFromTheSameValues) {
+TEST(PellixChart, ShuffleRedrawsBothChartsFromTheSameValues) {
   PageRender page = ChartPage(at("/chart"));
   for (int round = 0; round < 20; round++) {
     click(page(), "Shuffle data");
@@ -181,7 +181,7 @@ TEST(Chart, ShuffleRedrawsBothChartsFromTheSameValues) {
   }
 }
 
-TEST(Chart, RandomValuesCoverTheirRange) {
+TEST(PellixChart, RandomValuesCoverTheirRange) {
   std::vector<int> seen(100, 0);
   for (int i = 0; i < 2000; i++) {
     const std::vector<int64_t> v = randomValues();
@@ -197,7 +197,7 @@ TEST(Chart, RandomValuesCoverTheirRange) {
   EXPECT_GT(seen[99], 0);
 }
 
-TEST(Chart, RendererFailureBecomesTheErrorParagraph) {
+TEST(PellixChart, RendererFailureBecomesTheErrorParagraph) {
   EXPECT_EQ(renderSVG(vorn::chart::BarChart{}), "<p class=\"text-danger m-0\">chart error</p>");
   EXPECT_EQ(renderSVG(vorn::chart::PieChart{}), "<p class=\"text-danger m-0\">chart error</p>");
   EXPECT_EQ(pieSVG({0, 0, 0}), "<p class=\"text-danger m-0\">chart error</p>");
@@ -209,7 +209,7 @@ TEST(Chart, RendererFailureBecomesTheErrorParagraph) {
   EXPECT_EQ(count(long9, ">Wed</text>"), 1);
 }
 
-TEST(Data, QuotesBody) {
+TEST(PellixData, QuotesBody) {
   struct Case {
     const char* name;
     bool loading;
@@ -244,7 +244,7 @@ TEST(Data, QuotesBody) {
   EXPECT_EQ(count(loaded, "<div class=\"border border-neutral-300 rounded-default p-5 w-full\">"), 4);
 }
 
-TEST(Data, RepoBody) {
+TEST(PellixData, RepoBody) {
   EXPECT_EQ(RenderHTML(repoBody(true, "", {})), RenderHTML(vorn::webui::Loader()));
   EXPECT_NE(RenderHTML(repoBody(true, "json: bad", {})).find("json: bad"), std::string::npos);
   const std::string zero = RenderHTML(repoBody(false, "", {}));
@@ -258,7 +258,7 @@ TEST(Data, RepoBody) {
       << go;
 }
 
-TEST(Data, SampleQuotesAreFixed) {
+TEST(PellixData, SampleQuotesAreFixed) {
   const std::vector<Quote> q = sampleQuotes();
   ASSERT_EQ(q.size(), 4u);
   EXPECT_EQ(q[0], (Quote{"Ilse Marrow", "A little copying is better than a little dependency."}));
@@ -266,7 +266,7 @@ TEST(Data, SampleQuotesAreFixed) {
   EXPECT_EQ(sampleQuotes(), q);
 }
 
-TEST(Kit, FirstDrawAndControls) {
+TEST(PellixKit, FirstDrawAndControls) {
   PageRender kit = KitPage(at("/kit"));
   const std::string first = RenderHTML(kit());
   EXPECT_NE(first.find("Live: name=&#34;&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
@@ -312,7 +312,7 @@ TEST(Kit, FirstDrawAndControls) {
   EXPECT_TRUE(testtree::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
 }
 
-TEST(ServerCounter, ChartOfTheClicks) {
+TEST(PellixClickChart, DrawsTheRecordedClicks) {
   EXPECT_EQ(clickChartSVG({}),
             "<span class=\"text-muted\">Click + / − to plot the counter over time (ms since the first click).</span>");
   struct Case {
