@@ -77,6 +77,9 @@ TEST(WebuiIcons, IconGolden) {
 }
 
 TEST(WebuiIcons, RegisterIconAddsAndReplaces) {
+  // The registry is process-wide; put it back so the other cases see the start-up icons in any
+  // order they run.
+  const auto startup = iconRegistry();
   RegisterIcon("envelope", "0 0 20 20", "<circle r=\"1\"/>");
   RegisterIcon("envelope", "0 0 16 16", "<rect/>");
   EXPECT_EQ(RenderHTML(Icon("envelope", 12, "")),
@@ -85,6 +88,7 @@ TEST(WebuiIcons, RegisterIconAddsAndReplaces) {
   RegisterIcon("check", "0 0 1 1", "");
   EXPECT_EQ(iconRegistry().at("check").viewBox, "0 0 1 1");
   EXPECT_EQ(iconRegistry().at("check").content, "");
+  iconRegistry() = startup;
 }
 
 TEST(WebuiIcons, IconSizeAndLoader) {
