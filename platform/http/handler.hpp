@@ -55,9 +55,11 @@ class Conn {
  public:
   virtual ~Conn() = default;
   // Reads at most `n` bytes; the bytes the server had already read past the request come
-  // first. Returns 0 at the end of the stream. Blocks until data, the end, or an error.
+  // first. Returns 0 at the end of the stream, an error once close() was called. Blocks
+  // until data, the end, or an error. One reader at a time.
   virtual Result<size_t> read(char* buf, size_t n) = 0;
-  // Writes all of `data` or fails; gives up with an error after `timeout`.
+  // Writes all of `data` or fails; gives up with an error after `timeout` (the whole write,
+  // not each piece). Callers that write from several threads serialise the calls.
   virtual vorn::Error write(std::string_view data, std::chrono::milliseconds timeout) = 0;
   // Closes the connection; a blocked read returns. Safe to call more than once, from any thread.
   virtual void close() = 0;
@@ -66,15 +68,21 @@ class Conn {
 class ResponseWriter {
  public:
   virtual ~ResponseWriter() = default;
-  // Response header fields; changes after the status line was sent have no effect.
+  // Response header fields. They are captured by writeHeader (or the first write): changes
+  // after that have no effect.
   virtual Headers& header() = 0;
-  // Sends the status line and headers. Later calls are ignored. Without a call, the first
-  // write sends status 200.
+  // Sets the status and captures the headers. Later calls are ignored; a 1xx status other
+  // than 101 is sent at once and leaves the final status to come. Without a call, the first
+  // write (or the end of the handler) answers 200. The server adds Date, Content-Length (or
+  // chunked framing for a long body of unknown length), and Content-Type sniffed from the
+  // body when the handler set none.
   virtual void writeHeader(int status) = 0;
-  // Appends to the response body.
+  // Appends to the response body. Fails for a status without a body (1xx, 204, 304), past a
+  // declared Content-Length, after a takeover, or when the client has gone. For HEAD the
+  // bytes are counted (for Content-Length) and dropped.
   virtual vorn::Error write(std::string_view data) = 0;
-  // Takes the raw connection over. Returns nullptr when this writer cannot give it up (for
-  // example after the status line went out); the caller then answers
+  // Takes the raw connection over. Returns nullptr once the response has begun (writeHeader
+  // or write was called) or when this writer cannot give it up; the caller then answers
   // "hijacking unsupported" with status 500.
   virtual std::shared_ptr<Conn> hijack() = 0;
 };

@@ -135,6 +135,7 @@ TEST(Server, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
       {"no host", "GET / HTTP/1.1\r\n\r\n", 400},
       {"two hosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
       {"bad escape", "GET /%zz HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"escaped NUL", "GET /app.css%00.html HTTP/1.1\r\nHost: t\r\n\r\n", 400},
       {"relative target", "GET index.html HTTP/1.1\r\nHost: t\r\n\r\n", 400},
       {"http/2 over plain text", "GET / HTTP/2.0\r\nHost: t\r\n\r\n", 505},
       {"unknown expectation", "POST / HTTP/1.1\r\nHost: t\r\nExpect: teapot\r\nContent-Length: 1\r\n\r\nx", 417},

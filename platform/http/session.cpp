@@ -447,6 +447,12 @@ void serveConnection(transport& t, const Router& router, const ServerOptions& op
       return;
     }
     req.path = std::move(*decoded);
+    if (req.path.find('\0') != std::string::npos) {
+      // No resource is named with a NUL, and every C file-system call would cut the path short
+      // at it: "/app.css%00.html" must not reach a handler that maps paths to files.
+      protocolError(t, 400, "invalid URL escape \"%00\"");
+      return;
+    }
 
     connWriter w(t, req, version, keepAlive, buffer);
     if (req.path == "*") {
