@@ -14,7 +14,7 @@
 namespace vorn::wasmruntime {
 
 // Bumped together with SHIM_VERSION in wasm_exec.js whenever an import or export changes.
-inline constexpr int32_t kShimVersion = 1;
+inline constexpr int32_t kShimVersion = 2;
 
 namespace js {
 
@@ -43,6 +43,9 @@ VORN_IMPORT(removeAttr) void removeAttr(handle el, const char* k, int32_t kn);
 VORN_IMPORT(setProp) void setProp(handle el, const char* k, int32_t kn, const char* v, int32_t vn);
 VORN_IMPORT(clearProp) void clearProp(handle el, const char* k, int32_t kn);
 VORN_IMPORT(setHTML) void setHTML(handle el, const char* s, int32_t n);
+// Keeps the element's children when they already are what markup s parses to (taking over
+// server-rendered raw markup), else replaces them.
+VORN_IMPORT(adoptHTML) void adoptHTML(handle el, const char* s, int32_t n);
 // ref 0 appends.
 VORN_IMPORT(insertBefore) void insertBefore(handle parent, handle child, handle ref);
 VORN_IMPORT(removeNode) void removeNode(handle node);

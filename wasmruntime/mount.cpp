@@ -130,7 +130,7 @@ mounted adopt(Handle dom, const vdom::Node& v, bool parentSVG) {
   }
   for (const auto& [k, val] : v->Attrs) setAttr(m.dom.get(), k, val);
   if (!v->HTML.empty())
-    js::setHTML(m.dom.get(), v->HTML.data(), len(v->HTML));
+    js::adoptHTML(m.dom.get(), v->HTML.data(), len(v->HTML));
   else
     hydrateKids(m, v->Children);
   setProps(m, *v);

@@ -17,7 +17,7 @@
 (() => {
   // Keep in step with kShimVersion in wasmruntime/abi.hpp; bump both whenever the import set or
   // an export's meaning changes.
-  const SHIM_VERSION = 1;
+  const SHIM_VERSION = 2;
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -227,6 +227,13 @@
         setHTML: (h, p, n) => {
           const el = rt.get(h), s = rt.str(p, n);
           if (el.innerHTML !== s) el.innerHTML = s;
+        },
+        // Taking over server markup: the browser serialises parsed markup its own way ("<path/>"
+        // comes back as "<path></path>"), so the text cannot be compared; the parsed trees can.
+        adoptHTML: (h, p, n) => {
+          const el = rt.get(h), probe = el.cloneNode(false);
+          probe.innerHTML = rt.str(p, n);
+          if (!probe.isEqualNode(el)) el.replaceChildren(...probe.childNodes);
         },
         // ref 0 appends.
         insertBefore: (parent, child, ref) => {

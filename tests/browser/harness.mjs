@@ -101,11 +101,14 @@ export async function startPellix(binary, cwd) {
   const port = await freePort();
   const child = spawn(binary, [`-addr=127.0.0.1:${port}`, "-watch=false"], { cwd, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
+  let spawnError = null;
+  child.on("error", (e) => { spawnError = e; });
   child.stdout.on("data", (d) => { output += d; });
   child.stderr.on("data", (d) => { output += d; });
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + patience;
   for (;;) {
+    if (spawnError) throw new Error(`pellix could not be started: ${spawnError.message}`);
     if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
     try {
       const r = await fetch(url + "/");
@@ -181,4 +184,13 @@ export async function handleBalance(page) {
 
 export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Polls fn (sync or async) until it returns true; fails after `patience`.
+export async function until(fn, what) {
+  const deadline = Date.now() + patience;
+  while (!(await fn())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting: ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }

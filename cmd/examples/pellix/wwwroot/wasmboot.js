@@ -34,7 +34,14 @@
     if (!resp.ok) {
       throw new BootError(`vorn: ${wasmURL} answered ${resp.status}, so the client cannot start; the page stays as the server rendered it`);
     }
-    const module = await WebAssembly.compile(await resp.arrayBuffer());
+    const bytes = new Uint8Array(await resp.arrayBuffer());
+    // A server that answers every unknown path with its HTML page does so for a missing
+    // app.wasm too: that is "missing", not a broken module.
+    if (bytes.length < 4 || bytes[0] !== 0 || bytes[1] !== 0x61 || bytes[2] !== 0x73 || bytes[3] !== 0x6d) {
+      const type = resp.headers.get("Content-Type") || "no content type";
+      throw new BootError(`vorn: ${wasmURL} is missing (the server answered ${type}, not WebAssembly), so the client cannot start; the page stays as the server rendered it`);
+    }
+    const module = await WebAssembly.compile(bytes);
     const rt = new VornRuntime();
     try {
       await rt.instantiate(module);
