@@ -35,7 +35,7 @@ std::string pattern1000() {
 
 // A web root with one file per case, every file dated kMtime, served by a router that maps
 // the request path into it. "/etag/..." sets an entity tag first, "/typed/..." a content type.
-class FileServer : public ::testing::Test {
+class HttpFileServer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string t = (fs::temp_directory_path() / "vorn-http-files-XXXXXX").string();
@@ -107,7 +107,7 @@ class FileServer : public ::testing::Test {
   std::unique_ptr<Server> server_;
 };
 
-TEST_F(FileServer, ContentTypeByExtensionThenBySniffing) {
+TEST_F(HttpFileServer, ContentTypeByExtensionThenBySniffing) {
   struct tc {
     std::string path, type;
   };
@@ -138,7 +138,7 @@ TEST_F(FileServer, ContentTypeByExtensionThenBySniffing) {
   EXPECT_EQ(get("/sub/index.html/../../app.css").status, 301);  // unclean paths never get here
 }
 
-TEST(DetectContentType, SignatureTable) {
+TEST(HttpDetectContentType, SignatureTable) {
   struct tc {
     std::string data, type;
   };
@@ -188,7 +188,7 @@ TEST(DetectContentType, SignatureTable) {
   }
 }
 
-TEST(TypeByExtension, BuiltInTableWinsAndUnknownIsEmpty) {
+TEST(HttpTypeByExtension, BuiltInTableWinsAndUnknownIsEmpty) {
   EXPECT_EQ(TypeByExtension("a/b.c/app.css"), "text/css; charset=utf-8");
   EXPECT_EQ(TypeByExtension("x.MJS"), "text/javascript; charset=utf-8");
   EXPECT_EQ(TypeByExtension("a.map"), "application/json");
@@ -196,7 +196,7 @@ TEST(TypeByExtension, BuiltInTableWinsAndUnknownIsEmpty) {
   EXPECT_EQ(TypeByExtension("x.no-such-extension"), "");
 }
 
-TEST_F(FileServer, ConditionalRequests) {
+TEST_F(HttpFileServer, ConditionalRequests) {
   const std::string lastMod = FormatHTTPDate(kMtime);
   const std::string before = FormatHTTPDate(kMtime - 60);
   const std::string after = FormatHTTPDate(kMtime + 60);
@@ -243,7 +243,7 @@ TEST_F(FileServer, ConditionalRequests) {
   }
 }
 
-TEST_F(FileServer, ByteRanges) {
+TEST_F(HttpFileServer, ByteRanges) {
   const std::string all = pattern1000();
   const std::string lastMod = FormatHTTPDate(kMtime);
   struct tc {
@@ -284,7 +284,7 @@ TEST_F(FileServer, ByteRanges) {
   }
 }
 
-TEST_F(FileServer, MultipleRangesAsMultipartByteranges) {
+TEST_F(HttpFileServer, MultipleRangesAsMultipartByteranges) {
   const std::string all = pattern1000();
   response r = get("/range.txt", "Range: bytes=0-4, 10-14,-3\r\n");
   ASSERT_EQ(r.status, 206);
@@ -303,7 +303,7 @@ TEST_F(FileServer, MultipleRangesAsMultipartByteranges) {
   EXPECT_EQ(r.header("Content-Length"), std::to_string(want.size()));
 }
 
-TEST_F(FileServer, HeadRedirectsAndErrors) {
+TEST_F(HttpFileServer, HeadRedirectsAndErrors) {
   // HEAD: the length of the body that GET would send, and no body; the next response on the
   // same connection proves none was sent.
   rawClient c(server_->port());
@@ -349,7 +349,7 @@ TEST_F(FileServer, HeadRedirectsAndErrors) {
   }
 }
 
-TEST_F(FileServer, LargeFileStreamsWhole) {
+TEST_F(HttpFileServer, LargeFileStreamsWhole) {
   std::string big(24 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 24);
   put("big.bin", big);

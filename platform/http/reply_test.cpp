@@ -14,7 +14,7 @@ namespace vorn::http {
 namespace {
 
 // The replies byte for byte (only the Date line, which changes every second, is dropped).
-TEST(Reply, BytesOnTheWire) {
+TEST(HttpReply, BytesOnTheWire) {
   struct tc {
     std::string name;
     std::string request;

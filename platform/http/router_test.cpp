@@ -35,7 +35,7 @@ std::shared_ptr<Router> makeRouter(bool reversed) {
   return router;
 }
 
-TEST(Router, MostSpecificPatternWinsInAnyRegistrationOrder) {
+TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
   struct tc {
     std::string method, target;
     int status;
@@ -91,7 +91,7 @@ TEST(Router, MostSpecificPatternWinsInAnyRegistrationOrder) {
   }
 }
 
-TEST(Router, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
+TEST(HttpRouter, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
   auto router = makeRouter(false);
   auto server = Server::Start("127.0.0.1:0", router);
   ASSERT_TRUE(server);
@@ -110,7 +110,7 @@ TEST(Router, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
   EXPECT_EQ(next->body, "/ /rsc");
 }
 
-TEST(Router, WithoutACatchAllUnmatchedPathsGet404) {
+TEST(HttpRouter, WithoutACatchAllUnmatchedPathsGet404) {
   auto router = std::make_shared<Router>();
   router->handle("POST /rsc", [](ResponseWriter& w, const Request&) { (void)w.write("rsc"); });
   auto server = Server::Start("127.0.0.1:0", router);
@@ -121,9 +121,9 @@ TEST(Router, WithoutACatchAllUnmatchedPathsGet404) {
   EXPECT_EQ(res->body, "404 page not found\n");
 }
 
-using RouterDeathTest = ::testing::Test;
+using HttpRouterDeathTest = ::testing::Test;
 
-TEST(RouterDeathTest, BadRegistrationsAbortWithAClearMessage) {
+TEST(HttpRouterDeathTest, BadRegistrationsAbortWithAClearMessage) {
   struct tc {
     std::vector<std::string> patterns;
     std::string message;
@@ -152,7 +152,7 @@ TEST(RouterDeathTest, BadRegistrationsAbortWithAClearMessage) {
   EXPECT_DEATH({ Router r; r.handle("/x", Handler()); }, "nil handler");
 }
 
-TEST(Router, DistinctMethodsAndShapesOnOnePathDoNotConflict) {
+TEST(HttpRouter, DistinctMethodsAndShapesOnOnePathDoNotConflict) {
   Router r;
   for (const char* p : {"/x", "GET /x", "POST /x", "HEAD /x", "/x/", "GET /x/"}) {
     r.handle(p, [](ResponseWriter&, const Request&) {});

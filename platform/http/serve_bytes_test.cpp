@@ -40,7 +40,7 @@ Router& echoRouter() {
   return *r;
 }
 
-TEST(ServeBytes, RunsTheConnectionsRequestLoop) {
+TEST(HttpServeBytes, RunsTheConnectionsRequestLoop) {
   struct tc {
     std::string name, raw;
     std::vector<int> want;
@@ -66,13 +66,13 @@ TEST(ServeBytes, RunsTheConnectionsRequestLoop) {
   }
 }
 
-TEST(ServeBytes, TakeoverReadsTheRestOfTheInput) {
+TEST(HttpServeBytes, TakeoverReadsTheRestOfTheInput) {
   std::string out = ServeBytes(echoRouter(), "GET /up HTTP/1.1\r\nHost: t\r\n\r\nhello");
   EXPECT_EQ(out, "got:hello");
 }
 
 // Random mutations of valid requests: whatever comes in, the loop ends and never crashes.
-TEST(ServeBytes, SurvivesMutatedInput) {
+TEST(HttpServeBytes, SurvivesMutatedInput) {
   const std::vector<std::string> seeds = {
       "GET /a?b=c HTTP/1.1\r\nHost: t\r\nRange: bytes=0-1\r\n\r\n",
       "POST /rsc HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",

@@ -46,7 +46,7 @@ struct running {
   }
 };
 
-TEST(Server, KeepAliveServesManyRequestsOnOneConnection) {
+TEST(HttpServer, KeepAliveServesManyRequestsOnOneConnection) {
   running srv;
   rawClient c(srv.port);
   ASSERT_TRUE(c.connected());
@@ -69,7 +69,7 @@ TEST(Server, KeepAliveServesManyRequestsOnOneConnection) {
   EXPECT_TRUE(c.closedByPeer());
 }
 
-TEST(Server, ConnectionLifetimeFollowsTheProtocolVersion) {
+TEST(HttpServer, ConnectionLifetimeFollowsTheProtocolVersion) {
   running srv;
   {
     rawClient c(srv.port);
@@ -94,7 +94,7 @@ TEST(Server, ConnectionLifetimeFollowsTheProtocolVersion) {
 
 // Every handler blocks until all of them have started: the test only finishes if the server
 // runs the hundred requests at the same time.
-TEST(Server, HundredConcurrentConnectionsWithBlockingHandlers) {
+TEST(HttpServer, HundredConcurrentConnectionsWithBlockingHandlers) {
   constexpr int kClients = 100;
   std::mutex mu;
   std::condition_variable cv;
@@ -119,7 +119,7 @@ TEST(Server, HundredConcurrentConnectionsWithBlockingHandlers) {
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(results[i].get(), "/c" + std::to_string(i));
 }
 
-TEST(Server, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
+TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
   struct tc {
     std::string name, request;
     int status;
@@ -157,7 +157,7 @@ TEST(Server, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
   }
 }
 
-TEST(Server, LimitsOnHeadersAndBodies) {
+TEST(HttpServer, LimitsOnHeadersAndBodies) {
   ServerOptions o;
   o.maxBodyBytes = 1000;
   o.maxHeaderBytes = 4096;
@@ -187,7 +187,7 @@ TEST(Server, LimitsOnHeadersAndBodies) {
   EXPECT_EQ(ok->header("X-Body-Length"), "1000");
 }
 
-TEST(Server, RequestBodiesChunkedAndAfterExpectContinue) {
+TEST(HttpServer, RequestBodiesChunkedAndAfterExpectContinue) {
   running srv;
   auto res = roundTrip(srv.port,
                        "POST /c HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -208,7 +208,7 @@ TEST(Server, RequestBodiesChunkedAndAfterExpectContinue) {
   EXPECT_EQ(final->body, "PUT /e hello");
 }
 
-TEST(Server, ResponseFraming) {
+TEST(HttpServer, ResponseFraming) {
   auto router = std::make_shared<Router>();
   std::string big(3 << 20, 'b');
   for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
@@ -258,7 +258,7 @@ TEST(Server, ResponseFraming) {
 
 // A handler takes the connection over: it reads the bytes that came after the request first,
 // owns the socket after returning, and the server writes nothing more to it.
-TEST(Server, HijackHandsOverTheSocketWithBufferedBytes) {
+TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
   std::promise<std::shared_ptr<Conn>> taken;
   std::promise<std::string> readerDone;
   std::thread reader;
@@ -316,7 +316,7 @@ TEST(Server, HijackHandsOverTheSocketWithBufferedBytes) {
   EXPECT_EQ(late->status, 200);
 }
 
-TEST(Server, IdleAndSlowConnectionsAreClosed) {
+TEST(HttpServer, IdleAndSlowConnectionsAreClosed) {
   ServerOptions o;
   o.idleTimeoutSeconds = 1;
   o.readTimeoutSeconds = 1;
@@ -331,7 +331,7 @@ TEST(Server, IdleAndSlowConnectionsAreClosed) {
   EXPECT_TRUE(slow.closedByPeer());  // the rest of the header never came
 }
 
-TEST(Server, StopsWithOpenConnections) {
+TEST(HttpServer, StopsWithOpenConnections) {
   auto srv = std::make_unique<running>();
   rawClient idle(srv->port);
   ASSERT_TRUE(idle.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
@@ -343,7 +343,7 @@ TEST(Server, StopsWithOpenConnections) {
   EXPECT_TRUE(half.closedByPeer());
 }
 
-TEST(Server, ListenAddressesAndErrors) {
+TEST(HttpServer, ListenAddressesAndErrors) {
   running srv;
   std::string taken = std::to_string(srv.port);
   struct tc {
