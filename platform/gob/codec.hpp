@@ -35,7 +35,8 @@ namespace vorn::gob::internal {
 // What a decode step reads from and reports to. The first failure sticks in `err`; every
 // step returns false after it, so callers only test the boolean.
 struct DecodeContext {
-  Reader& r;
+  Reader& r;       // the current message
+  Reader& stream;  // the messages after it
   WireTypes& types;
   Error err;
 
@@ -294,7 +295,7 @@ struct Codec<T> {
         matched = true;
         ok = Codec<M>::decode(d, wf.id, f.get(out), depth + 1);
       });
-      if (!matched) ok = d.types.skip(wf.id, d.r, depth + 1, d.err);
+      if (!matched) ok = d.types.skip(wf.id, d.r, d.stream, depth + 1, d.err);
       if (!ok) return false;
     }
   }

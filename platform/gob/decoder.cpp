@@ -5,11 +5,7 @@ namespace vorn::gob {
 Error Decoder::nextValue(int64_t& id, internal::Reader& msg) {
   for (;;) {
     if (in_.empty()) return Error::New("gob: no value in stream");
-    uint64_t n;
-    if (!in_.readUint(n)) return Error::New("gob: truncated message length");
-    if (n == 0) return Error::New("gob: empty message");
-    if (n > in_.remaining()) return Error::New("gob: message length exceeds input");
-    if (!in_.take(static_cast<size_t>(n), msg)) return Error::New("gob: truncated message");
+    if (auto e = internal::readMessage(in_, msg); e) return e;
     int64_t t;
     if (!msg.readInt(t)) return Error::New("gob: truncated type id");
     if (t == 0) return Error::New("gob: type id 0");

@@ -32,7 +32,7 @@ class Decoder {
     internal::Reader msg;
     int64_t id = 0;
     if (auto e = nextValue(id, msg); e) return e;
-    internal::DecodeContext d{msg, types_, Error()};
+    internal::DecodeContext d{msg, in_, types_, Error()};
     if (!internal::Codec<T>::decode(d, id, out, 0)) return d.err;
     if (!msg.empty()) return Error::New("gob: extra data after value");
     return Error();

@@ -284,6 +284,40 @@ TEST(GobDecoder, SkipsFieldsTheTargetLacks) {
   EXPECT_EQ(got, (std::vector<Quote>{{"A", "T"}, {"A", "T"}}));
 }
 
+// The reference encoder's streams for T{A: "a", Any: <interface>, Z: "z"}: first holding
+// Inner{Deep: "d"}, then W{Label: "w", Held: Inner{Deep: "x"}} (an interface inside an
+// interface). Defining the concrete type ends the message in the middle of the value.
+struct AZ {
+  std::string A, Z;
+  static constexpr const char* vornName = "T";
+  static constexpr auto vornFields() { return std::make_tuple(F("A", &AZ::A), F("Z", &AZ::Z)); }
+};
+
+TEST(GobDecoder, SkipsInterfaceValuesThatSpanMessages) {
+  const char* streams[] = {
+      "23ff81030101015401ff82000103010141010c000103416e7901100001015a010c0000002dff82010161010a6d61696e2e496e6e6572ff830301"
+      "0105496e6e657201ff84000101010444656570010c0000000bff84040101640001017a00",
+      "23ff81030101015401ff82000103010141010c000103416e7901100001015a010c0000002fff8201016101066d61696e2e57ff850301010157"
+      "01ff8600010201054c6162656c010c00010448656c6401100000003bff862b010177010a6d61696e2e496e6e6572ff8303010105496e6e6572"
+      "01ff84000101010444656570010c00000008ff8404010178000001017a00",
+  };
+  for (const char* h : streams) {
+    std::string in = unhex(h);
+    vorn::gob::Decoder d(in);
+    AZ v;
+    auto err = d.Decode(v);
+    ASSERT_FALSE(err) << err.message();
+    EXPECT_EQ(v.A, "a");
+    EXPECT_EQ(v.Z, "z");
+    EXPECT_TRUE(d.done());
+    // Cut anywhere, the same stream fails cleanly.
+    for (size_t n = 0; n < in.size(); n++) {
+      AZ cut;
+      EXPECT_TRUE(vorn::gob::Decode(in.substr(0, n), cut)) << n;
+    }
+  }
+}
+
 struct IntText {
   int64_t Text = 0;
   static constexpr const char* vornName = "Quote";

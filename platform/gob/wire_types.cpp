@@ -64,6 +64,16 @@ Error readFieldList(Reader& r, std::vector<WireField>& fields) {
 
 }  // namespace
 
+Error readMessage(Reader& stream, Reader& msg) {
+  if (stream.empty()) return bad("unexpected end of stream");
+  uint64_t n;
+  if (!stream.readUint(n)) return bad("truncated message length");
+  if (n == 0) return bad("empty message");
+  if (n > stream.remaining()) return bad("message length exceeds input");
+  if (!stream.take(static_cast<size_t>(n), msg)) return bad("truncated message");
+  return Error();
+}
+
 Error WireTypes::define(int64_t id, Reader& r) {
   if (id < firstUserId) return bad("definition of a predefined type id");
   if (types_.count(id) != 0) return bad("duplicate type definition");
@@ -151,7 +161,7 @@ Error WireTypes::validate(int64_t root) {
   return Error();
 }
 
-bool WireTypes::skip(int64_t id, Reader& r, int depth, Error& err) {
+bool WireTypes::skip(int64_t id, Reader& r, Reader& stream, int depth, Error& err) {
   auto fail = [&](const char* what) {
     if (!err) err = bad(what);
     return false;
@@ -171,12 +181,23 @@ bool WireTypes::skip(int64_t id, Reader& r, int depth, Error& err) {
     case idComplex:
       return (r.readUint(u) && r.readUint(u)) || fail("truncated value");
     case idInterface: {
-      // Concrete type name ("" for nil), then any definitions it brings, its id, and the
-      // value as one counted block that can be dropped whole.
+      // The concrete type's name ("" for nil), then a type sequence: definitions of types
+      // first used here (each but the last followed by a count that is of no use to us),
+      // ending in the concrete type's id; then the value's byte count and the value. The
+      // reference encoder ends the message after a definition at the outermost level, so the
+      // sequence, and the value around it, may go on in the next message. The count is not
+      // trusted for skipping, since the reference encoder does not count nested interface
+      // values correctly: the value is read past by its type instead.
       if (!r.readBytes(sv)) return fail("truncated interface value");
       if (sv.empty()) return true;
       int64_t concrete;
       for (;;) {
+        if (r.empty()) {
+          if (auto e = readMessage(stream, r); e) {
+            if (!err) err = e;
+            return false;
+          }
+        }
         if (!r.readInt(concrete)) return fail("truncated interface value");
         if (concrete >= 0) break;
         if (concrete == INT64_MIN) return fail("bad type id");
@@ -186,8 +207,18 @@ bool WireTypes::skip(int64_t id, Reader& r, int depth, Error& err) {
         }
         if (!r.empty() && !r.readUint(u)) return fail("truncated interface value");
       }
-      if (!r.readUint(u) || u > r.remaining()) return fail("truncated interface value");
-      return r.skip(static_cast<size_t>(u));
+      if (auto e = validate(concrete); e) {
+        if (!err) err = e;
+        return false;
+      }
+      if (!r.readUint(u)) return fail("truncated interface value");
+      // A struct value follows directly; any other value after a zero field delta.
+      const WireType* ct = find(concrete);
+      if (ct == nullptr || ct->kind != WireType::Kind::Struct) {
+        if (!r.readUint(u)) return fail("truncated interface value");
+        if (u != 0) return fail("non-zero field delta before a non-struct value");
+      }
+      return skip(concrete, r, stream, depth + 1, err);
     }
     default:
       break;
@@ -204,14 +235,14 @@ bool WireTypes::skip(int64_t id, Reader& r, int depth, Error& err) {
       if (t->kind == WireType::Kind::Array && u != static_cast<uint64_t>(t->len))
         return fail("array length mismatch");
       for (uint64_t i = 0; i < u; i++)
-        if (!skip(t->elem, r, depth + 1, err)) return false;
+        if (!skip(t->elem, r, stream, depth + 1, err)) return false;
       return true;
     }
     case WireType::Kind::Map: {
       if (!r.readUint(u)) return fail("truncated value");
       if (u > r.remaining()) return fail("element count exceeds input");
       for (uint64_t i = 0; i < u; i++)
-        if (!skip(t->key, r, depth + 1, err) || !skip(t->elem, r, depth + 1, err)) return false;
+        if (!skip(t->key, r, stream, depth + 1, err) || !skip(t->elem, r, stream, depth + 1, err)) return false;
       return true;
     }
     case WireType::Kind::Struct: {
@@ -222,7 +253,7 @@ bool WireTypes::skip(int64_t id, Reader& r, int depth, Error& err) {
         if (u == 0) return true;
         if (u > static_cast<uint64_t>(count - 1 - index)) return fail("bad field number");
         index += static_cast<int64_t>(u);
-        if (!skip(t->fields[static_cast<size_t>(index)].id, r, depth + 1, err)) return false;
+        if (!skip(t->fields[static_cast<size_t>(index)].id, r, stream, depth + 1, err)) return false;
       }
     }
   }

@@ -57,13 +57,18 @@ class WireTypes {
   Error validate(int64_t id);
   // The definition of a stream-defined id, or nullptr.
   const WireType* find(int64_t id) const;
-  // Reads past one value of type `id`; false on malformed input, with `err` set.
-  bool skip(int64_t id, Reader& r, int depth, Error& err);
+  // Reads past one value of type `id` from `r`; false on malformed input, with `err` set.
+  // An interface value may bring type definitions that end the current message; the value
+  // then goes on in the next message of `stream`, which replaces `r`'s content.
+  bool skip(int64_t id, Reader& r, Reader& stream, int depth, Error& err);
 
  private:
   std::map<int64_t, WireType> types_;
   std::set<int64_t> valid_;
 };
+
+// Splits the next message (a byte count, then that many bytes) off `stream` into `msg`.
+Error readMessage(Reader& stream, Reader& msg);
 
 // True for the predefined ids a value may have (bool .. interface).
 inline bool isBasic(int64_t id) { return id >= idBool && id <= idInterface; }
