@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "platform/http/listen.hpp"

@@ -344,31 +344,29 @@ class connWriter final : public ResponseWriter {
   bool closeAfter_ = false;
 };
 
-enum class readOutcome { ok, quietClose, answered };
-
 // Maps a read error to its answer: the peer leaving or a timeout ends the connection quietly,
 // limits and malformed messages get their status.
-readOutcome answerReadError(transport& t, const error_code& ec) {
+void answerReadError(transport& t, const error_code& ec) {
   if (ec.category() != bhttp::make_error_code(bhttp::error::end_of_stream).category()) {
-    return readOutcome::quietClose;  // socket errors, timeouts, end of stream
+    return;  // socket errors, timeouts, end of stream
   }
   switch (static_cast<bhttp::error>(ec.value())) {
     case bhttp::error::end_of_stream:
     case bhttp::error::partial_message:
-      return readOutcome::quietClose;
+      return;
     case bhttp::error::header_limit:
       protocolError(t, 431);
-      return readOutcome::answered;
+      return;
     case bhttp::error::body_limit:
       protocolError(t, 413);
-      return readOutcome::answered;
+      return;
     case bhttp::error::bad_version:
       // Beast takes only HTTP/1.x; anything else in the version slot is a version we lack.
       protocolError(t, 505, "unsupported protocol version");
-      return readOutcome::answered;
+      return;
     default:
       protocolError(t, 400);
-      return readOutcome::answered;
+      return;
   }
 }
 
