@@ -3,6 +3,7 @@
 //
 //   node tests/browser/pellix_test.mjs <pellix binary> [screenshot dir]
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -22,6 +23,11 @@ function exampleCopy({ withWasm = true, shimVersion = null } = {}) {
   for (const f of ["wasmboot.js", "app.css", "app.wasm"]) {
     if (f === "app.wasm" && !withWasm) continue;
     if (fs.existsSync(path.join(wwwroot, f))) fs.copyFileSync(path.join(wwwroot, f), path.join(web, f));
+  }
+  // The stylesheet is a build output too; without it pages still work but look unstyled.
+  if (!fs.existsSync(path.join(web, "app.css"))) {
+    spawnSync(path.join(repoRoot, "node_modules/.bin/tailwindcss"),
+      ["-i", "cmd/examples/pellix/css/app.css", "-o", path.join(web, "app.css")], { cwd: repoRoot, stdio: "ignore" });
   }
   let shim = fs.readFileSync(path.join(repoRoot, "wasmruntime/wasm_exec.js"), "utf8");
   if (shimVersion !== null) shim = shim.replace(/const SHIM_VERSION = \d+;/, `const SHIM_VERSION = ${shimVersion};`);
