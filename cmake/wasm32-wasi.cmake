@@ -45,6 +45,13 @@ set(_vorn_common "-fno-exceptions -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${_vorn_c_inc} ${_vorn_common}")
 set(CMAKE_CXX_FLAGS_INIT "${_vorn_cxx_inc} ${_vorn_common} -fno-rtti")
 
+# The wasm preset builds MinSizeRel; -Oz makes app.wasm about a sixth smaller than -Os does.
+# (Link-time optimisation was tried: larger here, and it makes every relink of a hot reload
+# seconds slower.)
+# Cache entries made here come before CMake's own, whose "-Os" would otherwise follow and win.
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C flags of the wasm32 MinSizeRel build")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C++ flags of the wasm32 MinSizeRel build")
+
 # Size first: drop unused functions and all symbols. The stack goes first and is larger than the
 # default 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
