@@ -139,6 +139,10 @@ TEST(Encode, FloatingPoint) {
       {1e21, "1e+21"},   {1.5e300, "1.5e+300"}, {1e-6, "0.000001"}, {1e-7, "1e-7"},
       {1.25e-10, "1.25e-10"}, {0.30000000000000004, "0.30000000000000004"},
       {5e-324, "5e-324"},
+      // Powers of two: the rounding interval is narrower below, so the shortest form is not
+      // always the correctly rounded one of its length.
+      {0x1p710, "5.386379163185535e+213"}, {0x1p122, "5.316911983139664e+36"},
+      {0x1p-140, "7.174648137343064e-43"},
   };
   for (const auto& c : cases) {
     auto r = Encode(c.v);
@@ -149,6 +153,9 @@ TEST(Encode, FloatingPoint) {
     EXPECT_EQ(back, c.v) << c.want;
   }
   EXPECT_EQ(*Encode(0.1f), "0.1") << "float32 fields use their own shortest form";
+  EXPECT_EQ(*Encode(0x1p-140f), "7.17e-43");
+  EXPECT_EQ(*Encode(1e-6f), "0.000001") << "the plain-form bounds compare as float32";
+  EXPECT_EQ(*Encode(1e21f), "1e+21");
   EXPECT_FALSE(Encode(std::nan("")).ok());
   EXPECT_FALSE(Encode(std::vector<double>{1, INFINITY}).ok());
 }
