@@ -52,6 +52,10 @@ export async function newPage(browser) {
   return page;
 }
 
+// The page's own console errors: the browser's network log lines ("Failed to load resource")
+// are not the client's.
+export const ourErrors = (page) => page.errors.filter((e) => !e.startsWith("Failed to load resource"));
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();

@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { clientStarted, handleBalance, launch, markServerNodes, marksKept, newPage, repoRoot,
-  startPellix, tempDir, until } from "./harness.mjs";
+  ourErrors, startPellix, tempDir, until } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const shots = process.argv[3] || "";
@@ -34,9 +34,6 @@ function exampleCopy({ withWasm = true, shimVersion = null } = {}) {
   fs.writeFileSync(path.join(web, "wasm_exec.js"), shim);
   return dir;
 }
-
-// The client's own console errors (the browser's network log lines are not ours).
-const ourErrors = (page) => page.errors.filter((e) => !e.startsWith("Failed to load resource"));
 
 const counter = (page, label) => page.locator(".counter", { hasText: label });
 const badge = (page, label) => counter(page, label).locator(".badge");

@@ -7,8 +7,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, handleBalance, launch, markServerNodes, marksKept, newPage, repoRoot,
-  serveStatic, tempDir } from "./harness.mjs";
+import { clientStarted, handleBalance, launch, markServerNodes, marksKept, newPage, ourErrors,
+  repoRoot, serveStatic, tempDir } from "./harness.mjs";
 
 const wasm = process.argv[2] || path.join(repoRoot, "build/wasm/bin/runtime_test_client.wasm");
 
@@ -87,7 +87,7 @@ describe("runtime", () => {
     assert.equal(await text(page, "#list li:first-child"), "item 0");
     assert.equal(await page.locator("#pick").inputValue(), "b", "a select's value property is set after its options");
     await assertBalanced(page, "after start");
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(ourErrors(page), []);
   });
 
   test("patches children, raw markup, element kinds and SVG in place", async () => {
@@ -155,6 +155,9 @@ describe("runtime", () => {
       document.getElementById("fetch-error").textContent !== "");
     assert.equal(await text(page, "#fetched"), "200 echo:ping");
     assert.match(await text(page, "#fetch-error"), /^GET http:\/\/:bad: .+/);
+    await page.click("#fetch-gob");
+    await page.waitForFunction(() => document.getElementById("gob-result").textContent !== "");
+    assert.equal(await text(page, "#gob-result"), "after return: GET /missing.gob: 404 Not Found");
     await page.click("#timer");
     await page.waitForFunction(() => document.getElementById("timed").textContent === "fired");
     // The cleared timer was due later than the one that fired; once no timer is pending, the
@@ -183,6 +186,6 @@ describe("runtime", () => {
     await page.waitForFunction((n) => document.querySelectorAll("#list li").length !== n, before.items);
     assert.equal(await page.locator("#list li").count(), before.items + 1);
     await assertBalanced(page, "after the swap");
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(ourErrors(page), []);
   });
 });

@@ -15,6 +15,8 @@
 #include "wasmruntime/navigate.hpp"
 #include "wasmruntime/state.hpp"
 #include "wasmruntime/timer.hpp"
+#include "wasmruntime/transport.hpp"
+#include "httputil/fetch.hpp"
 
 using namespace vorn::vdom;
 namespace rt = vorn::wasmruntime;
@@ -30,6 +32,7 @@ struct state {
   std::shared_ptr<Signal<std::string>> picked;
   std::shared_ptr<Signal<std::string>> fetched;
   std::shared_ptr<Signal<std::string>> fetchError;
+  std::shared_ptr<Signal<std::string>> gobResult;
   std::shared_ptr<Signal<std::string>> timer;
 };
 
@@ -93,6 +96,17 @@ Node view(const state& s) {
       }),
       P(Attr("id", "fetched"), Text(s.fetched->Get())),
       P(Attr("id", "fetch-error"), Text(s.fetchError->Get())),
+      // Through httputil's slot: a non-success status is an error, and the callback never runs
+      // inside the code that started the fetch.
+      button("fetch-gob", "fetch gob", [f = s.gobResult] {
+        auto returned = std::make_shared<bool>(false);
+        vorn::httputil::FetchGob<std::vector<std::string>>(
+            "/missing.gob", [f, returned](std::vector<std::string>, vorn::Error err) {
+              f->Set(std::string(*returned ? "after return: " : "inside the call: ") + err.message());
+            });
+        *returned = true;
+      }),
+      P(Attr("id", "gob-result"), Text(s.gobResult->Get())),
       button("timer", "timer", [t = s.timer] {
         int32_t cancelled = rt::SetTimeout(20, [t] { t->Set("cancelled timer fired"); });
         rt::SetTimeout(1, [t] { t->Set("fired"); });
@@ -104,6 +118,7 @@ Node view(const state& s) {
 }  // namespace
 
 void vorn::wasmruntime::clientMain() {
+  rt::InstallTransports();
   auto s = std::make_shared<state>();
   rt::CollectState([&] {
     s->items = NewSignal<int64_t>(2);
@@ -114,6 +129,7 @@ void vorn::wasmruntime::clientMain() {
     s->picked = NewSignal<std::string>("b");
     s->fetched = NewSignal<std::string>("");
     s->fetchError = NewSignal<std::string>("");
+    s->gobResult = NewSignal<std::string>("");
     s->timer = NewSignal<std::string>("");
   });
   rt::Mount("app", [s] { return view(*s); });
