@@ -62,16 +62,27 @@ describe("pellix client", () => {
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
   });
 
-  test("home takes the server markup over and counts on click", async () => {
+  test("the server-rendered pages are taken over node for node", async () => {
+    // "/chart" holds raw SVG markup, which the browser serialises differently from the server.
+    for (const p of ["/", "/about", "/chart"]) {
+      const page = await newPage(browser);
+      await markServerNodes(page);
+      await page.goto(server.url + p);
+      await clientStarted(page);
+      const m = await marksKept(page);
+      assert.equal(m.startedBeforeMarking, false, p);
+      assert.ok(m.marked > 20, `${p}: the server rendered the page (${m.marked} nodes)`);
+      assert.ok(m.sameChildren, `${p}: the #app children are the server's nodes`);
+      assert.equal(m.kept, m.marked, `${p}: every server node was adopted`);
+      assert.deepEqual(ourErrors(page), [], p);
+      await page.close();
+    }
+  });
+
+  test("home counts on click", async () => {
     const page = await newPage(browser);
-    await markServerNodes(page);
     await page.goto(server.url + "/");
     await clientStarted(page);
-    const m = await marksKept(page);
-    assert.equal(m.startedBeforeMarking, false);
-    assert.ok(m.marked > 50, `the server rendered the page (${m.marked} nodes)`);
-    assert.ok(m.sameChildren, "the #app children are the server's nodes");
-    assert.equal(m.kept, m.marked, "every server node was adopted");
 
     const steps = [
       { label: "Apples", button: "+", apples: "1", bananas: "0", total: "1" },
