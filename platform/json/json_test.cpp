@@ -182,6 +182,9 @@ TEST(Decode, MatchesMembersByJSONName) {
       {"escapes and invalid UTF-8 in strings",
        "{\"full_name\":\"\\u003c\\u2028\\ud83d\\ude00\\\"\",\"description\":\"a\xff\"}",
        {"<\xe2\x80\xa8\xf0\x9f\x98\x80\"", "a\xef\xbf\xbd", 0}},
+      {"a surrogate escape outside a pair reads as U+FFFD, one per escape",
+       R"({"full_name":"\ud800x\udc00\ud800\u0041\udbff\udfff\\ud800","description":"\ud83d"})",
+       {"\xef\xbf\xbdx\xef\xbf\xbd\xef\xbf\xbd" "A\xf4\x8f\xbf\xbf\\ud800", "\xef\xbf\xbd", 0}},
       {"white space around the value", " \n\t{\"stargazers_count\" : -5 }\r\n", {"", "", -5}},
   };
   for (const auto& c : cases) {
@@ -203,6 +206,10 @@ TEST(Decode, TypeMismatchNamesWhatAndWhere) {
        "json: cannot decode string into int64 at repoInfo.stargazers_count", {"a/b", "d", 0}},
       {R"({"stargazers_count":1.5,"full_name":"x"})",
        "json: cannot decode number 1.5 into int64 at repoInfo.stargazers_count", {"x", "", 0}},
+      {R"({"stargazers_count":0.1})",
+       "json: cannot decode number 0.1 into int64 at repoInfo.stargazers_count", {}},
+      {R"({"stargazers_count":-1.8e308})",
+       "json: cannot decode number out of range into int64 at repoInfo.stargazers_count", {}},
       {R"({"stargazers_count":1e3})",
        "json: cannot decode number 1000 into int64 at repoInfo.stargazers_count", {}},
       {R"({"stargazers_count":9223372036854775808})",
@@ -235,11 +242,12 @@ TEST(Decode, TypeMismatchNamesWhatAndWhere) {
 TEST(Decode, EveryKindIntoItsType) {
   tree t;
   t.Attrs["keep"] = "kept";
+  t.Attrs["reset"] = "old";
   t.Maybe = 5;
   t.Kids.resize(3);
   Error err = Decode(
       R"({"Name":"root","Big":18446744073709551615,"ratio":-0.5,"On":true,)"
-      R"("Blobs":["","/w==","YWJjZGU="],"Attrs":{"a":"1"},"Maybe":null,)"
+      R"("Blobs":["","/w==","YWJjZGU="],"Attrs":{"a":"1","reset":null},"Maybe":null,)"
       R"("Kids":[{"Name":"k","Kids":[{"Name":"g"}]}]})",
       t);
   ASSERT_FALSE(err) << err.message();
@@ -248,8 +256,9 @@ TEST(Decode, EveryKindIntoItsType) {
   EXPECT_EQ(t.Ratio, -0.5);
   EXPECT_TRUE(t.On);
   EXPECT_EQ(t.Blobs, (std::vector<std::vector<uint8_t>>{{}, {0xff}, {'a', 'b', 'c', 'd', 'e'}}));
-  EXPECT_EQ(t.Attrs, (std::map<std::string, std::string>{{"a", "1"}, {"keep", "kept"}}))
-      << "an object adds to a map";
+  EXPECT_EQ(t.Attrs,
+            (std::map<std::string, std::string>{{"a", "1"}, {"keep", "kept"}, {"reset", ""}}))
+      << "an object adds to a map; each member's value is decoded from zero";
   EXPECT_FALSE(t.Maybe.has_value());
   ASSERT_EQ(t.Kids.size(), 1u) << "an array sets the list's length";
   EXPECT_EQ(t.Kids[0].Kids[0].Name, "g");
@@ -299,7 +308,7 @@ TEST(Decode, RejectsBadTextAndLeavesTheTarget) {
   const std::vector<std::string> bad = {
       "",        "   ",       "{",          "[1,]",      "1 2",         "{\"a\":1,}",
       "NaN",     "'x'",       "[1] x",      "\"\\x\"",   "\"unterminated", "{\"a\"}",
-      "tru",     "01",        "\"\\ud800\"", std::string("\"a\x00\"", 4),
+      "tru",     "01",        "\"\\ud80\"", std::string("\"a\x00\"", 4),
       std::string("1\x00 2", 4), std::string("[1]\x00", 4), std::string("\x00", 1),
   };
   for (const auto& in : bad) {

@@ -80,6 +80,76 @@ struct depthLimited {
   }
 };
 
+int hex4(std::string_view s, std::size_t at) {
+  if (at + 4 > s.size()) return -1;
+  int v = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = s[i];
+    int d;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    } else {
+      return -1;
+    }
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// JSON's grammar allows a \u escape of a UTF-16 surrogate that is not part of a pair, and the
+// standard decoding reads each such escape as U+FFFD. RapidJSON instead refuses a lone high
+// surrogate and writes a lone low one as three bytes of invalid UTF-8, so before parsing each
+// lone surrogate escape is rewritten to \ufffd. The rewrite keeps the length, so offsets in
+// parse errors still point into the caller's text. Returns false (and leaves `fixed` alone)
+// when there is nothing to rewrite.
+bool rewriteLoneSurrogates(std::string_view text, std::string& fixed) {
+  if (text.find("\\u") == std::string_view::npos) return false;
+  bool rewrote = false;
+  bool inString = false;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    if (i + 1 < n && text[i + 1] != 'u') {
+      ++i;  // a one-letter escape, \" included
+      continue;
+    }
+    const int cp = hex4(text, i + 2);
+    if (cp < 0) continue;  // malformed; the parser reports it
+    bool lone = false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      const bool paired = i + 7 < n && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                          hex4(text, i + 8) >= 0xDC00 && hex4(text, i + 8) <= 0xDFFF;
+      if (paired) {
+        i += 11;
+        continue;
+      }
+      lone = true;
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      lone = true;
+    }
+    if (lone) {
+      if (!rewrote) fixed.assign(text.data(), text.size());
+      rewrote = true;
+      fixed.replace(i + 2, 4, "fffd");
+    }
+    i += 5;
+  }
+  return rewrote;
+}
+
 constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 }  // namespace
@@ -99,6 +169,8 @@ Error Parsed::parse(std::string_view text, const Limits& limits) {
     return Error::New("json: input of " + std::to_string(text.size()) +
                       " bytes is over the limit of " + std::to_string(limits.maxBytes));
   }
+  std::string fixed;
+  if (rewriteLoneSurrogates(text, fixed)) text = fixed;
   auto next = std::make_unique<doc>();
   rapidjson::MemoryStream ms(text.data(), text.size());
   rapidjson::Reader reader;
@@ -206,7 +278,10 @@ void View::appendNumber(std::string& out) const {
   } else if (n.IsUint64()) {
     std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(n.GetUint64()));
   } else {
-    std::snprintf(buf, sizeof buf, "%.17g", n.GetDouble());
+    // The shortest form names the number as it was most likely written ("0.1", not
+    // "0.10000000000000001"); a number past the range of a double has no finite form.
+    if (!appendFloat(out, n.GetDouble(), 64)) out += "out of range";
+    return;
   }
   out += buf;
 }

@@ -135,8 +135,12 @@ void decodeValue(const View& v, T& out, decodeState& st, const where& at) {
     for (std::size_t i = 0; i < n; ++i) {
       std::string key;
       appendValidUTF8(key, v.key(i));
+      // Each member replaces the entry with a value decoded from zero, as the standard decoding
+      // does; decoding into the existing entry would merge old and new (and null would keep it).
+      typename T::mapped_type elem{};
       where here{&at, nullptr, key, 0, true, nullptr};
-      decodeValue(v.member(i), out[key], st, here);
+      decodeValue(v.member(i), elem, st, here);
+      out.insert_or_assign(std::move(key), std::move(elem));
     }
   } else if constexpr (vorn::record::Record<T>) {
     if (k != Kind::Object) return mismatch(st, v, typeLabel<T>(), at);
