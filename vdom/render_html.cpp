@@ -3,6 +3,7 @@
 // The whole tree goes into one buffer that is reserved once from a cheap size walk (lengths
 // only, no byte scanning), and text is escaped run by run: the bytes between two special
 // characters are appended in one go, so a render allocates nothing per node.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -114,7 +115,10 @@ std::size_t sizeHint(const VNode& n) {
 
 void AppendHTML(std::string& out, const VNode& root) {
   const std::size_t hint = sizeHint(root);
-  out.reserve(out.size() + hint + hint / 16);
+  // Geometric growth when appending to a buffer that already holds fragments: libc++'s reserve
+  // allocates exactly the amount asked for.
+  const std::size_t need = out.size() + hint + hint / 16;
+  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
   writeNode(out, root);
 }
 

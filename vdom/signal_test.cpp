@@ -74,6 +74,13 @@ TEST(Signal, SetAndUpdateCallScheduleOncePerCall) {
     });
     EXPECT_EQ(list->Get(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(sc.calls, 3);
+    // Restoring a cell as it is made, and taking a snapshot, are not changes.
+    auto c = BeginCollect({"9"});
+    auto restored = NewSignal<int64_t>(0);
+    EndCollect();
+    EXPECT_EQ(restored->Get(), 9);
+    EXPECT_EQ(c->Snapshot(), std::vector<std::string>{"9"});
+    EXPECT_EQ(sc.calls, 3);
   }
   s->Set(3);
   EXPECT_EQ(s->Get(), 3);

@@ -1,4 +1,5 @@
 // Number and byte-string text for the encoder.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -154,7 +155,9 @@ int b64Value(unsigned char c) {
 }  // namespace
 
 void appendBase64(std::string& out, const std::uint8_t* p, std::size_t n) {
-  out.reserve(out.size() + (n + 2) / 3 * 4);
+  // Grown geometrically, like AppendString: an exact reserve per call is quadratic under libc++.
+  const std::size_t need = out.size() + (n + 2) / 3 * 4;
+  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
   std::size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     const std::uint32_t w = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];

@@ -3,6 +3,7 @@
 // The text is made safe to embed anywhere in an HTML document ("<", ">" and "&" never appear
 // literally) and in JavaScript source (U+2028 and U+2029 are line terminators there). Bytes that
 // are not valid UTF-8 become U+FFFD so that every JSON parser reads the result.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,7 +40,11 @@ std::size_t utf8Len(const unsigned char* p, std::size_t left) {
 }  // namespace
 
 void AppendString(std::string& out, std::string_view s) {
-  out.reserve(out.size() + s.size() + 2);
+  // Room for the unescaped text, grown geometrically: libc++'s reserve allocates exactly what is
+  // asked, so reserving the bare need on every call would copy the whole buffer once per string
+  // when a list of strings is encoded into one buffer.
+  const std::size_t need = out.size() + s.size() + 2;
+  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
