@@ -12,6 +12,7 @@
 #include "webui/buttons.hpp"
 #include "webui/cards.hpp"
 #include "webui/forms.hpp"
+#include "webui/icons.hpp"
 #include "webui/menu.hpp"
 #include "webui/modal.hpp"
 #include "webui/prettytable.hpp"
@@ -25,6 +26,18 @@ using namespace vorn::vdom;
 using namespace vorn::webui;
 
 namespace {
+
+// The kit draws the e-mail field's prefix with the icon "envelope" but does not ship one; without
+// it the Email field shows an empty grey box. Registered while static objects are initialised,
+// before main and before any render thread starts, so the unlocked registry is never written
+// while another thread reads it. The registry itself is built on first use, so the order of
+// initialisation across translation units does not matter.
+[[maybe_unused]] const bool envelopeRegistered = [] {
+  RegisterIcon("envelope", "0 0 24 24",
+               strokePath("M4.5 5.25h15A1.5 1.5 0 0 1 21 6.75v10.5a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 "
+                          "17.25V6.75a1.5 1.5 0 0 1 1.5-1.5ZM3.75 7.5 12 13.5l8.25-6"));
+  return true;
+}();
 
 // A text cell: the shared padding and size, then the colour it is given.
 Node ptCell(const std::string& colorCls, const std::string& text) {
