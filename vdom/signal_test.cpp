@@ -164,6 +164,7 @@ TEST(Collect, SnapshotTextAndRoundTripOfEveryValueType) {
   auto b = NewSignal<bool>(true);
   auto s = NewSignal<std::string>(tricky);
   auto ss = NewSignal<std::vector<std::string>>({"x", ""});
+  auto is = NewSignal<std::vector<int64_t>>({3, -1, INT64_MAX});
   auto cp = NewSignal<std::vector<clickPoint>>({{1734567890123, -1}});
   auto qs = NewSignal<std::vector<Quote>>({{"Ilse Marrow", "A little copying."}});
   auto r = NewSignal<repoInfo>({"golang/go", "The Go <language>", 120000});
@@ -175,6 +176,7 @@ TEST(Collect, SnapshotTextAndRoundTripOfEveryValueType) {
       "true",
       R"("a\"b\\c\n\u003c/script\u003e\u0026\u2028 é")",
       R"(["x",""])",
+      "[3,-1,9223372036854775807]",
       R"([{"T":1734567890123,"V":-1}])",
       R"([{"Author":"Ilse Marrow","Text":"A little copying."}])",
       R"({"full_name":"golang/go","description":"The Go \u003clanguage\u003e","stargazers_count":120000})",
@@ -188,6 +190,7 @@ TEST(Collect, SnapshotTextAndRoundTripOfEveryValueType) {
   auto b2 = NewSignal<bool>(false);
   auto s2 = NewSignal<std::string>("");
   auto ss2 = NewSignal<std::vector<std::string>>({});
+  auto is2 = NewSignal<std::vector<int64_t>>({7, 7, 7, 7});
   auto cp2 = NewSignal<std::vector<clickPoint>>({});
   auto qs2 = NewSignal<std::vector<Quote>>({});
   auto r2 = NewSignal<repoInfo>({});
@@ -197,6 +200,7 @@ TEST(Collect, SnapshotTextAndRoundTripOfEveryValueType) {
   EXPECT_EQ(b2->Get(), true);
   EXPECT_EQ(s2->Get(), tricky);
   EXPECT_EQ(ss2->Get(), ss->Get());
+  EXPECT_EQ(is2->Get(), is->Get()) << "a restored list takes the posted length";
   EXPECT_EQ(cp2->Get(), cp->Get());
   EXPECT_EQ(qs2->Get(), qs->Get());
   EXPECT_EQ(r2->Get(), r->Get());

@@ -52,12 +52,16 @@ Result<std::string> Encode(const T& v);
 //
 // Object members are matched to record fields by JSON name, exactly; members without a field
 // are ignored, and fields without a member keep the value they had (so a fresh target leaves
-// them at zero). null leaves scalars and records as they are, and empties lists, maps and
-// optionals. A value of the wrong kind (a string for an int64, a fraction for an integer, a
-// number out of range) is an error whose message names what was found, what was expected and
-// where ("json: cannot decode string into int64 at repoInfo.stargazers_count", "... at
-// [2].Text" inside a list, nothing after the type for the outermost value); the rest of the
-// input is still decoded, so `out` may be partly filled. Text that is not JSON, longer than
+// them at zero). An array sets a list's length, decoding into the elements already there; an
+// object adds its members to a map, each value decoded from zero. null leaves scalars and
+// records as they are, and empties lists, maps and optionals. In strings, each byte that is not
+// part of valid UTF-8 and each \u escape of a surrogate outside a pair read as U+FFFD.
+//
+// A value of the wrong kind (a string for an int64, a fraction for an integer, a number out of
+// range) is an error whose message names what was found, what was expected and where ("json:
+// cannot decode string into int64 at repoInfo.stargazers_count", "... at [2].Text" inside a
+// list, nothing after the type for the outermost value); the rest of the input is still
+// decoded, so `out` may be partly filled. Text that is not JSON, longer than
 // `limits.maxBytes` or nested deeper than `limits.maxDepth` is an error and leaves `out` as it
 // was.
 template <class T>
