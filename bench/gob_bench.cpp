@@ -1,6 +1,7 @@
-// gob encode and decode rates for the server-component response that peers/gob_peer.go
-// measures with the reference implementation: a fresh encoder and decoder per operation, as
-// the endpoint and the browser client use them. Usage: gob_bench SECONDS
+// gob encode and decode rates for the two payloads that peers/gob_peer.go measures with the
+// reference implementation: a server-component response whose tree has about 500 nodes, and a
+// list of 1,000 quotes. A fresh encoder and decoder per operation, as the endpoint, the quotes
+// API and the browser client use them. Usage: gob_bench SECONDS
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,25 @@ struct Response {
   }
 };
 
+struct Quote {
+  std::string Author, Text;
+  static constexpr const char* vornName = "Quote";
+  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
+};
+
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<Quote> quotes() {
+  std::vector<Quote> q;
+  char buf[128];
+  for (int i = 0; i < 1000; ++i) {
+    snprintf(buf, sizeof buf, "Author %d", i);
+    std::string author = buf;
+    snprintf(buf, sizeof buf, "Quote number %d: simplicity is prerequisite for reliability.", i);
+    q.push_back({author, buf});
+  }
+  return q;
+}
 
 Response sample() {
   SNode root;
@@ -49,13 +68,13 @@ Response sample() {
   root.Attrs["class"] = "space-y-4 p-6";
   int64_t id = 0;
   char buf[64];
-  for (int s = 0; s < 8; ++s) {
+  for (int s = 0; s < 24; ++s) {
     SNode sec;
     sec.Tag = "section";
     sec.Attrs["class"] = "rounded-default border p-4";
     snprintf(buf, sizeof buf, "s%d", s);
     sec.Attrs["id"] = buf;
-    for (int b = 0; b < 7; ++b) {
+    for (int b = 0; b < 10; ++b) {
       SNode btn;
       btn.ID = ++id;
       btn.Tag = "button";
@@ -76,21 +95,29 @@ Response sample() {
   return r;
 }
 
+template <class T>
+bool measure(const char* name, const T& value, double seconds, bool first) {
+  std::string stream;
+  double enc = vorn::bench::BestRate(seconds / 4, [&] { stream = vorn::gob::Encode(value); });
+  bool ok = true;
+  double dec = vorn::bench::BestRate(seconds / 4, [&] {
+    T out;
+    if (vorn::gob::Decode(stream, out)) ok = false;
+  });
+  if (!ok) {
+    fprintf(stderr, "gob_bench: decoding our own %s stream failed\n", name);
+    return false;
+  }
+  printf("%s\"%s_encode_per_sec\": %.1f, \"%s_decode_per_sec\": %.1f, \"%s_bytes\": %zu", first ? "{" : ", ",
+         name, enc, name, dec, name, stream.size());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? atof(argv[1]) : 2;
-  Response resp = sample();
-  std::string stream;
-  double enc = vorn::bench::BestRate(seconds / 2, [&] { stream = vorn::gob::Encode(resp); });
-  bool ok = true;
-  double dec = vorn::bench::BestRate(seconds / 2, [&] {
-    Response out;
-    if (vorn::gob::Decode(stream, out)) ok = false;
-  });
-  if (!ok) {
-    fprintf(stderr, "gob_bench: decoding our own stream failed\n");
-    return 1;
-  }
-  printf("{\"encode_per_sec\": %.1f, \"decode_per_sec\": %.1f, \"bytes\": %zu}\n", enc, dec, stream.size());
+  if (!measure("response", sample(), seconds, true)) return 1;
+  if (!measure("quotes", quotes(), seconds, false)) return 1;
+  printf("}\n");
 }
