@@ -14,6 +14,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/path/path.hpp"
+
 extern char** environ;
 
 namespace vorn::process {
@@ -57,11 +59,13 @@ bool isExecutableFile(const std::string& path) {
   return faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+// Lexically cleaned: a shell trusts an inherited PWD only when it has no "." or ".." elements,
+// and "/work/app/../../.." is not what a tool should show as its directory.
 std::string absolute(const std::string& dir) {
-  if (!dir.empty() && dir[0] == '/') return dir;
+  if (!dir.empty() && dir[0] == '/') return vorn::path::Clean(dir);
   char buf[4096];
   if (!getcwd(buf, sizeof buf)) return dir;
-  return std::string(buf) + "/" + dir;
+  return vorn::path::Clean(std::string(buf) + "/" + dir);
 }
 
 // Descriptors opened here are close-on-exec from birth, so a program started by another

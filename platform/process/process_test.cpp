@@ -99,6 +99,17 @@ TEST(Process, EnvironmentAndDirectory) {
   EXPECT_FALSE(r.error) << r.error.message();
   EXPECT_EQ(r.output, dir + "\n" + dir + "\n");
 
+  // A relative directory, as the stylesheet step's "../../..": PWD names it cleanly, never
+  // with ".." elements a shell would refuse to trust.
+  std::string savedCwd = fs::current_path().string();
+  fs::create_directories(tmp.path / "a/b");
+  fs::current_path(tmp.path / "a/b");
+  pwd.dir = "../..";
+  r = vorn::process::CombinedOutput(pwd);
+  fs::current_path(savedCwd);
+  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_EQ(r.output, dir + "\n" + dir + "\n");
+
   // A relative program path is taken from the working directory.
   tmp.file("tool", "#!/bin/sh\necho tool ran in \"$(pwd -P)\"\n", fs::perms::owner_all);
   auto tool = vorn::process::CombinedOutput({"./tool", {}, dir});
