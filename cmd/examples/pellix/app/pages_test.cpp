@@ -358,11 +358,146 @@ TEST_F(PellixDataPage, RepositoryJSON) {
 }
 
 TEST(PellixData, SampleQuotesAreFixed) {
-  const std::vector<Quote> q = sampleQuotes();
-  ASSERT_EQ(q.size(), 4u);
-  EXPECT_EQ(q[0], (Quote{"Ilse Marrow", "A little copying is better than a little dependency."}));
-  EXPECT_EQ(q[3], (Quote{"Tamsin Greeve", "The best way to predict the future is to invent it."}));
-  EXPECT_EQ(sampleQuotes(), q);
+  const std::vector<Quote> want = {
+      {"Ilse Marrow", "A little copying is better than a little dependency."},
+      {"Ilse Marrow", "Don't communicate by sharing memory; share memory by communicating."},
+      {"Oskar Brandvik", "When in doubt, use brute force."},
+      {"Tamsin Greeve", "The best way to predict the future is to invent it."},
+  };
+  EXPECT_EQ(sampleQuotes(), want);
+}
+
+// The sample components of the home page and the kit page, each with the colour, size, icon and
+// state its place calls for. Expected classes are spelled out from the kit's class rules: base,
+// outline part, colour entry, padding.
+TEST(PellixPages, SampleComponentsCarryTheirSettings) {
+  const std::string btn =
+      "inline-flex items-center justify-center gap-2 cursor-pointer text-sm font-normal rounded-default transition "
+      "disabled:opacity-50 disabled:cursor-not-allowed focus-visible:outline-2 focus-visible:outline-current "
+      "focus-visible:outline-offset-2 ";
+  const std::string outline =
+      "bg-transparent shadow-[inset_0_0_0_1px_currentColor] hover:shadow-[inset_0_0_0_2px_currentColor] ";
+  const std::string badge = "inline-flex items-center gap-1 text-xs font-semibold py-0.5 px-2 rounded-default whitespace-nowrap ";
+  const std::string primary = "shadow-xs bg-primary text-white hover:bg-primary-hover ";
+  const std::string green = "shadow-xs bg-green-700 text-white hover:bg-green-800 ";
+  const std::string neutral = "shadow-xs bg-neutral-700 text-white hover:bg-neutral-800 ";
+  struct Item {
+    std::string tag, text, cls, icon;  // icon: the svg's width, or "" for none
+    bool disabled = false;
+  };
+  // The items in document order: tag, text, class, icon size.
+  auto items = [](const Node& root) {
+    std::vector<Item> out;
+    for (const Node& n : testtree::find(root, [](const vorn::vdom::VNode& v) { return v.Tag == "button" || v.Tag == "span"; })) {
+      Item it{n->Tag, testtree::text(n), n->Attrs["class"], ""};
+      for (const Node& k : n->Children) {
+        if (k->Tag == "svg") it.icon = k->Attrs["width"] + (k->HTML.find("<path ") == std::string::npos ? " empty" : "");
+      }
+      it.disabled = n->Attrs.count("disabled") > 0;
+      if (n->Tag == "span" && !n->Events.empty()) it.tag = "span with a handler";
+      if (n->Tag == "button" && !n->Events.empty()) it.tag = "button with a handler";
+      out.push_back(it);
+    }
+    return out;
+  };
+  auto check = [](const char* where, const std::vector<Item>& got, const std::vector<Item>& want) {
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t i = 0; i < want.size(); i++) {
+      EXPECT_EQ(got[i].tag, want[i].tag) << where << " #" << i;
+      EXPECT_EQ(got[i].text, want[i].text) << where << " #" << i;
+      EXPECT_EQ(got[i].cls, want[i].cls) << where << " #" << i;
+      EXPECT_EQ(got[i].icon, want[i].icon) << where << " #" << i;
+      EXPECT_EQ(got[i].disabled, want[i].disabled) << where << " #" << i;
+    }
+  };
+  // The direct holder of a section's items: the row with this class right after `heading`.
+  auto rowsAfter = [](const Node& root, const std::string& heading, const std::string& rowClass) {
+    std::vector<Node> out;
+    for (const Node& card : testtree::find(root, [&](const vorn::vdom::VNode& n) {
+           return n.Attrs.count("class") && n.Attrs.at("class").rfind("ui-card", 0) == 0 && !n.Children.empty() &&
+                  testtree::text(n.Children[0]) == heading;
+         })) {
+      for (const Node& r : testtree::find(card, [&](const vorn::vdom::VNode& n) {
+             return n.Attrs.count("class") && n.Attrs.at("class") == rowClass;
+           })) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  };
+
+  const Node home = HomePage(at("/"))();
+  auto sampler = rowsAfter(home, "webui kit", "flex flex-wrap items-center gap-2");
+  ASSERT_EQ(sampler.size(), 1u);
+  check("home sampler", items(sampler[0]),
+        {{"button", "Primary", btn + primary + "py-2 px-8", ""},
+         {"button", "Green", btn + green + "py-2 px-8", ""},
+         {"button", "Danger", btn + outline + "text-red-700 py-2 px-8", ""},
+         {"button", "Small", btn + neutral + "py-1 px-3", "14"},
+         {"span", "active", badge + "text-white bg-green-700", ""},
+         {"span", "pending", badge + "rounded-full text-white bg-amber-700", ""}});
+
+  const Node kit = KitPage(at("/kit"))();
+  auto buttonRows = rowsAfter(kit, "Buttons", "flex flex-wrap items-center gap-2");
+  ASSERT_EQ(buttonRows.size(), 2u);
+  check("kit buttons, first row", items(buttonRows[0]),
+        {{"button", "Primary", btn + primary + "py-2 px-8", ""},
+         {"button", "Green", btn + green + "py-2 px-8", ""},
+         {"button", "Red", btn + "shadow-xs bg-red-700 text-white hover:bg-red-800 py-2 px-8", ""},
+         {"button", "Blue", btn + "shadow-xs bg-sky-700 text-white hover:bg-sky-800 py-2 px-8", ""},
+         {"button", "Neutral", btn + neutral + "py-2 px-8", ""}});
+  check("kit buttons, second row", items(buttonRows[1]),
+        {{"button", "Outline", btn + outline + "text-primary py-2 px-8", ""},
+         {"button", "Danger", btn + outline + "text-red-700 py-2 px-8", ""},
+         {"button", "Small + icon", btn + green + "py-1 px-3", "14"},
+         {"button", "", btn + neutral + "py-2 px-3", "16"},
+         {"button", "Disabled", btn + primary + "py-2 px-8", "", true}});
+  auto badgeRows = rowsAfter(kit, "Badges", "flex flex-wrap items-center gap-2");
+  ASSERT_EQ(badgeRows.size(), 1u);
+  check("kit badges", items(badgeRows[0]),
+        {{"span", "active", badge + "text-white bg-green-700", ""},
+         {"span", "failed", badge + "text-white bg-red-700", ""},
+         {"span", "info", badge + "text-white bg-sky-800", ""},
+         {"span", "pending", badge + "rounded-full text-white bg-amber-700", ""},
+         {"span", "default", badge + "text-white bg-neutral-500", ""},
+         {"span", "muted", badge + "text-neutral-400 bg-transparent", ""}});
+
+  // The alerts: colour, header, body, in order.
+  auto alerts = testtree::find(kit, [](const vorn::vdom::VNode& n) {
+    return n.Attrs.count("class") && n.Attrs.at("class").rfind("p-4 rounded-default shadow-xs border ", 0) == 0;
+  });
+  std::vector<std::string> got;
+  for (const Node& a : alerts) {
+    std::string line = a->Attrs["class"].substr(std::string("p-4 rounded-default shadow-xs border ").size());
+    for (const Node& k : a->Children) line += " | " + k->Tag + ": " + testtree::text(k);
+    got.push_back(line.substr(0, 120));
+  }
+  const std::vector<std::string> want = {
+      "bg-sky-50 border-sky-200 | h3: Heads up | p: An informational message with a header.",
+      "bg-green-50 border-green-200 | p: A success alert without a header.",
+      "bg-yellow-50 border-yellow-200 | h3: Warning | p: Something needs your attention.",
+      "bg-red-50 border-red-200 | h3: Error | p: Something went wrong.",
+      std::string("bg-neutral-50 border-neutral-200 | h3: About this page | p: Floating and positioned components "
+                  "(menus, tooltips, modals, dropdowns) are built from structure,")
+          .substr(0, 120),
+  };
+  EXPECT_EQ(got, want);
+
+  // The counters' buttons: secondary "−" and primary "+", both small, no icon; the server
+  // counter's "+" is green.
+  check("counter", items(testtree::find(home, [](const vorn::vdom::VNode& n) {
+          return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
+        })[0]),
+        {{"button with a handler", "−",
+          btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""},
+         {"button with a handler", "+", btn + primary + "py-1 px-4", ""}});
+  const Node server = ServerCounter()();
+  check("server counter", items(testtree::find(server, [](const vorn::vdom::VNode& n) {
+          return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
+        })[0]),
+        {{"button with a handler", "−",
+          btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""},
+         {"button with a handler", "+", btn + green + "py-1 px-4", ""}});
 }
 
 TEST(PellixKit, FirstDrawAndControls) {
