@@ -130,6 +130,8 @@ TEST(Serve, ApplicationRoutesBesideThePageHandler) {
       {"POST", "/api/quotes", "<b>/api/quotes</b>"},
       {"GET", "/hello.txt", "\r\n\r\nhello"},
       {"GET", "/", "<b>/</b>"},
+      // Serve takes only POST on "/rsc"; every other method there is a page request.
+      {"GET", "/rsc", "<b>/rsc</b>"},
       // Not watching: no live-reload routes.
       {"GET", "/livereload", "<b>/livereload</b>"},
       {"GET", "/livereload.js", "<b>/livereload.js</b>"},
