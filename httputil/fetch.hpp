@@ -53,17 +53,20 @@ void fetchBody(std::string url, TransportDone deliver);
 
 // Returns at once. In the background: a zero T is made; with no transport, or when the
 // transport fails, the callback gets that zero T and the error; otherwise `decode` fills it
-// and the callback gets it, partly filled when decode failed, with decode's error.
+// and the callback gets it, partly filled when decode failed, with decode's error. An absent
+// callback is skipped (the request still runs); an absent decode leaves the target zero.
 template <class T>
 void fetchInto(std::string url, FetchCallback<T> callback, DecodeFunc<T> decode) {
   internal::fetchBody(std::move(url), [callback = std::move(callback), decode = std::move(decode)](
                                           std::string body, Error err) {
+    // Calling an empty function would throw on a background thread, where nothing catches it.
+    if (!callback) return;
     T target{};
     if (err) {
       callback(std::move(target), std::move(err));
       return;
     }
-    Error decodeErr = decode(body, target);
+    Error decodeErr = decode ? decode(body, target) : Error();
     callback(std::move(target), std::move(decodeErr));
   });
 }

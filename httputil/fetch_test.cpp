@@ -131,6 +131,17 @@ TEST(Fetch, CallbackRunsExactlyOnceAndOnlyAfterTheCallReturns) {
   ASSERT_EQ(calls.calls.size(), 2u);
   EXPECT_FALSE(calls.calls[1].failed);
   EXPECT_EQ(calls.calls[1].quotes, (std::vector<Quote>{{"a", "b"}}));
+
+  // Absent functions are skipped, not called: an empty callback, and an empty decode (the
+  // target stays zero).
+  httputil::FetchGob<std::vector<Quote>>("/api/quotes", nullptr);
+  httputil::FetchJSON<repoInfo>("/repo", nullptr);
+  httputil::fetchInto<std::vector<Quote>>("/api/quotes", calls.quotes("no decode"), nullptr);
+  ASSERT_EQ(held.tasks.size(), 3u);
+  held.runAll();
+  ASSERT_EQ(calls.calls.size(), 3u);
+  EXPECT_FALSE(calls.calls[2].failed) << calls.calls[2].error;
+  EXPECT_TRUE(calls.calls[2].quotes.empty());
 }
 
 TEST(Fetch, TransportResultsReachTheCallback) {

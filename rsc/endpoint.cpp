@@ -67,29 +67,37 @@ Response run(const Factory& factory, const Request& req, std::vector<std::string
   return resp;
 }
 
+// The posted entries as the collector takes them. Each entry is released as soon as it is
+// copied, so a body of many entries is not held twice over.
+std::vector<std::string> takeState(std::vector<Bytes>& posted) {
+  std::vector<std::string> state;
+  state.reserve(posted.size());
+  for (auto& entry : posted) {
+    state.emplace_back(entry.begin(), entry.end());
+    Bytes().swap(entry);
+  }
+  std::vector<Bytes>().swap(posted);
+  return state;
+}
+
 }  // namespace
 
 Answer answer(std::string_view body) {
   Request req;
-  if (auto err = vorn::gob::Decode(body, req); err) return {Answer::Kind::BadRequest, {}};
-  Factory factory = lookup(req.Name);
-  if (!factory) return {Answer::Kind::NotFound, {}};
-
-  std::vector<std::string> state;
-  state.reserve(req.State.size());
-  for (const auto& entry : req.State) state.emplace_back(entry.begin(), entry.end());
-
-  Response resp;
+  // Component code may throw, and decoding and encoding allocate: nothing escapes to the
+  // caller, and the lock and the collection are already released by the time we get here.
   try {
-    resp = run(factory, req, std::move(state));
+    if (auto err = vorn::gob::Decode(body, req); err) return {Answer::Kind::BadRequest, {}};
+    Factory factory = lookup(req.Name);
+    if (!factory) return {Answer::Kind::NotFound, {}};
+    Response resp = run(factory, req, takeState(req.State));
+    return {Answer::Kind::Ok, vorn::gob::Encode(resp)};
   } catch (const std::exception& e) {
     vorn::log::Printf("rsc: component %s failed: %s", req.Name.c_str(), e.what());
-    return {Answer::Kind::Failed, {}};
   } catch (...) {
     vorn::log::Printf("rsc: component %s failed", req.Name.c_str());
-    return {Answer::Kind::Failed, {}};
   }
-  return {Answer::Kind::Ok, vorn::gob::Encode(resp)};
+  return {Answer::Kind::Failed, {}};
 }
 
 }  // namespace vorn::rsc

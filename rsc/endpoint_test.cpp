@@ -47,6 +47,17 @@ class Endpoint : public ::testing::Test {
   }
 };
 
+// A Request whose NodeID is text; the value names a registered component and sends no NodeID.
+struct StringNodeIDRequest {
+  std::string Name;
+  std::string NodeID;
+  static constexpr const char* vornName = "Request";
+  static constexpr auto vornFields() {
+    return std::make_tuple(vorn::record::F("Name", &StringNodeIDRequest::Name),
+                           vorn::record::F("NodeID", &StringNodeIDRequest::NodeID));
+  }
+};
+
 // The counter's strong text and its two buttons.
 std::string shownCount(const Response& r) { return r.Tree->Kids.at(0).Kids.at(1).Kids.at(0).Text; }
 
@@ -126,6 +137,7 @@ TEST_F(Endpoint, EventValuesReachHandlersAndPropertiesDoNotTravel) {
 
 TEST_F(Endpoint, MalformedBodiesAndUnknownNamesAreRefused) {
   const std::string good = vorn::gob::Encode(Request{.Name = "Counter"});
+  const std::string wrongNodeID = vorn::gob::Encode(StringNodeIDRequest{.Name = "Counter"});
   struct Case {
     const char* what;
     std::string body;
@@ -135,16 +147,17 @@ TEST_F(Endpoint, MalformedBodiesAndUnknownNamesAreRefused) {
       {"empty body", "", Answer::Kind::BadRequest},
       {"text", "Name=Counter", Answer::Kind::BadRequest},
       {"truncated", good.substr(0, good.size() - 3), Answer::Kind::BadRequest},
-      {"another record", vorn::gob::Encode(SNode{.Tag = "div"}), Answer::Kind::Ok},  // no field matches: a zero Request
+      // A stream of another record is not a Request, even though every Request field could
+      // stay zero.
+      {"another record", vorn::gob::Encode(SNode{.Tag = "div"}), Answer::Kind::BadRequest},
+      {"Request with a wrongly typed field left out", wrongNodeID, Answer::Kind::BadRequest},
       {"a list", vorn::gob::Encode(std::vector<std::string>{"Counter"}), Answer::Kind::BadRequest},
       {"unknown name", vorn::gob::Encode(Request{.Name = "Nope"}), Answer::Kind::NotFound},
       {"name differs in case", vorn::gob::Encode(Request{.Name = "counter"}), Answer::Kind::NotFound},
   };
   for (const auto& c : cases) {
     Answer a = vorn::rsc::answer(c.body);
-    // A zero Request names no component, so it is not found either.
-    Answer::Kind want = c.want == Answer::Kind::Ok ? Answer::Kind::NotFound : c.want;
-    EXPECT_EQ(a.kind, want) << c.what;
+    EXPECT_EQ(a.kind, c.want) << c.what;
     EXPECT_TRUE(a.body.empty()) << c.what;
   }
 }

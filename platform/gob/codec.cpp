@@ -1,9 +1,8 @@
 #include "platform/gob/codec.hpp"
 
 namespace vorn::gob::internal {
-namespace {
 
-std::string describe(const WireTypes& types, int64_t id) {
+std::string describeWire(const WireTypes& types, int64_t id) {
   switch (id) {
     case idBool: return "bool";
     case idInt: return "int";
@@ -27,10 +26,8 @@ std::string describe(const WireTypes& types, int64_t id) {
   return "unknown";
 }
 
-}  // namespace
-
 bool DecodeContext::mismatch(int64_t wireId, const std::string& target) {
-  if (!err) err = Error::New("gob: type mismatch: " + describe(types, wireId) + " sent for " + target);
+  if (!err) err = Error::New("gob: type mismatch: " + describeWire(types, wireId) + " sent for " + target);
   return false;
 }
 

@@ -9,6 +9,11 @@
 // Zero rules follow the reference encoder: a struct field holding 0, false, "", an empty list
 // or an empty map is not sent; a record-valued field is always sent; an optional field is
 // sent when present and its value is not zero. Elements of lists and maps are always sent.
+//
+// Before a value is decoded, `compatible` checks the whole target type against the wire type,
+// as the reference decoder does when it compiles its decoder: a received field of the wrong
+// type is an error even when this value leaves it out, so whether a stream decodes does not
+// depend on which fields happen to be zero.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +56,32 @@ struct DecodeContext {
   bool count(uint64_t& n);
 };
 
+// What the type check walks and reports to. `inProgress` holds the (target type, wire id)
+// pairs being checked, so recursive records end; `err` keeps the first, most specific failure.
+struct CompatContext {
+  const WireTypes& types;
+  std::set<std::pair<const void*, int64_t>> inProgress;
+  Error err;
+
+  bool fail(std::string what) {
+    if (!err) err = Error::New("gob: " + what);
+    return false;
+  }
+};
+
+// A readable name for a wire type id, for error messages.
+std::string describeWire(const WireTypes& types, int64_t id);
+
+// A pointer is transparent on the wire: an optional record is checked as the record.
+template <class T>
+struct unwrapOptional {
+  using type = T;
+};
+template <class T>
+struct unwrapOptional<std::optional<T>> {
+  using type = T;
+};
+
 template <class T>
 struct Codec;  // no gob form for this type
 
@@ -57,6 +89,7 @@ template <>
 struct Codec<bool> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idBool; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idBool; }
   static std::string name() { return "bool"; }
   static bool isZero(const bool& v) { return !v; }
   static void encode(std::string& b, const bool& v) { putUint(b, v ? 1 : 0); }
@@ -74,6 +107,7 @@ template <class T>
 struct Codec<T> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idInt; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idInt; }
   static std::string name() { return "int" + std::to_string(sizeof(T) * 8); }
   static bool isZero(const T& v) { return v == 0; }
   static void encode(std::string& b, const T& v) { putInt(b, static_cast<int64_t>(v)); }
@@ -93,6 +127,7 @@ template <class T>
 struct Codec<T> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idUint; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idUint; }
   static std::string name() { return "uint" + std::to_string(sizeof(T) * 8); }
   static bool isZero(const T& v) { return v == 0; }
   static void encode(std::string& b, const T& v) { putUint(b, static_cast<uint64_t>(v)); }
@@ -110,6 +145,7 @@ template <>
 struct Codec<double> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idFloat; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idFloat; }
   static std::string name() { return "float64"; }
   static bool isZero(const double& v) { return v == 0; }
   static void encode(std::string& b, const double& v) { putFloat(b, v); }
@@ -123,6 +159,7 @@ template <>
 struct Codec<std::string> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idString; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idString; }
   static std::string name() { return "string"; }
   static bool isZero(const std::string& v) { return v.empty(); }
   static void encode(std::string& b, const std::string& v) { putBytes(b, v); }
@@ -139,6 +176,7 @@ template <>
 struct Codec<std::vector<uint8_t>> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idBytes; }
+  static bool compatible(CompatContext&, int64_t id, int) { return id == idBytes; }
   static std::string name() { return "[]uint8"; }
   static bool isZero(const std::vector<uint8_t>& v) { return v.empty(); }
   static void encode(std::string& b, const std::vector<uint8_t>& v) {
@@ -157,6 +195,7 @@ template <class T>
 struct Codec<std::optional<T>> {
   static constexpr bool isStruct = Codec<T>::isStruct;
   static int64_t define(TypeSink& s) { return Codec<T>::define(s); }
+  static bool compatible(CompatContext& c, int64_t id, int depth) { return Codec<T>::compatible(c, id, depth); }
   static std::string name() { return "*" + Codec<T>::name(); }
   static bool isZero(const std::optional<T>& v) { return !v || Codec<T>::isZero(*v); }
   // Only lists, maps and top-level values reach here with an absent value; it travels as
@@ -179,6 +218,10 @@ struct Codec<std::vector<T>> {
     int64_t elem = Codec<T>::define(s);
     s.defineSlice(id, name(), elem);
     return id;
+  }
+  static bool compatible(CompatContext& c, int64_t id, int depth) {
+    const WireType* t = c.types.find(id);
+    return t != nullptr && t->kind == WireType::Kind::Slice && Codec<T>::compatible(c, t->elem, depth + 1);
   }
   static std::string name() { return "[]" + Codec<T>::name(); }
   static bool isZero(const std::vector<T>& v) { return v.empty(); }
@@ -216,6 +259,11 @@ struct Codec<std::map<K, V>> {
     int64_t e = Codec<V>::define(s);
     s.defineMap(id, name(), k, e);
     return id;
+  }
+  static bool compatible(CompatContext& c, int64_t id, int depth) {
+    const WireType* t = c.types.find(id);
+    return t != nullptr && t->kind == WireType::Kind::Map && Codec<K>::compatible(c, t->key, depth + 1) &&
+           Codec<V>::compatible(c, t->elem, depth + 1);
   }
   static std::string name() { return "map[" + Codec<K>::name() + "]" + Codec<V>::name(); }
   static bool isZero(const std::map<K, V>& v) { return v.empty(); }
@@ -257,6 +305,40 @@ struct Codec<T> {
     });
     s.defineStruct(id, name(), fields);
     return id;
+  }
+  // The wire type must be a struct; every received field that the record has must fit that
+  // field's type. A field the record lacks is skipped, whatever its type.
+  static bool compatible(CompatContext& c, int64_t id, int depth) {
+    // A stream can chain distinct definitions for one recursive record; each costs a level.
+    if (depth > maxDepth) return c.fail("type nested too deeply");
+    const WireType* t = c.types.find(id);
+    if (t == nullptr || t->kind != WireType::Kind::Struct)
+      return c.fail("type mismatch in decoder: want struct type " + name() + "; got " + describeWire(c.types, id));
+    if (!c.inProgress.emplace(&typeKey<T>, id).second) return true;
+    for (const WireField& wf : t->fields) {
+      if (wf.name.empty()) return c.fail("empty name for remote field of type " + t->name);
+      bool ok = true;
+      vorn::record::forEachField<T>([&](const auto& f) {
+        using M = typename std::remove_cvref_t<decltype(f)>::value_type;
+        if (!ok || wf.name != f.name) return;
+        if (Codec<M>::compatible(c, wf.id, depth + 1)) return;
+        ok = c.fail("wrong type (" + Codec<M>::name() + ") for received field " + t->name + "." + wf.name);
+      });
+      if (!ok) return false;
+    }
+    return true;
+  }
+  // True when the wire struct `id` sends no field that the record has although both have
+  // fields: the stream holds some other record, which the reference decoder refuses.
+  static bool noFieldMatches(const WireTypes& types, int64_t id) {
+    const WireType* t = types.find(id);
+    if (t == nullptr || t->fields.empty() || vorn::record::fieldCount<T>() == 0) return false;
+    for (const WireField& wf : t->fields) {
+      bool found = false;
+      vorn::record::forEachField<T>([&](const auto& f) { found = found || wf.name == f.name; });
+      if (found) return false;
+    }
+    return true;
   }
   static std::string name() { return T::vornName; }
   // A record-valued field is always sent, as the reference encoder does.
@@ -300,5 +382,23 @@ struct Codec<T> {
     }
   }
 };
+
+// The check the decoder makes when a value of wire type `id` arrives for a target of type T:
+// the types fit, and a record target shares at least one field name with the wire struct.
+template <class T>
+Error checkTarget(const WireTypes& types, int64_t id) {
+  CompatContext c{types, {}, Error()};
+  if (!Codec<T>::compatible(c, id, 0)) {
+    if (c.err) return c.err;
+    return Error::New("gob: decoding into local type " + Codec<T>::name() + ", received remote type " +
+                      describeWire(types, id));
+  }
+  using Base = typename unwrapOptional<T>::type;
+  if constexpr (vorn::record::Record<Base>) {
+    if (Codec<Base>::noFieldMatches(types, id))
+      return Error::New("gob: type mismatch: no fields matched compiling decoder for " + Codec<Base>::name());
+  }
+  return Error();
+}
 
 }  // namespace vorn::gob::internal

@@ -4,8 +4,11 @@
 // first value message, decoded into the target by field names. Everything it reads is
 // untrusted: every failure (truncation, a length or count past the input, an undefined type
 // id, nesting past the bound, an integer out of the target's range, a wire type that does not
-// fit the target) is a returned vorn::Error, never a crash. The target may be partly filled
-// after an error.
+// fit the target) is a returned vorn::Error, never a crash. Types are checked before any byte of
+// the value is read: a received field whose wire type does not fit the target's field fails
+// even when the value leaves that field out, and a record target that shares no field name
+// with the received struct fails (the stream holds some other record). The target may be
+// partly filled after an error.
 //
 //   std::vector<Quote> quotes;
 //   if (auto err = vorn::gob::Decoder(body).Decode(quotes); err) return err;
@@ -32,6 +35,7 @@ class Decoder {
     internal::Reader msg;
     int64_t id = 0;
     if (auto e = nextValue(id, msg); e) return e;
+    if (auto e = internal::checkTarget<T>(types_, id); e) return e;
     internal::DecodeContext d{msg, in_, types_, Error()};
     if (!internal::Codec<T>::decode(d, id, out, 0)) return d.err;
     if (!msg.empty()) return Error::New("gob: extra data after value");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -318,25 +319,6 @@ TEST(GobDecoder, SkipsInterfaceValuesThatSpanMessages) {
   }
 }
 
-struct IntText {
-  int64_t Text = 0;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Text", &IntText::Text)); }
-};
-
-TEST(GobDecoder, WrongWireTypeIsAnError) {
-  IntText t;
-  auto err = vorn::gob::Decode(vorn::gob::Encode(Quote{"a", "b"}), t);
-  ASSERT_TRUE(err);
-  EXPECT_NE(err.message().find("type mismatch"), std::string::npos) << err.message();
-  std::vector<Quote> q;
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Quote{"a", "b"}), q));  // struct where a list is expected
-  int64_t i;
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(std::string("x")), i));
-  uint64_t u;
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(int64_t(1)), u));  // signed and unsigned do not mix
-}
-
 TEST(GobDecoder, EveryTruncationOfEveryVectorFails) {
   struct Case {
     const char* hex;
@@ -467,6 +449,83 @@ TEST(GobDecoder, NestingIsBounded) {
   EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(5000)}), n));
   EXPECT_FALSE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(50)}), n));
   EXPECT_EQ(n.Name, "h");
+}
+
+struct IntText {
+  int64_t Text = 0;
+  static constexpr const char* vornName = "Quote";
+  static constexpr auto vornFields() { return std::make_tuple(F("Text", &IntText::Text)); }
+};
+
+// A record without fields, and one that shares no field name with Quote.
+struct NoFields {
+  static constexpr const char* vornName = "Quote";
+  static constexpr auto vornFields() { return std::make_tuple(); }
+};
+struct Unrelated {
+  int64_t Count = 0;
+  static constexpr const char* vornName = "Unrelated";
+  static constexpr auto vornFields() { return std::make_tuple(F("Count", &Unrelated::Count)); }
+};
+
+// SNode with Attrs as a list: the mismatch sits two records down in a recursive type.
+struct ListAttrsNode {
+  std::vector<std::string> Attrs;
+  std::vector<ListAttrsNode> Kids;
+  static constexpr const char* vornName = "SNode";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Attrs", &ListAttrsNode::Attrs), F("Kids", &ListAttrsNode::Kids));
+  }
+};
+
+struct ListAttrsHolder {
+  std::string Name;
+  ListAttrsNode Tree;
+  static constexpr const char* vornName = "Holder";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Name", &ListAttrsHolder::Name), F("Tree", &ListAttrsHolder::Tree));
+  }
+};
+
+// Types are checked when the value's type arrives, before any of it is read, as the reference
+// decoder does: so a field of the wrong type fails even when this value leaves it out.
+TEST(GobDecoder, WrongWireTypesFailWhetherOrNotTheFieldIsSent) {
+  auto into = [](auto target) {
+    return [target](const std::string& in) mutable { return vorn::gob::Decode(in, target); };
+  };
+  struct Case {
+    const char* what;
+    std::string stream;
+    std::function<vorn::Error(const std::string&)> decode;
+    const char* want;  // part of the error message; nullptr for success
+  };
+  const Case cases[] = {
+      {"string field into an int, sent", vorn::gob::Encode(Quote{"a", "b"}), into(IntText{}),
+       "wrong type (int64) for received field Quote.Text"},
+      {"string field into an int, not sent", vorn::gob::Encode(Quote{"a", ""}), into(IntText{}), "wrong type (int64)"},
+      {"nothing sent at all", vorn::gob::Encode(Quote{}), into(IntText{}), "wrong type (int64)"},
+      {"struct where a list is expected", vorn::gob::Encode(Quote{"a", "b"}), into(std::vector<Quote>{}),
+       "decoding into local type []Quote"},
+      {"list where a struct is expected", vorn::gob::Encode(twoQuotes), into(Quote{}), "want struct type Quote"},
+      {"string into an int", vorn::gob::Encode(std::string("x")), into(int64_t{}), "decoding into local type int64"},
+      {"signed into unsigned", vorn::gob::Encode(int64_t(1)), into(uint64_t{}), "decoding into local type uint64"},
+      {"bytes into a string", vorn::gob::Encode(B("x")), into(std::string{}), "decoding into local type string"},
+      {"another record", vorn::gob::Encode(Unrelated{3}), into(Quote{}), "no fields matched compiling decoder for Quote"},
+      {"another record, nothing sent", vorn::gob::Encode(Unrelated{}), into(Request{}), "no fields matched"},
+      {"a record without fields", vorn::gob::Encode(NoFields{}), into(Quote{}), nullptr},
+      {"deep in a recursive record, not sent", vorn::gob::Encode(Holder{"h", chain(3)}), into(ListAttrsHolder{}),
+       "wrong type ([]string) for received field SNode.Attrs"},
+      {"the same shapes", vorn::gob::Encode(Holder{"h", chain(3)}), into(Holder{}), nullptr},
+  };
+  for (const auto& c : cases) {
+    auto err = c.decode(c.stream);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(err) << c.what << ": " << err.message();
+      continue;
+    }
+    ASSERT_TRUE(err) << c.what;
+    EXPECT_NE(err.message().find(c.want), std::string::npos) << c.what << ": " << err.message();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -216,6 +217,104 @@ TEST_F(GobInterop, TheReferenceDecoderReadsOurEncoder) {
                                 .Small = 127},
                                {.I = int64_t(1) << 40},
                                {}});
+}
+
+// Records shaped to clash with the peer's: the same names, other field types or fields.
+struct StringNodeIDRequest {
+  std::string Name;
+  std::string NodeID;
+  static constexpr const char* vornName = "Request";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Name", &StringNodeIDRequest::Name), F("NodeID", &StringNodeIDRequest::NodeID));
+  }
+};
+struct UnsignedNodeIDRequest {
+  std::string Name;
+  uint64_t NodeID = 0;
+  static constexpr const char* vornName = "Request";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Name", &UnsignedNodeIDRequest::Name), F("NodeID", &UnsignedNodeIDRequest::NodeID));
+  }
+};
+struct ExtraFieldRequest {
+  std::map<std::string, int64_t> Extra;
+  std::string Name;
+  static constexpr const char* vornName = "Request";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Extra", &ExtraFieldRequest::Extra), F("Name", &ExtraFieldRequest::Name));
+  }
+};
+struct Unrelated {
+  int64_t Count = 0;
+  static constexpr const char* vornName = "Unrelated";
+  static constexpr auto vornFields() { return std::make_tuple(F("Count", &Unrelated::Count)); }
+};
+struct NoFields {
+  static constexpr const char* vornName = "NoFields";
+  static constexpr auto vornFields() { return std::make_tuple(); }
+};
+struct IntTextQuote {
+  std::string Author;
+  int64_t Text = 0;
+  static constexpr const char* vornName = "Quote";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Author", &IntTextQuote::Author), F("Text", &IntTextQuote::Text));
+  }
+};
+struct ListAttrsNode {
+  std::string Tag;
+  std::vector<std::string> Attrs;
+  std::vector<ListAttrsNode> Kids;
+  static constexpr const char* vornName = "SNode";
+  static constexpr auto vornFields() {
+    return std::make_tuple(F("Tag", &ListAttrsNode::Tag), F("Attrs", &ListAttrsNode::Attrs),
+                           F("Kids", &ListAttrsNode::Kids));
+  }
+};
+struct ListAttrsResponse {
+  std::optional<ListAttrsNode> Tree;
+  static constexpr const char* vornName = "Response";
+  static constexpr auto vornFields() { return std::make_tuple(F("Tree", &ListAttrsResponse::Tree)); }
+};
+
+// Whether a stream decodes must not depend on which decoder reads it: the peer and we accept
+// and refuse the same streams, including fields of the wrong type that the value leaves out.
+TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
+  auto ours = [](auto target) {
+    return [target](const std::string& in) mutable { return vorn::gob::Decode(in, target); };
+  };
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char* kind;  // what the peer decodes it as
+    std::function<vorn::Error(const std::string&)> decode;  // what we decode it as
+    bool ok;
+  };
+  const Case cases[] = {
+      {"NodeID as text, not sent", vorn::gob::Encode(StringNodeIDRequest{.Name = "ServerCounter"}), "Request",
+       ours(Request{}), false},
+      {"NodeID unsigned, sent", vorn::gob::Encode(UnsignedNodeIDRequest{.Name = "S", .NodeID = 2}), "Request",
+       ours(Request{}), false},
+      {"a field the target lacks", vorn::gob::Encode(ExtraFieldRequest{.Extra = {{"a", 1}}, .Name = "S"}), "Request",
+       ours(Request{}), true},
+      {"another record", vorn::gob::Encode(Unrelated{.Count = 1}), "Request", ours(Request{}), false},
+      {"a record without fields", vorn::gob::Encode(NoFields{}), "Request", ours(Request{}), true},
+      {"a list for a record", vorn::gob::Encode(std::vector<std::string>{"ServerCounter"}), "Request",
+       ours(Request{}), false},
+      {"quote text as an integer, not sent", vorn::gob::Encode(std::vector<IntTextQuote>{{.Author = "a"}}), "Quotes",
+       ours(std::vector<Quote>{}), false},
+      {"attributes as a list, deep and not sent",
+       vorn::gob::Encode(ListAttrsResponse{.Tree = ListAttrsNode{.Tag = "div", .Kids = {{.Tag = "p"}}}}), "Response",
+       ours(Response{}), false},
+  };
+  for (const auto& c : cases) {
+    fs::path file = dir / "case.gob";
+    writeFile(file, c.stream);
+    auto r = peer({"read", c.kind, file.string()});
+    EXPECT_EQ(!r.error, c.ok) << c.what << ": reference decoder: " << r.output;
+    auto err = c.decode(c.stream);
+    EXPECT_EQ(!err, c.ok) << c.what << ": " << err.message();
+  }
 }
 
 }  // namespace
