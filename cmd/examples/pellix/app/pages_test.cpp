@@ -46,6 +46,22 @@ void click(const Node& root, const std::string& label, size_t n = 0) {
   ASSERT_TRUE(handled) << label;
 }
 
+// The kit's class parts the pages' components are made of: button base, outline part, badge base,
+// and the colour entries the pages use.
+const std::string btn =
+    "inline-flex items-center justify-center gap-2 cursor-pointer text-sm font-normal rounded-default transition "
+    "disabled:opacity-50 disabled:cursor-not-allowed focus-visible:outline-2 focus-visible:outline-current "
+    "focus-visible:outline-offset-2 ";
+const std::string outline =
+    "bg-transparent shadow-[inset_0_0_0_1px_currentColor] hover:shadow-[inset_0_0_0_2px_currentColor] ";
+const std::string badge = "inline-flex items-center gap-1 text-xs font-semibold py-0.5 px-2 rounded-default whitespace-nowrap ";
+const std::string primary = "shadow-xs bg-primary text-white hover:bg-primary-hover ";
+const std::string secondary = "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 ";
+const std::string green = "shadow-xs bg-green-700 text-white hover:bg-green-800 ";
+const std::string neutral = "shadow-xs bg-neutral-700 text-white hover:bg-neutral-800 ";
+const std::string card = "<div class=\"ui-card bg-white shadow-sm rounded-default w-full p-5 flex-1\">";
+const std::string heading = "<h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">";
+
 TEST(PellixNumbers, Itoa) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0"}, {-15, "-15"}, {1234, "1234"}, {7, "7"}, {-1, "-1"},
@@ -330,6 +346,24 @@ TEST_F(PellixDataPage, FetchesOnceAndShowsEachResultInItsCard) {
   EXPECT_EQ(requests().size(), 2u) << "nothing retries";
 }
 
+TEST_F(PellixDataPage, Markup) {
+  const std::string html = RenderHTML(DataPage(at("/data"))());
+  const std::string loader = RenderHTML(vorn::webui::Loader());
+  const std::string header = "<div class=\"text-xl tracking-tight text-black mb-5\">";
+  const std::string rule = "<hr class=\"text-neutral-200 mt-1 mb-3\"></div><p class=\"mb-3 text-sm text-neutral-500\">";
+  EXPECT_EQ(html.rfind("<div class=\"space-y-8\"><div>" + heading + "Data fetching</h2><p class=\"mt-1 text-neutral-500\">"
+                       "Two client-side fetches: gob from our own server, and JSON from a third-party API.</p></div>" +
+                       card + header + "gob — from our server" + rule,
+                       0),
+            0u)
+      << html;
+  const size_t second = html.find(card, html.find(card) + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_TRUE(html.substr(0, second).ends_with("</p>" + loader + "</div>")) << html;
+  EXPECT_EQ(html.substr(second).rfind(card + header + "JSON — from a third-party API" + rule, 0), 0u) << html;
+  EXPECT_TRUE(html.ends_with("</p>" + loader + "</div></div>")) << html;
+}
+
 TEST_F(PellixDataPage, RepositoryJSON) {
   struct Case {
     const char* name;
@@ -367,20 +401,87 @@ TEST(PellixData, SampleQuotesAreFixed) {
   EXPECT_EQ(sampleQuotes(), want);
 }
 
+// Each page's own frame around the kit's components, as the server writes it.
+TEST(PellixPages, Markup) {
+  const std::string counterRow =
+      "<div class=\"ml-auto flex gap-1\"><button class=\"" + btn + secondary + "py-1 px-4\" type=\"button\">−</button>"
+      "<button class=\"" + btn + green + "py-1 px-4\" type=\"button\">+</button></div>";
+  EXPECT_EQ(RenderHTML(ServerPage(at("/server"))()),
+            "<div class=\"space-y-6\">" + heading + "Server component</h2>"
+            "<p class=\"text-neutral-500\">This counter runs on the server. Its state lives there; clicks round-trip and "
+            "the returned render merges into the DOM.</p>" + card +
+            "<div class=\"flex items-center gap-2 mb-3\"><span class=\"text-neutral-700\">Server counter: </span>"
+            "<strong class=\"badge inline-flex items-center rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold "
+            "text-white\">0</strong>" + counterRow + "</div>"
+            "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\"><span class=\"text-muted\">"
+            "Click + / − to plot the counter over time (ms since the first click).</span></div></div></div>");
+
+  const std::string chart = RenderHTML(ChartPage(at("/chart"))());
+  const std::string chartHead = "<div class=\"space-y-6\"><div>" + heading + "Charts — ";
+  EXPECT_EQ(chart.rfind(chartHead, 0), 0u) << chart.substr(0, 300);
+  const size_t sub = chart.find("</h2>");
+  ASSERT_NE(sub, std::string::npos);
+  EXPECT_EQ(chart.substr(sub).rfind(
+                "</h2><p class=\"mt-1 text-neutral-500\">Rendered to SVG on the server, hydrated on the client; Shuffle "
+                "re-renders client-side.</p></div><button class=\"" + btn + primary + "py-2 px-8\" type=\"button\">Shuffle "
+                "data</button><div class=\"grid gap-4 lg:grid-cols-12\"><div class=\"lg:col-span-7 rounded-default border "
+                "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\">" + barSVG(fixedChartData()) +
+                "</div><div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs "
+                "overflow-auto\">" + pieSVG(fixedChartData()) + "</div></div></div>",
+                0),
+            0u)
+      << chart.substr(sub, 600);
+
+  const std::string home = RenderHTML(HomePage(at("/"))());
+  const std::string homeHead =
+      "<div class=\"space-y-8\"><div>" + heading + "Home — component composition</h2><p class=\"mt-1 text-neutral-500\">"
+      "Two counters; the total is derived across them. Server-rendered, then hydrated.</p></div>"
+      "<div class=\"grid gap-3 sm:grid-cols-2\"><div class=\"counter ";
+  EXPECT_EQ(home.rfind(homeHead, 0), 0u) << home.substr(0, 400);
+  EXPECT_NE(home.find("</div></div><div class=\"p-4 rounded-default shadow-xs border bg-sky-50 border-sky-200\"><p class=\"text-sm\">"
+                      "<span>Combined total: </span><strong class=\"font-semibold\">0</strong></p></div>" + card +
+                      "<div class=\"text-xl tracking-tight text-black mb-5\">webui kit<hr class=\"text-neutral-200 mt-1 mb-3\"></div>"
+                      "<div class=\"flex flex-wrap items-center gap-2\"><button "),
+            std::string::npos)
+      << home;
+  EXPECT_NE(home.find("</div><div class=\"mt-4\">"), std::string::npos);
+  EXPECT_TRUE(home.ends_with("</div></div></div>"));
+
+  const std::string about = RenderHTML(AboutPage(at("/about"))());
+  EXPECT_EQ(about.rfind("<div class=\"space-y-6\">" + heading + "About</h2>" + card +
+                            "<p class=\"text-neutral-600 leading-relaxed\">Components are ",
+                        0),
+            0u)
+      << about;
+  EXPECT_NE(about.find("</p></div><div class=\"p-4 rounded-default shadow-xs border bg-green-50 border-green-200\">"
+                       "<h3 class=\"font-semibold mb-2\">Neutral + isomorphic</h3><p class=\"text-sm\">"),
+            std::string::npos)
+      << about;
+
+  // The kit page: its header, then nine sections in order, then the note.
+  const Node kit = KitPage(at("/kit"))();
+  ASSERT_EQ(kit->Children.size(), 11u);
+  EXPECT_EQ(RenderHTML(kit->Children[0]).rfind("<div>" + heading + "UI Kit</h2><p class=\"mt-1 text-neutral-500\">", 0), 0u);
+  const char* sections[] = {"Buttons", "Badges", "Alerts", "Toggles &amp; segmented control", "Tabs", "Accordion",
+                            "Forms", "Table", "Overlays (interactive)"};
+  for (size_t i = 0; i < 9; i++) {
+    EXPECT_EQ(RenderHTML(kit->Children[i + 1])
+                  .rfind(card + "<div class=\"text-xl tracking-tight text-black mb-5\">" + sections[i] +
+                             "<hr class=\"text-neutral-200 mt-1 mb-3\"></div><div class=\"flex flex-col gap-4\">",
+                         0),
+              0u)
+        << sections[i];
+  }
+  EXPECT_EQ(RenderHTML(kit->Children[10]).rfind("<div class=\"p-4 rounded-default shadow-xs border bg-neutral-50 border-neutral-200\">"
+                                                 "<h3 class=\"font-semibold mb-2\">About this page</h3>",
+                                                 0),
+            0u);
+}
+
 // The sample components of the home page and the kit page, each with the colour, size, icon and
 // state its place calls for. Expected classes are spelled out from the kit's class rules: base,
 // outline part, colour entry, padding.
 TEST(PellixPages, SampleComponentsCarryTheirSettings) {
-  const std::string btn =
-      "inline-flex items-center justify-center gap-2 cursor-pointer text-sm font-normal rounded-default transition "
-      "disabled:opacity-50 disabled:cursor-not-allowed focus-visible:outline-2 focus-visible:outline-current "
-      "focus-visible:outline-offset-2 ";
-  const std::string outline =
-      "bg-transparent shadow-[inset_0_0_0_1px_currentColor] hover:shadow-[inset_0_0_0_2px_currentColor] ";
-  const std::string badge = "inline-flex items-center gap-1 text-xs font-semibold py-0.5 px-2 rounded-default whitespace-nowrap ";
-  const std::string primary = "shadow-xs bg-primary text-white hover:bg-primary-hover ";
-  const std::string green = "shadow-xs bg-green-700 text-white hover:bg-green-800 ";
-  const std::string neutral = "shadow-xs bg-neutral-700 text-white hover:bg-neutral-800 ";
   struct Item {
     std::string tag, text, cls, icon;  // icon: the svg's width, or "" for none
     bool disabled = false;
