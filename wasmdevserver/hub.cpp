@@ -127,12 +127,15 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   }
 
   auto client = std::make_shared<wsConn>(std::move(raw), sendTimeout_);
-  add(client);
-
-  // Sent without the hub's lock (the connection's own lock orders it against a concurrent
-  // broadcast). A failure closes the connection, and the reader below then removes it.
-  std::string stored = errorMessage();
-  if (!stored.empty()) (void)client->sendText(stored);
+  {
+    // Joining and receiving the stored error are one step under the hub's lock (hub before
+    // connection, as in a broadcast): otherwise a rebuild that succeeds in between could send
+    // "reload" first and then the stale error, leaving the overlay up over a good build.
+    // A failed send closes the connection, and the reader below then removes it.
+    std::lock_guard<std::mutex> lock(mu_);
+    clients_.emplace(client, true);
+    if (!lastError_.empty()) (void)client->sendText(lastError_);
+  }
 
   try {
     std::thread(readUntilEOF, weak_from_this(), client).detach();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -189,6 +190,15 @@ std::shared_ptr<Conn> socketTransport::takeOver(std::string buffered) {
   if (release_) release_();
   int fd = fd_;
   fd_ = -1;
+  // A taken-over connection may sit silent for hours (a live-reload socket): TCP keepalive
+  // lets the kernel notice a peer that vanished without closing, so its reader ends and the
+  // connection is released instead of waiting for a later write to fail.
+  int on = 1;
+  (void)::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  int idle = 60, interval = 10, probes = 3;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
   return std::make_shared<socketConn>(fd, std::move(buffered));
 }
 
