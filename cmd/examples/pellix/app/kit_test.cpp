@@ -1,0 +1,149 @@
+// The kit showcase: which signal each control writes, the settings each component is given, and
+// the icons it draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cmd/examples/pellix/app/kit.hpp"
+#include "cmd/examples/pellix/app/testtree.hpp"
+#include "vdom/signal.hpp"
+
+namespace {
+
+using namespace app;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
+using vorn::vdom::VNode;
+using Entries = std::vector<std::string>;
+
+Deps at(const std::string& path) {
+  Deps d;
+  d.Path = [path] { return path; };
+  return d;
+}
+
+// A kit page built inside a collection restored from `restore`, and that collection.
+struct collected {
+  PageRender page;
+  std::shared_ptr<vorn::vdom::Collector> state;
+};
+collected kitFrom(const Entries& restore) {
+  collected c;
+  c.state = vorn::vdom::BeginCollect(restore);
+  c.page = KitPage(at("/kit"));
+  vorn::vdom::EndCollect();
+  return c;
+}
+
+const Entries kKit = {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"pro\""};
+const Entries kKitOpen = {"0", "0", "true", "\"week\"", "true", "true", "\"\"", "\"\"", "\"pro\""};
+
+// What a kit control does to the page's nine signals: each writes its own one, and only that.
+TEST(PellixKit, EachControlWritesItsOwnSignal) {
+  using Pick = std::function<bool(const VNode&)>;
+  auto labelled = [](std::string label) -> Pick { return [label](const VNode& n) { return testtree::text(n) == label; }; };
+  auto tagged = [](std::string tag, std::string attr, std::string value) -> Pick {
+    return [=](const VNode& n) { return n.Tag == tag && n.Attrs.count(attr) && n.Attrs.at(attr) == value; };
+  };
+  struct Step {
+    Pick pick;  // the first node with a handler for `event` that matches
+    std::string event = "click";
+    std::string value = "";
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    Entries want;  // tab, acc, notify, span, modalOpen, menuOpen, name, email, plan
+  };
+  const Pick menu = labelled("Menu ▾");
+  // The modal's close button is the one button without a type; its backdrop closes it too.
+  const Pick closeButton = [](const VNode& n) { return n.Tag == "button" && n.Attrs.count("type") == 0; };
+  const Pick backdrop = tagged("div", "class", "fixed inset-0 bg-black/30");
+  const Case cases[] = {
+      {"tab", {{labelled("Activity3")}}, {"2", "0", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"open item closes", {{labelled("What is orvik?")}}, {"0", "-1", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"other item opens", {{labelled("Is it isomorphic?")}}, {"0", "1", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"toggle", {{tagged("button", "role", "switch")}}, {"0", "0", "false", "\"week\"", "false", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"segment", {{labelled("Month")}}, {"0", "0", "true", "\"month\"", "false", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"open modal", {{labelled("Open modal")}}, {"0", "0", "true", "\"week\"", "true", "false", "\"\"", "\"\"", "\"pro\""}},
+      {"close modal", {{labelled("Open modal")}, {closeButton}}, kKit},
+      {"backdrop", {{labelled("Open modal")}, {backdrop}}, kKit},
+      {"menu", {{menu}}, {"0", "0", "true", "\"week\"", "false", "true", "\"\"", "\"\"", "\"pro\""}},
+      {"menu twice", {{menu}, {menu}}, kKit},
+      {"menu item", {{menu}, {labelled("Profile")}}, kKit},
+      {"name", {{tagged("input", "type", "text"), "input", "x"}}, {"0", "0", "true", "\"week\"", "false", "false", "\"x\"", "\"\"", "\"pro\""}},
+      {"email", {{tagged("input", "type", "email"), "input", "a@b"}}, {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"a@b\"", "\"pro\""}},
+      {"plan", {{[](const VNode& n) { return n.Tag == "select"; }, "change", "enterprise"}},
+       {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"enterprise\""}},
+  };
+  for (const Case& c : cases) {
+    auto [kit, col] = kitFrom({});
+    for (const Step& s : c.steps) {
+      const std::string event = s.event;
+      auto hits = testtree::find(kit(), [&](const VNode& n) { return n.Events.count(event) && s.pick(n); });
+      ASSERT_FALSE(hits.empty()) << c.name;
+      testtree::fire(hits[0], s.event, s.value);
+    }
+    EXPECT_EQ(col->Snapshot(), c.want) << c.name;
+  }
+}
+
+TEST(PellixKit, EveryIconItDrawsIsRegistered) {
+  // An unregistered name draws an empty svg; the Email field's envelope is the one the kit
+  // itself does not ship. Menu and modal open, so their icons are drawn too.
+  const Node tree = kitFrom(kKitOpen).page();
+  auto icons = testtree::find(tree, [](const VNode& n) { return n.Tag == "svg"; });
+  EXPECT_GE(icons.size(), 8u);  // check x2, plus, envelope, three chevrons, xmark
+  for (const Node& i : icons) EXPECT_NE(i->HTML.find("<path "), std::string::npos) << RenderHTML(i);
+  const std::string html = RenderHTML(tree);
+  const size_t email = html.find("type=\"email\"");
+  const size_t prefix = html.rfind("rounded-l-default", email);
+  ASSERT_NE(prefix, std::string::npos);
+  EXPECT_NE(html.substr(prefix, email - prefix).find("<path "), std::string::npos) << "the Email prefix is empty";
+}
+
+TEST(PellixKit, ComponentsGetTheirSettings) {
+  // Menu and modal open, so their panels are drawn. Each row: an element's tag and its whole class.
+  const Node tree = kitFrom(kKitOpen).page();
+  std::vector<std::string> got;
+  for (const Node& n : testtree::find(tree, [](const VNode&) { return true; })) {
+    if (n->Attrs.count("class")) got.push_back(n->Tag + " " + n->Attrs.at("class"));
+  }
+  const std::string want[] = {
+      // Segmented control with its extra class, not small.
+      "div flex items-center gap-0.5 rounded-md bg-neutral-100 p-0.5 max-w-xs",
+      // Tab group: no Fill, no class, not page tabs.
+      "div w-full pb-4",
+      // Table: surrounding border, no shadow, fixed layout, header rules, alternate rows, hover,
+      // no row or cell rules, the status column on the right.
+      "div relative flex flex-col w-full h-full bg-white rounded-default overflow-hidden border border-neutral-300",
+      "table min-w-full table-fixed",
+      "th p-4 text-sm bg-neutral-50 text-left",
+      "th p-4 text-sm bg-neutral-50 text-left border-l border-l-neutral-300",
+      "th p-4 text-sm bg-neutral-50 text-right border-l border-l-neutral-300",
+      "tbody text-sm [&_td]:p-4 [&_tr:nth-child(even)]:bg-neutral-100 [&_tr:hover]:!bg-neutral-200",
+      "td px-3 py-2 text-sm text-neutral-800",
+      "td px-3 py-2 text-sm text-neutral-600",
+      "td px-3 py-2 text-sm text-right",
+      // The menu's wrapper carries the positioning classes given to it on top of its own; the
+      // panel opens below its start.
+      "div relative inline-block relative inline-block",
+      "div absolute z-50 top-full left-0 mt-1 bg-white rounded-default shadow-lg border border-neutral-200 p-1.5 min-w-48 max-h-96 overflow-y-auto",
+      // The tooltip above its trigger, revealed on hover.
+      "div absolute z-[110] bottom-full left-1/2 -translate-x-1/2 mb-2 bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80 relative invisible opacity-0 transition-opacity group-hover:visible group-hover:opacity-100",
+      // The modal near the top, medium width.
+      "dialog fixed inset-0 z-[100] w-full h-dvh m-0 border-0 bg-transparent flex justify-center max-w-screen max-h-dvh items-start pt-10",
+      "div relative bg-white shadow-md text-sm w-full rounded-default max-h-[calc(100dvh_-_5rem)] flex flex-col overflow-hidden max-w-2xl",
+      "h3 text-lg font-semibold text-text-heading",
+      "p text-neutral-600",
+  };
+  for (const std::string& w : want) EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w;
+  EXPECT_EQ(std::count(got.begin(), got.end(), "p pt-3 text-sm text-neutral-600"), 3) << "one panel per tab";
+  EXPECT_EQ(std::count(got.begin(), got.end(), "p text-sm text-neutral-600"), 1) << "only the open item shows its answer";
+  EXPECT_EQ(std::count(got.begin(), got.end(), "div flex flex-col gap-1"), 3) << "three form fields";
+}
+
+}  // namespace
