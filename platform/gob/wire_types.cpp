@@ -1,5 +1,6 @@
 #include "platform/gob/wire_types.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorn::gob::internal {
@@ -49,7 +50,8 @@ Error readFieldList(Reader& r, std::vector<WireField>& fields) {
   if (!r.readUint(n)) return bad("truncated type definition");
   // Each fieldType takes at least its terminator byte.
   if (n > r.remaining()) return bad("field count exceeds input");
-  fields.reserve(static_cast<size_t>(n));
+  // Grow as fields arrive: a count that the input cannot back costs nothing up front.
+  fields.reserve(static_cast<size_t>(std::min<uint64_t>(n, 64)));
   for (uint64_t i = 0; i < n; i++) {
     WireField wf;
     auto e = readStruct(r, 2, [&](int f) -> Error {
