@@ -216,6 +216,51 @@ TEST(PellixChart, RandomValuesCoverTheirRange) {
   EXPECT_GT(seen[99], 0);
 }
 
+// The three charts as the renderer draws them from the settings written out here, one by one:
+// titles, font sizes, sizes, padding, bar width, axes, series style. Anything the pages leave
+// unset stays at the renderer's default.
+TEST(PellixChart, DrawnWithTheirSettings) {
+  namespace chart = vorn::chart;
+  auto must = [](const vorn::Result<std::string>& r) { return r.ok() ? *r : "render failed: " + r.error().message(); };
+  const std::vector<chart::Value> week = {{"Mon", 42}, {"Tue", 17}, {"Wed", 63}, {"Thu", 28},
+                                          {"Fri", 55}, {"Sat", 9},  {"Sun", 71}};
+  chart::BarChart bar;
+  bar.Title = "Weekly values (bar)";
+  bar.TitleFontSize = 15;
+  bar.Background = {48, 16, 16, 16};
+  bar.Height = 320;
+  bar.BarWidth = 48;
+  bar.Bars = week;
+  EXPECT_EQ(barSVG(fixedChartData()), must(chart::Render(bar)));
+
+  chart::PieChart pie;
+  pie.Title = "Share by day (pie)";
+  pie.TitleFontSize = 15;
+  pie.Background.Top = 48;
+  pie.Width = 320;
+  pie.Height = 320;
+  pie.Values = week;
+  EXPECT_EQ(pieSVG(fixedChartData()), must(chart::Render(pie)));
+
+  const int64_t t = 1700000000000;
+  chart::XYChart xy;
+  xy.Title = "Counter over time (computed on the server)";
+  xy.TitleFontSize = 14;
+  xy.Height = 260;
+  xy.Background = {48, 20, 20, 40};
+  xy.XAxis = {"ms since first click", chart::Range{0, 900}};
+  xy.YAxis = {"counter", chart::Range{-2, 0}};
+  chart::Series s;
+  s.X = {0, 250, 900};
+  s.Y = {-1, -2, -1};
+  s.Style.StrokeColor = chart::Color{0, 217, 101, 255};
+  s.Style.StrokeWidth = 2;
+  s.Style.DotColor = chart::Color{0, 217, 101, 255};
+  s.Style.DotWidth = 4;
+  xy.Series = {s};
+  EXPECT_EQ(clickChartSVG({{t, -1}, {t + 250, -2}, {t + 900, -1}}), must(chart::Render(xy)));
+}
+
 TEST(PellixChart, RendererFailureBecomesTheErrorParagraph) {
   EXPECT_EQ(renderSVG(vorn::chart::BarChart{}), "<p class=\"text-danger m-0\">chart error</p>");
   EXPECT_EQ(renderSVG(vorn::chart::PieChart{}), "<p class=\"text-danger m-0\">chart error</p>");
