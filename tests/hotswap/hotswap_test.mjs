@@ -1,0 +1,286 @@
+// The whole save-rebuild-swap loop of watch mode, end to end: the real pellix server in watch
+// mode over a throw-away copy of the framework's sources (with its own wasm32 build tree), and a
+// headless Chromium on "/". Editing a page source must reach the open page as a hot swap (no
+// page load, signals kept); breaking the build must show the compiler's message in the overlay
+// while the old client stays live; fixing it must remove the overlay, again keeping the state.
+//
+//   node tests/hotswap/hotswap_test.mjs <pellix binary> [cmake]
+//
+// The repository's own files are never written: every edit and every build output lands in the
+// copy, which is removed on every way out (a stale copy left by a killed run is swept next time).
+// Nothing here asserts on time; the save-to-swap times are printed for the reader.
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { freePort, launch, newPage, ourErrors, repoRoot, clientStarted } from "../browser/harness.mjs";
+
+const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
+const cmake = process.argv[3] || "cmake";
+
+// A cold wasm32 build of the client, or one rebuild, on a loaded 2-core machine: minutes, not
+// seconds. These bound waits only; they are never what a test checks.
+const setupPatience = 20 * 60 * 1000;
+const rebuildPatience = 5 * 60 * 1000;
+const startPatience = 3 * 60 * 1000;
+
+// What a client build reads: the build description and every package the client links.
+const copiedSources = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform", "vdom", "webui",
+  "httputil", "rsc", "wasmruntime", "cmd"];
+// Build outputs in the example's web root: the copy makes its own (the shim is staged by watch
+// mode itself, as on a fresh checkout).
+const buildOutputs = new Set(["app.wasm", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
+
+const rootPrefix = "vorn-hotswap-";
+const ownerFile = ".vorn-owner-pid";
+
+const pageSource = "cmd/examples/pellix/app/pages.cpp";
+const homeHeading = "Home — component composition";
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === "EPERM";
+  }
+}
+
+// Copies left behind by a run that was killed before it could clean up (a CTest timeout kills
+// the process tree without warning).
+function sweepStaleRoots() {
+  for (const name of fs.readdirSync(os.tmpdir())) {
+    if (!name.startsWith(rootPrefix)) continue;
+    const dir = path.join(os.tmpdir(), name);
+    let owner = 0;
+    try {
+      owner = Number(fs.readFileSync(path.join(dir, ownerFile), "utf8"));
+    } catch {}
+    if (owner && !alive(owner)) fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function run(what, cmd, args, cwd) {
+  const r = spawnSync(cmd, args, { cwd, encoding: "utf8", timeout: setupPatience, maxBuffer: 64 << 20 });
+  if (r.error || r.status !== 0) {
+    const out = `${r.stdout || ""}${r.stderr || ""}`.slice(-4000);
+    throw new Error(`${what} failed (${r.error ? r.error.message : `exit ${r.status}`}):\n${out}`);
+  }
+}
+
+// The temp root: sources, the repository's node_modules (the stylesheet step runs Tailwind from
+// there), and a configured and built wasm32 tree, so that the server's first build is a no-op.
+function makeRoot() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), rootPrefix));
+  fs.writeFileSync(path.join(root, ownerFile), String(process.pid));
+  for (const src of copiedSources) {
+    fs.cpSync(path.join(repoRoot, src), path.join(root, src), {
+      recursive: true,
+      filter: (from) => !buildOutputs.has(path.relative(repoRoot, from)),
+    });
+  }
+  fs.symlinkSync(path.join(repoRoot, "node_modules"), path.join(root, "node_modules"));
+  run("configuring the copy's wasm tree", cmake, ["--preset", "wasm"], root);
+  const jobs = String(Math.min(4, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
+  run("building pellix_client in the copy", cmake, ["--build", "build/wasm", "--target", "pellix_client", "-j", jobs], root);
+  return root;
+}
+
+// pellix in watch mode (the default) from the copy's example folder. It runs its first build
+// before it listens, so the first answer means that build is done.
+async function startWatching(root) {
+  const port = await freePort();
+  const child = spawn(pellix, ["-addr", `127.0.0.1:${port}`], {
+    cwd: path.join(root, "cmd/examples/pellix"),
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  let spawnError = null;
+  child.on("error", (e) => { spawnError = e; });
+  child.stdout.on("data", (d) => { output += d; });
+  child.stderr.on("data", (d) => { output += d; });
+  const url = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + startPatience;
+  for (;;) {
+    if (spawnError) throw new Error(`pellix could not be started: ${spawnError.message}`);
+    if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
+    try {
+      if ((await fetch(url + "/")).ok) break;
+    } catch {}
+    if (Date.now() > deadline) throw new Error(`pellix did not answer on ${url}:\n${output}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return { child, url, output: () => output };
+}
+
+// Before any page script: every WebSocket the page opens is remembered, with the arrival time of
+// each message, so the test can wait until the live-reload socket is open (an edit made earlier
+// would be announced to nobody) and report when "building" arrived.
+function trackSockets() {
+  const Native = window.WebSocket;
+  window.__sockets = [];
+  window.__frames = [];
+  function Tracked(url, protocols) {
+    const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
+    ws.addEventListener("message", (e) => window.__frames.push({ at: Date.now(), data: String(e.data) }));
+    window.__sockets.push(ws);
+    return ws;
+  }
+  Tracked.prototype = Native.prototype;
+  for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
+  window.WebSocket = Tracked;
+}
+
+// Records the first moment each awaited text is in #app, so the swap time is the page's own
+// observation, not the granularity of the test's polling.
+function watchForTexts() {
+  window.__seen = {};
+  window.__awaited = [];
+  new MutationObserver(() => {
+    const text = document.getElementById("app").textContent;
+    for (const t of window.__awaited) if (!(t in window.__seen) && text.includes(t)) window.__seen[t] = Date.now();
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+}
+
+let root = null;
+let server = null;
+let browser = null;
+
+function cleanUp() {
+  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+  root = null;
+}
+process.on("exit", cleanUp);
+for (const sig of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(sig, () => {
+    cleanUp();
+    process.exit(128 + os.constants.signals[sig]);
+  });
+}
+
+describe("hot swap in watch mode", () => {
+  let page, source, original, loads = 0;
+  const timings = [];
+
+  const badge = (label) => page.locator(".counter", { hasText: label }).locator(".badge");
+  const heading = () => page.locator("main h2").first();
+  const overlay = () => page.locator("#__orvik_error");
+  const serverLog = () => `\n--- pellix output ---\n${server.output().slice(-4000)}`;
+
+  // Writes the page source and waits until `text` is in the page: returns save-to-swap and
+  // save-to-"building" in milliseconds.
+  async function editAndAwait(content, text) {
+    await page.evaluate((t) => window.__awaited.push(t), text);
+    const framesBefore = await page.evaluate(() => window.__frames.length);
+    const savedAt = Date.now();
+    fs.writeFileSync(source, content);
+    await page.waitForFunction((t) => t in window.__seen, text, { timeout: rebuildPatience })
+      .catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    return page.evaluate(({ t, savedAt, framesBefore }) => {
+      const building = window.__frames.slice(framesBefore).find((f) => f.data.includes('"building"'));
+      return { swap: window.__seen[t] - savedAt, building: building ? building.at - savedAt : null };
+    }, { t: text, savedAt, framesBefore });
+  }
+
+  const withHeading = (text) => {
+    assert.ok(original.includes(`"${homeHeading}"`), `${pageSource} still holds the home heading "${homeHeading}"`);
+    return original.replace(`"${homeHeading}"`, `"${text}"`);
+  };
+
+  before(async () => {
+    assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
+    sweepStaleRoots();
+    root = makeRoot();
+    source = path.join(root, pageSource);
+    original = fs.readFileSync(source, "utf8");
+    server = await startWatching(root);
+    browser = await launch();
+    page = await newPage(browser);
+    page.on("framenavigated", (f) => { if (f === page.mainFrame()) loads++; });
+    await page.addInitScript(trackSockets);
+    await page.goto(server.url + "/");
+    await clientStarted(page);
+    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    await page.evaluate(watchForTexts);
+  });
+
+  after(async () => {
+    if (timings.length) {
+      console.log(`hot swap: save-to-swap ${timings.map((t) => `${t.swap} ms`).join(", ")}` +
+        ` (save-to-"building" ${timings.map((t) => `${t.building} ms`).join(", ")})`);
+    }
+    await browser?.close();
+    if (server && server.child.exitCode === null) {
+      await new Promise((r) => { server.child.on("exit", r); server.child.kill(); });
+    }
+    cleanUp();
+  });
+
+  test("an edited page source is swapped in without a page load, counters kept", async () => {
+    const plus = page.locator(".counter", { hasText: "Apples" }).getByRole("button", { name: "+", exact: true });
+    for (let i = 0; i < 3; i++) await plus.click();
+    await badge("Apples").filter({ hasText: /^3$/ }).waitFor();
+    const oldRuntime = await page.evaluateHandle(() => window.__vornRuntime);
+    await page.evaluate(() => { window.__marker = "set before the edit"; });
+    const loadsBefore = loads;
+
+    const text = `Home — swapped ${process.pid}-1`;
+    timings.push(await editAndAwait(withHeading(text), text));
+
+    assert.equal(await heading().textContent(), text);
+    assert.equal(await page.evaluate(() => window.__marker), "set before the edit", "the document was not reloaded");
+    assert.equal(loads, loadsBefore, "no navigation happened");
+    assert.equal(await page.evaluate((old) => window.__vornRuntime !== old, oldRuntime), true, "a new client runs");
+    assert.equal(await badge("Apples").textContent(), "3");
+    assert.equal(await badge("Bananas").textContent(), "0");
+    assert.equal(await page.getByText("Combined total:").locator("..").locator("strong").textContent(), "3");
+    // The new client's listeners work, and the old one's are gone: one click, one step.
+    await plus.click();
+    await badge("Apples").filter({ hasText: /^4$/ }).waitFor();
+    assert.deepEqual(ourErrors(page), []);
+  });
+
+  test("a broken build shows the compiler's message over the still-running page", async () => {
+    const loadsBefore = loads;
+    const broken = `${withHeading(`Home — swapped ${process.pid}-1`)}\nint hotswapBroken = ;\n`;
+    fs.writeFileSync(source, broken);
+    await overlay().waitFor({ timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+
+    const shown = await overlay().evaluate((el) => ({
+      heading: el.firstChild.textContent,
+      output: el.querySelector("pre").textContent,
+      covers: (({ position, top, right, bottom, left }) => position === "fixed" &&
+        [top, right, bottom, left].every((v) => v === "0px"))(getComputedStyle(el)),
+    }));
+    assert.equal(shown.heading, "⚠  orvik — build failed");
+    assert.match(shown.output, /pages\.cpp:\d+:\d+: error:/, "the compiler's own diagnostic");
+    assert.ok(shown.output.includes("hotswapBroken"), "it quotes the broken line");
+    assert.ok(shown.covers, "the overlay covers the page");
+
+    // Underneath, the old client still runs with its state (the overlay takes the pointer, so the
+    // click is dispatched directly).
+    assert.equal(await badge("Apples").textContent(), "4");
+    await page.locator(".counter", { hasText: "Apples" }).getByRole("button", { name: "+", exact: true })
+      .evaluate((b) => b.click());
+    await badge("Apples").filter({ hasText: /^5$/ }).waitFor();
+    assert.equal(loads, loadsBefore, "no navigation happened");
+  });
+
+  test("fixing the build removes the overlay and swaps the new client in, state kept", async () => {
+    const loadsBefore = loads;
+    const text = `Home — swapped ${process.pid}-2`;
+    timings.push(await editAndAwait(withHeading(text), text));
+
+    await overlay().waitFor({ state: "detached" });
+    assert.equal(await heading().textContent(), text);
+    assert.equal(await badge("Apples").textContent(), "5");
+    assert.equal(await page.evaluate(() => window.__marker), "set before the edit");
+    assert.equal(loads, loadsBefore, "no navigation happened");
+    assert.ok(server.output().includes("rebuild ok"), `the server reported the good build${serverLog()}`);
+    assert.deepEqual(ourErrors(page), []);
+  });
+});
