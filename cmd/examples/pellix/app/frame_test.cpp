@@ -10,6 +10,7 @@
 #include "cmd/examples/pellix/app/render.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"
 #include "cmd/examples/pellix/app/testtree.hpp"
+#include "httputil/background.hpp"
 #include "vdom/signal.hpp"
 
 namespace {
@@ -142,6 +143,12 @@ TEST(PellixShell, NotFoundInAppLayoutWithThePathEscaped) {
 
 TEST(PellixShell, EveryRouteInItsLayout) {
   // The shell shows every route, also the ones the server declines, in the layout the table names.
+  // The data page starts its fetches when built; on the host their callbacks would land on
+  // other threads while this thread renders the page (the server itself never renders it), so
+  // its background tasks are held back here, as the browser's event loop would.
+  std::vector<vorn::httputil::Task> held;
+  auto savedRunner = vorn::httputil::backgroundRunner();
+  vorn::httputil::backgroundRunner() = [&held](vorn::httputil::Task t) { held.push_back(std::move(t)); };
   for (const auto& [path, layout] : RouteLayout()) {
     Deps d;
     d.Path = [p = path] { return p; };
@@ -150,6 +157,7 @@ TEST(PellixShell, EveryRouteInItsLayout) {
         << path;
     EXPECT_EQ(html.find("Page not found"), std::string::npos) << path;
   }
+  vorn::httputil::backgroundRunner() = savedRunner;
   EXPECT_EQ(RouteLayout().size(), 6u);
   EXPECT_EQ(StaticPaths(), (std::set<std::string>{"/", "/about", "/chart"}));
 }
