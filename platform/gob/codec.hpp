@@ -240,6 +240,9 @@ struct Codec<std::vector<T>> {
     // fails before it has cost much memory.
     out.reserve(static_cast<size_t>(std::min<uint64_t>(n, 1024)));
     for (uint64_t i = 0; i < n; i++) {
+      // Every element starts inside the message; without this, the end-of-message rule for
+      // structs would turn a count that lies into that many empty records.
+      if (d.r.empty()) return d.fail("list length exceeds input");
       T e{};
       if (!Codec<T>::decode(d, t->elem, e, depth + 1)) return false;
       out.push_back(std::move(e));
@@ -362,6 +365,9 @@ struct Codec<T> {
     const int64_t count = static_cast<int64_t>(t->fields.size());
     int64_t index = -1;
     for (;;) {
+      // The end of the message ends every struct still open, as with the reference decoder,
+      // which reads a struct's fields only while its message has bytes left.
+      if (d.r.empty()) return true;
       uint64_t delta;
       if (!d.r.readUint(delta)) return d.fail("truncated struct");
       if (delta == 0) return true;

@@ -10,6 +10,10 @@
 // with the received struct fails (the stream holds some other record). The target may be
 // partly filled after an error.
 //
+// Where the reference decoder is lenient, so is this one, so that both accept the same
+// streams: a struct open when its message ends is complete (its 00 terminator may be missing),
+// and bytes left in a value's message after the value are dropped.
+//
 //   std::vector<Quote> quotes;
 //   if (auto err = vorn::gob::Decoder(body).Decode(quotes); err) return err;
 #pragma once
@@ -38,7 +42,7 @@ class Decoder {
     if (auto e = internal::checkTarget<T>(types_, id); e) return e;
     internal::DecodeContext d{msg, in_, types_, Error()};
     if (!internal::Codec<T>::decode(d, id, out, 0)) return d.err;
-    if (!msg.empty()) return Error::New("gob: extra data after value");
+    // Bytes left in the value's message are dropped, as the reference decoder drops them.
     return Error();
   }
 

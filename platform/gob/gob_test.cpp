@@ -377,7 +377,7 @@ TEST(GobDecoder, MalformedInputIsRefused) {
       {"field delta past the last field", quoteDefs + msg("ff8400010300"), "bad field number"},
       {"huge field delta", quoteDefs + msg("ff840001f8ffffffffffffffff00"), "bad field number"},
       {"non-zero singleton delta", quoteDefs + msg("ff840100"), "non-zero field delta"},
-      {"extra bytes in a value message", quoteDefs + msg("ff84000000"), "extra data"},
+      {"list count the elements do not fill", quoteDefs + msg("ff8400030101" "41"), "list length exceeds input"},
       {"struct field of an undefined type",
        msg("ff81030101055175" "6f746501ff8200010101014101ff90000000") + msg("ff8200"), "undefined type"},
       {"definition with no kind", msg("ff8100"), "exactly one kind"},
@@ -526,6 +526,72 @@ TEST(GobDecoder, WrongWireTypesFailWhetherOrNotTheFieldIsSent) {
     ASSERT_TRUE(err) << c.what;
     EXPECT_NE(err.message().find(c.want), std::string::npos) << c.what << ": " << err.message();
   }
+}
+
+// The stream's messages, and a stream of given messages.
+std::vector<std::string> messages(std::string_view stream) {
+  std::vector<std::string> out;
+  vorn::gob::internal::Reader r(stream);
+  uint64_t n;
+  std::string_view rest = stream;
+  while (!r.empty() && r.readUint(n)) {
+    size_t head = rest.size() - r.remaining();
+    out.emplace_back(rest.substr(head, n));
+    rest = rest.substr(head + n);
+    r = vorn::gob::internal::Reader(rest);
+  }
+  return out;
+}
+
+std::string stream(const std::vector<std::string>& bodies) {
+  std::string out;
+  for (const auto& b : bodies) {
+    vorn::gob::internal::putUint(out, b.size());
+    out += b;
+  }
+  return out;
+}
+
+// What the reference decoder accepts although its encoder never writes it: a struct whose
+// message ends before its 00 terminator is complete, and bytes after the value in its
+// message are dropped. A count that the bytes left cannot fill still fails (tested above).
+TEST(GobDecoder, AcceptsWhatTheReferenceDecoderAccepts) {
+  auto trimZeros = [](std::string body) {
+    while (!body.empty() && body.back() == '\0') body.pop_back();
+    return body;
+  };
+  const Response nested{.State = {B("1")}, .Tree = SNode{.Tag = "div", .Kids = {SNode{.Text = "hi"}}}};
+  std::vector<std::string> r = messages(vorn::gob::Encode(nested));
+  r.back() = trimZeros(r.back());  // the kid's, the root's and the response's terminators
+  {
+    Response got;
+    auto err = vorn::gob::Decode(stream(r), got);
+    ASSERT_FALSE(err) << err.message();
+    EXPECT_EQ(got, nested);
+  }
+  std::vector<std::string> q = messages(vorn::gob::Encode(Quote{"a", "b"}));
+  q.front() = trimZeros(q.front());  // a definition's terminators too
+  q.back() = trimZeros(q.back());
+  {
+    Quote got;
+    auto err = vorn::gob::Decode(stream(q), got);
+    ASSERT_FALSE(err) << err.message();
+    EXPECT_EQ(got, (Quote{"a", "b"}));
+  }
+  // Junk after the first value; the stream's next value is still read.
+  vorn::gob::Encoder enc;
+  enc.Encode(twoQuotes);
+  enc.Encode(std::vector<Quote>{{"c", "d"}});
+  std::vector<std::string> two = messages(enc.bytes());
+  ASSERT_EQ(two.size(), 4u);
+  two[2] += "\xff\x01junk";
+  const std::string in = stream(two);
+  vorn::gob::Decoder dec(in);
+  std::vector<Quote> first, second;
+  ASSERT_FALSE(dec.Decode(first));
+  ASSERT_FALSE(dec.Decode(second));
+  EXPECT_EQ(first, twoQuotes);
+  EXPECT_EQ(second, (std::vector<Quote>{{"c", "d"}}));
 }
 
 }  // namespace

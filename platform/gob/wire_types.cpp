@@ -14,6 +14,8 @@ template <class Fn>
 Error readStruct(Reader& r, int count, Fn&& field) {
   int64_t index = -1;
   for (;;) {
+    // As for values, the end of the message ends the struct.
+    if (r.empty()) return Error();
     uint64_t delta;
     if (!r.readUint(delta)) return bad("truncated type definition");
     if (delta == 0) return Error();
@@ -236,8 +238,10 @@ bool WireTypes::skip(int64_t id, Reader& r, Reader& stream, int depth, Error& er
       if (u > r.remaining()) return fail("element count exceeds input");
       if (t->kind == WireType::Kind::Array && u != static_cast<uint64_t>(t->len))
         return fail("array length mismatch");
-      for (uint64_t i = 0; i < u; i++)
+      for (uint64_t i = 0; i < u; i++) {
+        if (r.empty()) return fail("list length exceeds input");  // as for decoded lists
         if (!skip(t->elem, r, stream, depth + 1, err)) return false;
+      }
       return true;
     }
     case WireType::Kind::Map: {
@@ -251,6 +255,7 @@ bool WireTypes::skip(int64_t id, Reader& r, Reader& stream, int depth, Error& er
       int64_t index = -1;
       const int64_t count = static_cast<int64_t>(t->fields.size());
       for (;;) {
+        if (r.empty()) return true;  // the end of the message ends the struct
         if (!r.readUint(u)) return fail("truncated struct");
         if (u == 0) return true;
         if (u > static_cast<uint64_t>(count - 1 - index)) return fail("bad field number");

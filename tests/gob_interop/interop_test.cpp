@@ -6,6 +6,7 @@
 // the peer's decoder reads ours, including types that a value does not send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +278,58 @@ struct ListAttrsResponse {
   static constexpr auto vornFields() { return std::make_tuple(F("Tree", &ListAttrsResponse::Tree)); }
 };
 
+// A stream's messages, and a stream of given messages.
+std::vector<std::string> messages(const std::string& in) {
+  std::vector<std::string> out;
+  std::string_view rest = in;
+  while (!rest.empty()) {
+    vorn::gob::internal::Reader r(rest);
+    uint64_t n;
+    if (!r.readUint(n)) break;
+    size_t head = rest.size() - r.remaining();
+    out.emplace_back(rest.substr(head, n));
+    rest = rest.substr(std::min(rest.size(), head + n));
+  }
+  return out;
+}
+std::string joined(const std::vector<std::string>& bodies) {
+  std::string out;
+  for (const auto& b : bodies) {
+    vorn::gob::internal::putUint(out, b.size());
+    out += b;
+  }
+  return out;
+}
+std::string trimZeros(std::string body) {
+  while (!body.empty() && body.back() == '\0') body.pop_back();
+  return body;
+}
+
+// Streams no encoder writes, on the edge of what the reference decoder takes.
+std::string withoutTerminators() {
+  auto m = messages(vorn::gob::Encode(Response{.State = {B("1")}, .Tree = SNode{.Tag = "div", .Kids = {SNode{.Text = "hi"}}}}));
+  m.back() = trimZeros(m.back());
+  return joined(m);
+}
+std::string junkAfterValue() {
+  auto m = messages(vorn::gob::Encode(Request{.Name = "ServerCounter"}));
+  m.back() += "\xff\x01junk";
+  return joined(m);
+}
+// One quote sent under a count of three, its terminator left to the end of the message.
+std::string countNotFilled() {
+  auto m = messages(vorn::gob::Encode(std::vector<Quote>{{"A", ""}}));
+  std::string& v = m.back();  // id, 00, count 01, the quote
+  vorn::gob::internal::Reader r(v);
+  int64_t id;
+  uint64_t zero;
+  if (!r.readInt(id) || !r.readUint(zero)) return "";
+  size_t countAt = v.size() - r.remaining();
+  v[countAt] = 3;
+  v = trimZeros(v);
+  return joined(m);
+}
+
 // Whether a stream decodes must not depend on which decoder reads it: the peer and we accept
 // and refuse the same streams, including fields of the wrong type that the value leaves out.
 TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
@@ -306,8 +359,13 @@ TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
       {"attributes as a list, deep and not sent",
        vorn::gob::Encode(ListAttrsResponse{.Tree = ListAttrsNode{.Tag = "div", .Kids = {{.Tag = "p"}}}}), "Response",
        ours(Response{}), false},
+      {"struct terminators missing at the end of the message", withoutTerminators(), "Response", ours(Response{}),
+       true},
+      {"junk after the value in its message", junkAfterValue(), "Request", ours(Request{}), true},
+      {"a list count the elements do not fill", countNotFilled(), "Quotes", ours(std::vector<Quote>{}), false},
   };
   for (const auto& c : cases) {
+    ASSERT_FALSE(c.stream.empty()) << c.what;
     fs::path file = dir / "case.gob";
     writeFile(file, c.stream);
     auto r = peer({"read", c.kind, file.string()});
