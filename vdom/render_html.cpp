@@ -1,9 +1,13 @@
 // HTML serialisation of node trees.
 //
-// The whole tree goes into one buffer that is reserved once from a cheap size walk (lengths
-// only, no byte scanning), and text is escaped run by run: the bytes between two special
-// characters are appended in one go, so a render allocates nothing per node.
+// The whole tree goes into one buffer. A cheap size walk (lengths only, no byte scanning) sizes
+// it up front, and the writer then copies through a raw cursor, so the per-piece cost is a
+// bounds check and a memcpy rather than a std::string append. Escaping only ever lengthens
+// text, so the buffer grows (geometrically) only when a value holds special characters beyond
+// the slack. Text is escaped run by run: the bytes between two special characters are copied in
+// one go.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -30,71 +34,155 @@ bool isVoidTag(std::string_view t) {
   }
 }
 
-void appendEscaped(std::string& out, std::string_view s) {
-  const char* p = s.data();
-  const char* end = p + s.size();
-  const char* run = p;
-  for (; p != end; ++p) {
-    const char* rep;
-    switch (*p) {
-      case '&':
-        rep = "&amp;";
-        break;
-      case '\'':
-        rep = "&#39;";
-        break;
-      case '<':
-        rep = "&lt;";
-        break;
-      case '>':
-        rep = "&gt;";
-        break;
-      case '"':
-        rep = "&#34;";
-        break;
-      default:
-        continue;
-    }
-    out.append(run, p - run);
-    out.append(rep);
-    run = p + 1;
+// For each byte, the index of its entity in `entities` plus one, or 0 when it is copied as is.
+struct escapeTable {
+  uint8_t slot[256] = {};
+  constexpr escapeTable() {
+    slot[static_cast<uint8_t>('&')] = 1;
+    slot[static_cast<uint8_t>('\'')] = 2;
+    slot[static_cast<uint8_t>('<')] = 3;
+    slot[static_cast<uint8_t>('>')] = 4;
+    slot[static_cast<uint8_t>('"')] = 5;
   }
-  out.append(run, end - run);
+};
+constexpr escapeTable escapes;
+constexpr std::string_view entities[6] = {"", "&amp;", "&#39;", "&lt;", "&gt;", "&#34;"};
+// The longest entity.
+constexpr std::size_t entityMax = 5;
+
+// Eight bytes at a time: whether any of them is one of the five specials. Portable word
+// arithmetic (the browser build has no vector instructions to rely on). The specials pair up
+// under one OR mask each: '&' (0x26) and '\'' (0x27) both become 0x27 with bit 0 set, '<' (0x3C)
+// and '>' (0x3E) both become 0x3E with bit 1 set, and nothing else does; '"' (0x22) stands alone.
+constexpr uint64_t ones = 0x0101010101010101u;
+constexpr uint64_t highs = 0x8080808080808080u;
+// Non-zero exactly when some byte of x is zero.
+constexpr uint64_t zeroByte(uint64_t x) { return (x - ones) & ~x & highs; }
+constexpr bool hasSpecial(uint64_t w) {
+  return (zeroByte(w ^ (ones * 0x22)) | zeroByte((w | ones) ^ (ones * 0x27)) |
+          zeroByte((w | (ones * 0x02)) ^ (ones * 0x3E))) != 0;
 }
+
+// The first special byte in [q, end), or end.
+const char* findSpecial(const char* q, const char* end) {
+  for (;;) {
+    while (end - q >= 8) {
+      uint64_t w;
+      std::memcpy(&w, q, 8);
+      if (hasSpecial(w)) break;
+      q += 8;
+    }
+    // At most eight bytes: the rest of the text, or the word that holds a special.
+    const char* stop = end - q > 8 ? q + 8 : end;
+    for (; q != stop; ++q) {
+      if (escapes.slot[static_cast<uint8_t>(*q)] != 0) return q;
+    }
+    if (q == end) return end;
+  }
+}
+
+// Appends into a std::string through a cursor. The string's size runs ahead of what has been
+// written (the tail is scratch) until finish() trims it.
+class writer {
+ public:
+  writer(std::string& out, std::size_t hint) : out_(out) {
+    const std::size_t used = out.size();
+    const std::size_t want = used + hint;
+    // libc++'s reserve allocates exactly what it is asked for: keep growth geometric when the
+    // buffer already holds earlier fragments.
+    if (want > out.capacity()) out.reserve(std::max(want, 2 * out.capacity()));
+    out.resize(want);
+    p_ = out.data() + used;
+    end_ = out.data() + out.size();
+  }
+
+  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+
+  // Room for n more bytes.
+  void need(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+  }
+
+  // The put* calls write without checking; the caller has asked need() first.
+  void put(char c) { *p_++ = c; }
+  void put(const char* s, std::size_t n) {
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  void put(std::string_view s) { put(s.data(), s.size()); }
+
+  void write(std::string_view s) {
+    need(s.size());
+    put(s);
+  }
+
+  void escaped(std::string_view s) {
+    need(s.size());
+    const char* q = s.data();
+    const char* end = q + s.size();
+    const char* run = q;
+    for (;;) {
+      q = findSpecial(q, end);
+      put(run, static_cast<std::size_t>(q - run));
+      if (q == end) return;
+      // Room for the entity and for whatever of the value is still to come.
+      need(entityMax + static_cast<std::size_t>(end - q - 1));
+      put(entities[escapes.slot[static_cast<uint8_t>(*q)]]);
+      run = ++q;
+    }
+  }
+
+ private:
+  void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
+    out_.resize(std::max(used + n, 2 * out_.size()));
+    p_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* p_;
+  char* end_;
+};
 
 // std::map keeps its keys in ascending byte order already (std::string compares as unsigned
 // bytes), so no key list has to be built and sorted.
-void appendAttrs(std::string& out, const std::map<std::string, std::string>& table) {
+void writeAttrs(writer& w, const std::map<std::string, std::string>& table) {
   for (const auto& [k, v] : table) {
-    out += ' ';
-    out += k;
-    out += "=\"";
-    appendEscaped(out, v);
-    out += '"';
+    w.need(k.size() + 3);
+    w.put(' ');
+    w.put(k);
+    w.put("=\"", 2);
+    w.escaped(v);
+    w.need(1);
+    w.put('"');
   }
 }
 
-void writeNode(std::string& out, const VNode& n) {
+void writeNode(writer& w, const VNode& n) {
   if (n.Tag.empty()) {
-    appendEscaped(out, n.Text);
+    w.escaped(n.Text);
     return;
   }
-  out += '<';
-  out += n.Tag;
-  appendAttrs(out, n.Attrs);
-  appendAttrs(out, n.Props);
-  out += '>';
+  w.need(n.Tag.size() + 1);
+  w.put('<');
+  w.put(n.Tag);
+  writeAttrs(w, n.Attrs);
+  writeAttrs(w, n.Props);
+  w.need(1);
+  w.put('>');
   if (isVoidTag(n.Tag)) return;
   if (!n.HTML.empty()) {
-    out += n.HTML;
+    w.write(n.HTML);
   } else {
     for (const Node& c : n.Children) {
-      if (c) writeNode(out, *c);
+      if (c) writeNode(w, *c);
     }
   }
-  out += "</";
-  out += n.Tag;
-  out += '>';
+  w.need(n.Tag.size() + 3);
+  w.put("</", 2);
+  w.put(n.Tag);
+  w.put('>');
 }
 
 // Unescaped length of what writeNode writes; escaping only adds, so the buffer grows at most a
@@ -115,11 +203,9 @@ std::size_t sizeHint(const VNode& n) {
 
 void AppendHTML(std::string& out, const VNode& root) {
   const std::size_t hint = sizeHint(root);
-  // Geometric growth when appending to a buffer that already holds fragments: libc++'s reserve
-  // allocates exactly the amount asked for.
-  const std::size_t need = out.size() + hint + hint / 16;
-  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
-  writeNode(out, root);
+  writer w(out, hint + hint / 16);
+  writeNode(w, root);
+  w.finish();
 }
 
 std::string RenderHTML(const VNode& root) {

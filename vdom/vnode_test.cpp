@@ -113,6 +113,49 @@ TEST(RenderHTML, DeepAndWideTrees) {
   EXPECT_EQ(RenderHTML(Ul(items)), wide + "</ul>");
 }
 
+// The escaper scans several bytes at a time; a special character must be found wherever it sits
+// relative to those words, beside bytes that differ from a special in a single bit.
+TEST(RenderHTML, EscapingFindsEverySpecialAtEveryOffset) {
+  auto reference = [](const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '\'': out += "&#39;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&#34;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  auto check = [&](const std::string& s) {
+    EXPECT_EQ(RenderHTML(Text(s)), reference(s)) << testing::PrintToString(s);
+    EXPECT_EQ(RenderHTML(Span(Attr("title", s))), "<span title=\"" + reference(s) + "\"></span>")
+        << testing::PrintToString(s);
+  };
+
+  const std::string nearMisses = "\x20#$%\x2e=?;6\x66\xa2\xa6\xa7\xbc\xbe\x3f\x2a\x7c\x02\x06";
+  for (char special : std::string("&'<>\"")) {
+    for (size_t len : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 40u}) {
+      for (size_t at = 0; at < len; ++at) {
+        std::string s;
+        for (size_t i = 0; i < len; ++i) s += nearMisses[(i + len) % nearMisses.size()];
+        s[at] = special;
+        check(s);
+        s[len - 1 - at] = special;  // a second one, sometimes in the same word
+        check(s);
+      }
+    }
+  }
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  check(every);
+  check(std::string(every.rbegin(), every.rend()));
+  check(std::string(1000, '&') + std::string(1000, 'x') + std::string(999, '"'));
+}
+
 TEST(El, RunTimeListsOfModifiersAndNodes) {
   std::vector<Mod> mods{Attr("class", "x"), Text("t"), nullptr, Raw("")};
   // A list passed by reference is left intact, so it can build several elements.
