@@ -145,6 +145,15 @@ function watchForTexts() {
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
 }
 
+// Replaces a file in one step, as many editors save: a poll must never see it half written (a
+// truncated page source would be one more, differently failing, build in the middle of a step).
+// The temporary name does not end in ".cpp", so the watch ignores it.
+function saveAtomically(file, content) {
+  const tmp = `${file}.saving`;
+  fs.writeFileSync(tmp, content);
+  fs.renameSync(tmp, file);
+}
+
 let root = null;
 let server = null;
 let browser = null;
@@ -177,7 +186,7 @@ describe("hot swap in watch mode", () => {
     await page.evaluate((t) => window.__awaited.push(t), text);
     const framesBefore = await page.evaluate(() => window.__frames.length);
     const savedAt = Date.now();
-    fs.writeFileSync(source, content);
+    saveAtomically(source, content);
     await page.waitForFunction((t) => t in window.__seen, text, { timeout: rebuildPatience })
       .catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
     return page.evaluate(({ t, savedAt, framesBefore }) => {
@@ -247,8 +256,9 @@ describe("hot swap in watch mode", () => {
   test("a broken build shows the compiler's message over the still-running page", async () => {
     const loadsBefore = loads;
     const broken = `${withHeading(`Home — swapped ${process.pid}-1`)}\nint hotswapBroken = ;\n`;
-    fs.writeFileSync(source, broken);
-    await overlay().waitFor({ timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    saveAtomically(source, broken);
+    await page.waitForFunction(() => document.querySelector("#__orvik_error pre")?.textContent.includes("hotswapBroken"),
+      null, { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
 
     const shown = await overlay().evaluate((el) => ({
       heading: el.firstChild.textContent,
@@ -280,7 +290,9 @@ describe("hot swap in watch mode", () => {
     assert.equal(await badge("Apples").textContent(), "5");
     assert.equal(await page.evaluate(() => window.__marker), "set before the edit");
     assert.equal(loads, loadsBefore, "no navigation happened");
-    assert.ok(server.output().includes("rebuild ok"), `the server reported the good build${serverLog()}`);
+    const log = server.output();
+    assert.ok(log.includes("build failed"), `the failed build was logged${serverLog()}`);
+    assert.ok(log.lastIndexOf("rebuild ok") > log.lastIndexOf("build failed"), `the last build was good${serverLog()}`);
     assert.deepEqual(ourErrors(page), []);
   });
 });
