@@ -84,18 +84,21 @@ std::vector<std::string> takeState(std::vector<Bytes>& posted) {
 
 Answer answer(std::string_view body) {
   Request req;
+  // Only a registered name goes into the log; a posted one could hold anything.
+  std::string component = "(none)";
   // Component code may throw, and decoding and encoding allocate: nothing escapes to the
   // caller, and the lock and the collection are already released by the time we get here.
   try {
     if (auto err = vorn::gob::Decode(body, req); err) return {Answer::Kind::BadRequest, {}};
     Factory factory = lookup(req.Name);
     if (!factory) return {Answer::Kind::NotFound, {}};
+    component = req.Name;
     Response resp = run(factory, req, takeState(req.State));
     return {Answer::Kind::Ok, vorn::gob::Encode(resp)};
   } catch (const std::exception& e) {
-    vorn::log::Printf("rsc: component %s failed: %s", req.Name.c_str(), e.what());
+    vorn::log::Printf("rsc: component %s failed: %s", component.c_str(), e.what());
   } catch (...) {
-    vorn::log::Printf("rsc: component %s failed", req.Name.c_str());
+    vorn::log::Printf("rsc: component %s failed", component.c_str());
   }
   return {Answer::Kind::Failed, {}};
 }
