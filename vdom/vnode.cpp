@@ -1,5 +1,6 @@
 #include "vdom/vnode.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vorn::vdom {
@@ -73,6 +74,7 @@ void apply(VNode& n, V& m) {
 void applyMod(VNode& n, Mod&& m) { apply(n, m.m_); }
 void applyMod(VNode& n, const Mod& m) { apply(n, m.m_); }
 
+// El has already sized Children for every argument, so these only append.
 void applyArg(VNode& n, const std::vector<Mod>& mods) {
   for (const Mod& m : mods) applyMod(n, m);
 }
@@ -80,10 +82,27 @@ void applyArg(VNode& n, std::vector<Mod>&& mods) {
   for (Mod& m : mods) applyMod(n, std::move(m));
 }
 void applyArg(VNode& n, const std::vector<Node>& kids) {
-  n.Children.reserve(n.Children.size() + kids.size());
   for (const Node& c : kids) {
     if (c) n.Children.push_back(c);
   }
+}
+void applyArg(VNode& n, std::vector<Node>&& kids) {
+  // Nothing allocated yet (El found no other children): the list's own buffer becomes
+  // Children.
+  if (n.Children.capacity() == 0) {
+    n.Children = std::move(kids);
+    n.Children.erase(std::remove(n.Children.begin(), n.Children.end(), nullptr), n.Children.end());
+    return;
+  }
+  for (Node& c : kids) {
+    if (c) n.Children.push_back(std::move(c));
+  }
+}
+
+std::size_t childCount(const std::vector<Mod>& mods) {
+  std::size_t k = 0;
+  for (const Mod& m : mods) k += childCount(m);
+  return k;
 }
 
 }  // namespace internal

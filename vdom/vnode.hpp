@@ -91,6 +91,7 @@ struct eventMod {
 };
 void applyMod(VNode& n, Mod&& m);
 void applyMod(VNode& n, const Mod& m);
+inline std::size_t childCount(const Mod& m);
 }  // namespace internal
 
 // A modifier: one change to the element being built. The set of kinds is closed: other
@@ -114,6 +115,7 @@ class Mod {
   friend Mod OnEvent(std::string event, Handler h);
   friend void internal::applyMod(VNode& n, Mod&& m);
   friend void internal::applyMod(VNode& n, const Mod& m);
+  friend std::size_t internal::childCount(const Mod& m);
 };
 
 // Sets attribute k to v (a later Attr with the same key replaces it; values never merge).
@@ -153,6 +155,29 @@ inline void applyArg(VNode& n, Node&& c) {
 void applyArg(VNode& n, const std::vector<Mod>& mods);
 void applyArg(VNode& n, std::vector<Mod>&& mods);
 void applyArg(VNode& n, const std::vector<Node>& kids);
+void applyArg(VNode& n, std::vector<Node>&& kids);
+
+// How many children one argument of El adds (absent nodes add none).
+inline std::size_t childCount(const Mod& m) {
+  const Node* c = std::get_if<Node>(&m.m_);
+  return c && *c ? 1 : 0;
+}
+std::size_t childCount(const std::vector<Mod>& mods);
+inline std::size_t childCount(std::nullptr_t) { return 0; }
+inline std::size_t childCount(const Node& c) { return c ? 1 : 0; }
+inline std::size_t childCount(const std::vector<Node>& kids) { return kids.size(); }
+
+// An argument that is a list of nodes passed by value: El may adopt its buffer as Children.
+template <class M>
+inline constexpr bool adoptable = std::is_same_v<M, std::vector<Node>>;
+template <class M>
+std::size_t adoptableCount(const M& m) {
+  if constexpr (adoptable<M>) {
+    return m.size();
+  } else {
+    return 0;
+  }
+}
 }  // namespace internal
 
 // A new element named `tag` with every modifier applied in argument order. An empty tag makes a
@@ -160,6 +185,16 @@ void applyArg(VNode& n, const std::vector<Node>& kids);
 template <ModArg... M>
 Node El(std::string tag, M&&... mods) {
   Node n = internal::newElement(std::move(tag));
+  if constexpr (sizeof...(M) > 0) {
+    // Children is allocated once, at its final size. When all children come from one list of
+    // nodes passed by value, that list's own buffer becomes Children instead (applyArg adopts
+    // it into an unallocated Children), which costs no allocation at all.
+    const std::size_t all = (std::size_t{0} + ... + internal::childCount(mods));
+    constexpr int lists = (0 + ... + (internal::adoptable<M> ? 1 : 0));
+    bool adopt = false;
+    if constexpr (lists == 1) adopt = all == (std::size_t{0} + ... + internal::adoptableCount(mods));
+    if (all > 0 && !adopt) n->Children.reserve(all);
+  }
   (internal::applyArg(*n, std::forward<M>(mods)), ...);
   return n;
 }
