@@ -9,11 +9,10 @@ namespace vorn::webui {
 using namespace vorn::vdom;
 
 Node Alert(std::string_view color, std::string_view header, Nodes children) {
-  std::vector<Mod> mods;
-  mods.push_back(Attr("class", cx("p-4 rounded-default shadow-xs border", lookupOr(alertColors(), color, "white"))));
-  if (!header.empty()) mods.push_back(H3(Attr("class", "font-semibold mb-2"), Text(std::string(header))));
-  mods.push_back(P(kids({Attr("class", "text-sm")}, children)));
-  return Div(std::move(mods));
+  Mod box = Attr("class", cx("p-4 rounded-default shadow-xs border", lookupOrView(alertColors(), color, "white")));
+  Node body = P(Attr("class", "text-sm"), std::move(children));
+  if (header.empty()) return Div(std::move(box), std::move(body));
+  return Div(std::move(box), H3(Attr("class", "font-semibold mb-2"), Text(std::string(header))), std::move(body));
 }
 
 }  // namespace vorn::webui

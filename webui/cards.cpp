@@ -7,7 +7,7 @@ namespace vorn::webui {
 using namespace vorn::vdom;
 
 Node cardDiv(std::string_view base, std::string_view cls, Nodes children) {
-  return Div(kids({Attr("class", cx(base, cls))}, children));
+  return Div(Attr("class", cx(base, cls)), std::move(children));
 }
 
 Node Card(std::string_view cls, Nodes children) {
@@ -19,9 +19,8 @@ Node BorderCard(std::string_view cls, Nodes children) {
 }
 
 Node CardHeader(std::string_view cls, Nodes children) {
-  std::vector<Mod> mods = kids({Attr("class", cx("text-xl tracking-tight text-black mb-5", cls))}, children);
-  mods.push_back(El("hr", Attr("class", "text-neutral-200 mt-1 mb-3")));
-  return Div(std::move(mods));
+  return Div(Attr("class", cx("text-xl tracking-tight text-black mb-5", cls)), std::move(children),
+             El("hr", Attr("class", "text-neutral-200 mt-1 mb-3")));
 }
 
 }  // namespace vorn::webui

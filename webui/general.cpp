@@ -164,19 +164,27 @@ const ClassByIndex& ptHeaderInnerPos() {
   return t;
 }
 
-std::string lookup(const ClassTable& table, std::string_view key) {
+std::string_view lookupView(const ClassTable& table, std::string_view key) {
   auto it = table.find(key);
-  return it == table.end() ? std::string() : it->second;
+  return it == table.end() ? std::string_view() : std::string_view(it->second);
 }
 
-std::string lookup(const ClassByIndex& table, int64_t key) {
+std::string_view lookupView(const ClassByIndex& table, int64_t key) {
   auto it = table.find(key);
-  return it == table.end() ? std::string() : it->second;
+  return it == table.end() ? std::string_view() : std::string_view(it->second);
 }
+
+std::string_view lookupOrView(const ClassTable& table, std::string_view key, std::string_view fallback) {
+  std::string_view v = lookupView(table, key);
+  return v.empty() ? lookupView(table, fallback) : v;
+}
+
+std::string lookup(const ClassTable& table, std::string_view key) { return std::string(lookupView(table, key)); }
+
+std::string lookup(const ClassByIndex& table, int64_t key) { return std::string(lookupView(table, key)); }
 
 std::string lookupOr(const ClassTable& table, std::string_view key, std::string_view fallback) {
-  std::string v = lookup(table, key);
-  return v.empty() ? lookup(table, fallback) : v;
+  return std::string(lookupOrView(table, key, fallback));
 }
 
 }  // namespace vorn::webui

@@ -81,4 +81,10 @@ std::string lookup(const ClassByIndex& table, int64_t key);
 // The entry for `key`, or the entry for `fallback` when that one is missing or empty.
 std::string lookupOr(const ClassTable& table, std::string_view key, std::string_view fallback);
 
+// lookup and lookupOr without the copy, for building class lists: views into the tables, which
+// live as long as the program.
+std::string_view lookupView(const ClassTable& table, std::string_view key);
+std::string_view lookupView(const ClassByIndex& table, int64_t key);
+std::string_view lookupOrView(const ClassTable& table, std::string_view key, std::string_view fallback);
+
 }  // namespace vorn::webui

@@ -66,17 +66,14 @@ std::string strokePath(std::string_view d) {
 int64_t iconSize(bool small) { return small ? 14 : 16; }
 
 Node Icon(std::string_view name, int64_t size, std::string_view cls) {
-  std::string viewBox = "0 0 24 24";
-  std::string content;
+  // The drawing is copied once, straight into the node; an unregistered name draws nothing.
   const auto& reg = iconRegistry();
-  if (auto it = reg.find(name); it != reg.end()) {
-    viewBox = it->second.viewBox;
-    content = it->second.content;
-  }
+  auto it = reg.find(name);
+  const iconDef* def = it == reg.end() ? nullptr : &it->second;
   std::string px = decimal(size <= 0 ? 16 : size);
-  return El("svg", Attr("xmlns", "http://www.w3.org/2000/svg"), Attr("viewBox", viewBox),
+  return El("svg", Attr("xmlns", "http://www.w3.org/2000/svg"), Attr("viewBox", def ? def->viewBox : "0 0 24 24"),
             Attr("fill", "currentColor"), Attr("width", px), Attr("height", px),
-            Attr("aria-hidden", "true"), Attr("class", cx("shrink-0", cls)), Raw(content));
+            Attr("aria-hidden", "true"), Attr("class", cx("shrink-0", cls)), Raw(def ? def->content : std::string()));
 }
 
 Node IconInline(std::string_view name, int64_t size, std::string_view cls) {

@@ -8,7 +8,7 @@ using namespace vorn::vdom;
 
 namespace {
 
-std::string panelClass(bool structured, bool active, bool fill) {
+const char* panelClass(bool structured, bool active, bool fill) {
   if (structured) {
     if (!active) return "panel hidden";
     return fill ? "panel flex min-h-0 flex-1 flex-col overflow-hidden" : "panel";
@@ -36,41 +36,42 @@ Node TabGroup(TabGroupProps p) {
   const char* stretchClass = stretch ? "flex-1 justify-center md:flex-initial md:justify-start" : "";
 
   std::vector<Mod> strip;
+  strip.reserve(2 + p.Items.size());
   strip.push_back(Attr("class", stripClass));
   bool anyContent = false;
   for (size_t k = 0; k < p.Items.size(); ++k) {
     const int64_t i = static_cast<int64_t>(k);
-    const TabItem& item = p.Items[k];
+    TabItem& item = p.Items[k];
     anyContent = anyContent || item.Content != nullptr;
-    std::vector<Mod> b;
-    b.push_back(Attr("type", "button"));
-    b.push_back(Attr("class", cx("flex items-center gap-1.5 cursor-pointer py-2 px-4 text-sm font-medium bg-transparent border-0 border-b-2 transition-[color,border-color] duration-150",
-                                 stretchClass,
-                                 i == p.ActiveIndex ? "text-primary border-primary" : "text-text-muted border-neutral-200 hover:text-text-body")));
-    b.push_back(On("click", [f = p.OnTabChange, i] {
+    Mod cls = Attr("class", cx("flex items-center gap-1.5 cursor-pointer py-2 px-4 text-sm font-medium bg-transparent border-0 border-b-2 transition-[color,border-color] duration-150",
+                               stretchClass,
+                               i == p.ActiveIndex ? "text-primary border-primary" : "text-text-muted border-neutral-200 hover:text-text-body"));
+    Mod click = On("click", [f = p.OnTabChange, i] {
       if (f) f(i);
-    }));
-    b.push_back(Text(item.Title));
+    });
+    Node badge;
     if (item.Badge > 0) {
-      b.push_back(Span(Attr("class", "inline-flex items-center justify-center min-w-5 h-5 px-1 text-xs font-semibold bg-primary text-white rounded-full"),
-                       Text(decimal(item.Badge))));
+      badge = Span(Attr("class", "inline-flex items-center justify-center min-w-5 h-5 px-1 text-xs font-semibold bg-primary text-white rounded-full"),
+                   Text(decimal(item.Badge)));
     }
-    strip.push_back(El("button", std::move(b)));
+    strip.push_back(El("button", Attr("type", "button"), std::move(cls), std::move(click), Text(std::move(item.Title)),
+                       std::move(badge)));
   }
   if (p.Actions) {
     strip.push_back(Div(Attr("class", "tab-actions flex-1 self-end border-b-2 border-neutral-200 flex items-center justify-end pb-1"),
-                        Div(Attr("class", "flex items-center min-w-0"), p.Actions)));
+                        Div(Attr("class", "flex items-center min-w-0"), std::move(p.Actions))));
   }
 
   std::vector<Mod> root;
-  root.push_back(Attr("class", rootClass));
+  root.reserve(2 + (anyContent ? p.Items.size() : 0));
+  root.push_back(Attr("class", std::move(rootClass)));
   root.push_back(Div(std::move(strip)));
   if (anyContent) {
     for (size_t k = 0; k < p.Items.size(); ++k) {
-      const TabItem& item = p.Items[k];
+      TabItem& item = p.Items[k];
       if (!item.Content) continue;
       bool active = static_cast<int64_t>(k) == p.ActiveIndex;
-      root.push_back(Div(Attr("class", panelClass(structured, active, p.Fill)), item.Content));
+      root.push_back(Div(Attr("class", panelClass(structured, active, p.Fill)), std::move(item.Content)));
     }
   }
   return Div(std::move(root));

@@ -6,20 +6,24 @@ namespace vorn::webui {
 
 using namespace vorn::vdom;
 
-std::string tooltipPlacementCls(std::string_view placement) {
+namespace {
+
+// The class strings as views of their literals: the bubble's class list is then built with a
+// single allocation.
+const char* placementCls(std::string_view placement) {
   if (placement == "left") return "right-full top-1/2 -translate-y-1/2 mr-2";
   if (placement == "right") return "left-full top-1/2 -translate-y-1/2 ml-2";
   if (placement == "bottom") return "top-full left-1/2 -translate-x-1/2 mt-2";
   return "bottom-full left-1/2 -translate-x-1/2 mb-2";
 }
 
-std::string tooltipRevealCls(std::string_view trigger) {
+const char* revealCls(std::string_view trigger) {
   if (trigger == "focus")
     return "invisible opacity-0 transition-opacity group-focus-within:visible group-focus-within:opacity-100";
   return "invisible opacity-0 transition-opacity group-hover:visible group-hover:opacity-100";
 }
 
-std::string tooltipArrowCls(std::string_view placement) {
+const char* arrowCls(std::string_view placement) {
   if (placement == "top")
     return "absolute w-0 h-0 -bottom-[6px] left-1/2 -translate-x-1/2 border-l-[6px] border-l-transparent border-r-[6px] border-r-transparent border-t-[6px] border-t-neutral-800";
   if (placement == "bottom")
@@ -31,20 +35,22 @@ std::string tooltipArrowCls(std::string_view placement) {
   return "absolute w-0 h-0";
 }
 
+}  // namespace
+
+std::string tooltipPlacementCls(std::string_view placement) { return placementCls(placement); }
+std::string tooltipRevealCls(std::string_view trigger) { return revealCls(trigger); }
+std::string tooltipArrowCls(std::string_view placement) { return arrowCls(placement); }
+
 Node Tooltip(TooltipProps p, Nodes children) {
-  std::string placement = pick(p.Placement, "top");
-  std::vector<Mod> bubble;
-  bubble.push_back(Attr("role", "tooltip"));
-  bubble.push_back(Attr("data-floating-content", "true"));
-  bubble.push_back(Attr("class", cx("absolute z-[110]", tooltipPlacementCls(placement),
-                                    "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80 relative",
-                                    tooltipRevealCls(p.Trigger))));
-  if (p.Content) bubble.push_back(p.Content);
-  bubble.push_back(Div(Attr("class", tooltipArrowCls(placement))));
+  std::string_view placement = p.Placement.empty() ? std::string_view("top") : std::string_view(p.Placement);
+  Node bubble = Div(Attr("role", "tooltip"), Attr("data-floating-content", "true"),
+                    Attr("class", cx("absolute z-[110]", placementCls(placement),
+                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80 relative",
+                                     revealCls(p.Trigger))),
+                    std::move(p.Content), Div(Attr("class", arrowCls(placement))));
   // tabindex lets keyboard focus reach the group, which the focus trigger relies on.
-  std::vector<Mod> mods = kids({Attr("class", cx("group relative inline-block", p.Class)), Attr("tabindex", "0")}, children);
-  mods.push_back(Div(std::move(bubble)));
-  return Span(std::move(mods));
+  return Span(Attr("class", cx("group relative inline-block", p.Class)), Attr("tabindex", "0"), std::move(children),
+              std::move(bubble));
 }
 
 Node HoverTooltip(Node content, std::string_view placement, std::string_view cls, Nodes children) {

@@ -1,5 +1,6 @@
 #include "webui/webui.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorn::webui {
@@ -57,6 +58,10 @@ size_t trailingSpace(std::string_view s) {
 }  // namespace
 
 std::string_view trimSpace(std::string_view s) {
+  // Class strings almost always start and end with a printable ASCII byte, which is never
+  // white space (and never part of a longer rune).
+  auto plain = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
   while (!s.empty()) {
     uint32_t r = 0;
     size_t n = runeAt(s, 0, r);
@@ -72,12 +77,31 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 std::string cxList(std::initializer_list<std::string_view> parts) {
+  // The trimmed parts are measured first so that the result is allocated exactly once; a
+  // class list is built for nearly every element of a page.
+  constexpr size_t maxParts = 16;
+  std::string_view kept[maxParts];
+  size_t n = 0;
+  size_t total = 0;
   std::string out;
   for (std::string_view part : parts) {
     std::string_view t = trimSpace(part);
     if (t.empty()) continue;
+    if (n == maxParts) {
+      // More parts than any component passes: join what there is so far and go on appending.
+      for (size_t i = 0; i < n; ++i) {
+        if (!out.empty()) out += ' ';
+        out += kept[i];
+      }
+      n = 0;
+    }
+    kept[n++] = t;
+    total += t.size() + 1;
+  }
+  if (out.empty() && n > 0) out.reserve(total - 1);
+  for (size_t i = 0; i < n; ++i) {
     if (!out.empty()) out += ' ';
-    out += t;
+    out += kept[i];
   }
   return out;
 }
@@ -87,6 +111,9 @@ std::string pick(std::string_view v, std::string_view def) {
 }
 
 std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const std::vector<Node>& children) {
+  // Geometric: libc++'s reserve allocates exactly what it is asked for.
+  const size_t want = mods.size() + children.size();
+  if (want > mods.capacity()) mods.reserve(std::max(want, 2 * mods.capacity()));
   for (const Node& c : children) {
     if (c) mods.push_back(c);
   }
