@@ -277,8 +277,8 @@ TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
       got += *n;
     }
     EXPECT_EQ(std::string(buf, 5), "early");
-    taken.set_value(conn);
-    // Keeps reading after the handler returned, until the connection is closed under it.
+    // Keeps reading after the handler returned, until the connection is closed under it. The
+    // thread object is in place before the test thread is told to go on (and later joins it).
     reader = std::thread([conn, &readerDone] {
       std::string seen;
       char b[64];
@@ -290,6 +290,7 @@ TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
       }
       readerDone.set_value(seen);
     });
+    taken.set_value(conn);
   });
   router->handle("/late", [](ResponseWriter& w, const Request&) {
     w.writeHeader(200);
