@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "vdom/internal/node_cache.hpp"
+
 namespace vorn::vdom {
 
 Mod Attr(std::string k, std::string v) { return Mod(internal::attrMod{std::move(k), std::move(v)}); }
@@ -24,7 +26,7 @@ Mod OnEvent(std::string event, Handler h) {
 }
 
 Node Text(std::string s) {
-  auto n = std::make_shared<VNode>();
+  Node n = internal::newNode();
   n->Text = std::move(s);
   return n;
 }
@@ -32,7 +34,7 @@ Node Text(std::string s) {
 namespace internal {
 
 Node newElement(std::string tag) {
-  auto n = std::make_shared<VNode>();
+  Node n = newNode();
   n->Tag = std::move(tag);
   return n;
 }
