@@ -7,9 +7,9 @@
 
 namespace vorn::vdom {
 
-Mod Attr(std::string k, std::string v) { return Mod(internal::attrMod{std::move(k), std::move(v)}); }
-Mod Prop(std::string k, std::string v) { return Mod(internal::propMod{std::move(k), std::move(v)}); }
-Mod Raw(std::string html) { return Mod(internal::htmlMod{std::move(html)}); }
+Mod Attr(std::string k, std::string v) { return Mod(std::in_place_type<internal::attrMod>, std::move(k), std::move(v)); }
+Mod Prop(std::string k, std::string v) { return Mod(std::in_place_type<internal::propMod>, std::move(k), std::move(v)); }
+Mod Raw(std::string html) { return Mod(std::in_place_type<internal::htmlMod>, std::move(html)); }
 
 // A runtime calls whatever handler it finds; an empty std::function would abort the program
 // (there are no exceptions to report it), so an absent callback becomes one that does nothing.
@@ -17,12 +17,12 @@ Mod On(std::string event, std::function<void()> h) {
   Handler wrapped = [h = std::move(h)](Event&) {
     if (h) h();
   };
-  return Mod(internal::eventMod{std::move(event), std::move(wrapped)});
+  return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(wrapped));
 }
 
 Mod OnEvent(std::string event, Handler h) {
   if (!h) h = [](Event&) {};
-  return Mod(internal::eventMod{std::move(event), std::move(h)});
+  return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(h));
 }
 
 Node Text(std::string s) {

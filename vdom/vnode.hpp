@@ -76,16 +76,21 @@ struct VNode {
 
 class Mod;
 namespace internal {
+// Constructed in place inside a Mod, so that each string is moved exactly once on its way in.
 struct attrMod {
+  attrMod(std::string&& key, std::string&& value) : k(std::move(key)), v(std::move(value)) {}
   std::string k, v;
 };
 struct propMod {
+  propMod(std::string&& key, std::string&& value) : k(std::move(key)), v(std::move(value)) {}
   std::string k, v;
 };
 struct htmlMod {
+  explicit htmlMod(std::string&& markup) : html(std::move(markup)) {}
   std::string html;
 };
 struct eventMod {
+  eventMod(std::string&& event, Handler&& handler) : name(std::move(event)), h(std::move(handler)) {}
   std::string name;
   Handler h;
 };
@@ -105,7 +110,8 @@ class Mod {
  private:
   using kind = std::variant<internal::attrMod, internal::propMod, internal::htmlMod,
                             internal::eventMod, Node>;
-  explicit Mod(kind m) : m_(std::move(m)) {}
+  template <class K, class... A>
+  explicit Mod(std::in_place_type_t<K> k, A&&... a) : m_(k, std::forward<A>(a)...) {}
   kind m_;
 
   friend Mod Attr(std::string k, std::string v);
