@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vdom/vnode.hpp"
 
 namespace vorn::vdom {
@@ -50,10 +54,13 @@ constexpr std::string_view entities[6] = {"", "&amp;", "&#39;", "&lt;", "&gt;", 
 // The longest entity.
 constexpr std::size_t entityMax = 5;
 
-// Eight bytes at a time: whether any of them is one of the five specials. Portable word
-// arithmetic (the browser build has no vector instructions to rely on). The specials pair up
-// under one OR mask each: '&' (0x26) and '\'' (0x27) both become 0x27 with bit 0 set, '<' (0x3C)
-// and '>' (0x3E) both become 0x3E with bit 1 set, and nothing else does; '"' (0x22) stands alone.
+// The scan for specials looks at several bytes at a time. The specials pair up under one OR
+// mask each: '&' (0x26) and '\'' (0x27) both become 0x27 with bit 0 set, '<' (0x3C) and '>'
+// (0x3E) both become 0x3E with bit 1 set, and no other byte does; '"' (0x22) stands alone. So
+// three byte comparisons cover all five.
+//
+// Sixteen bytes at a time with SSE2 where the target has it; the portable word loop below takes
+// the remainder there, and everything on targets without it (the browser build).
 constexpr uint64_t ones = 0x0101010101010101u;
 constexpr uint64_t highs = 0x8080808080808080u;
 // Non-zero exactly when some byte of x is zero.
@@ -65,6 +72,21 @@ constexpr bool hasSpecial(uint64_t w) {
 
 // The first special byte in [q, end), or end.
 const char* findSpecial(const char* q, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8(0x22);
+  const __m128i ampOrApos = _mm_set1_epi8(0x27);
+  const __m128i angle = _mm_set1_epi8(0x3E);
+  const __m128i bit0 = _mm_set1_epi8(0x01);
+  const __m128i bit1 = _mm_set1_epi8(0x02);
+  while (end - q >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(_mm_or_si128(w, bit0), ampOrApos)),
+                                     _mm_cmpeq_epi8(_mm_or_si128(w, bit1), angle));
+    const int bits = _mm_movemask_epi8(hit);
+    if (bits != 0) return q + __builtin_ctz(static_cast<unsigned>(bits));
+    q += 16;
+  }
+#endif
   for (;;) {
     while (end - q >= 8) {
       uint64_t w;
