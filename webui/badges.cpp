@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "webui/general.hpp"
+#include "webui/internal/optional_mod.hpp"
 
 namespace vorn::webui {
 
 using namespace vorn::vdom;
+using internal::none;
 
 namespace {
 
@@ -23,19 +25,14 @@ std::string classOf(const BadgeProps& p) {
 std::string badgeClass(BadgeProps p) { return classOf(p); }
 
 Node Badge(BadgeProps p, Nodes children) {
+  std::string cls = classOf(p);
+  Mod title = p.Title.empty() ? none() : Attr("title", std::move(p.Title));
   if (p.OnClick) {
-    std::vector<Mod> mods;
-    mods.reserve(5);
-    mods.push_back(Attr("type", "button"));
-    mods.push_back(Attr("class", classOf(p)));
-    mods.push_back(On("click", std::move(p.OnClick)));
-    if (p.Disabled) mods.push_back(Attr("disabled", "disabled"));
-    if (!p.Title.empty()) mods.push_back(Attr("title", std::move(p.Title)));
-    return El("button", std::move(mods), std::move(children));
+    return El("button", Attr("type", "button"), Attr("class", std::move(cls)), On("click", std::move(p.OnClick)),
+              p.Disabled ? Attr("disabled", "disabled") : none(), std::move(title), std::move(children));
   }
   // A plain badge cannot be disabled: there is nothing to click.
-  if (p.Title.empty()) return Span(Attr("class", classOf(p)), std::move(children));
-  return Span(Attr("class", classOf(p)), Attr("title", std::move(p.Title)), std::move(children));
+  return Span(Attr("class", std::move(cls)), std::move(title), std::move(children));
 }
 
 }  // namespace vorn::webui

@@ -4,10 +4,12 @@
 
 #include "webui/general.hpp"
 #include "webui/icons.hpp"
+#include "webui/internal/optional_mod.hpp"
 
 namespace vorn::webui {
 
 using namespace vorn::vdom;
+using internal::none;
 
 namespace {
 
@@ -32,44 +34,37 @@ std::string classOf(const ButtonProps& p) {
 std::string buttonClass(ButtonProps p) { return classOf(p); }
 
 Node Button(ButtonProps p, Nodes children) {
-  std::vector<Mod> mods;
-  mods.reserve(7);
-  mods.push_back(Attr("type", pick(p.Type, "button")));
-  mods.push_back(Attr("class", classOf(p)));
-  if (p.Disabled) mods.push_back(Attr("disabled", "disabled"));
-  if (!p.Title.empty()) mods.push_back(Attr("title", std::move(p.Title)));
-  // Wired even on a disabled button: the browser itself suppresses clicks on it.
-  if (p.OnClick) mods.push_back(On("click", std::move(p.OnClick)));
-  if (!p.Icon.empty()) mods.push_back(Icon(p.Icon, iconSize(p.Small), ""));
-  if (!p.Text.empty()) mods.push_back(Text(std::move(p.Text)));
-  return El("button", std::move(mods), std::move(children));
+  // Before the arguments below take the text out of p.
+  std::string cls = classOf(p);
+  // The click handler is wired even on a disabled button: the browser itself suppresses clicks
+  // on it.
+  return El("button", Attr("type", pick(p.Type, "button")), Attr("class", std::move(cls)),
+            p.Disabled ? Attr("disabled", "disabled") : none(),
+            p.Title.empty() ? none() : Attr("title", std::move(p.Title)),
+            p.OnClick ? On("click", std::move(p.OnClick)) : none(),
+            p.Icon.empty() ? none() : Mod(Icon(p.Icon, iconSize(p.Small), "")),
+            p.Text.empty() ? none() : Mod(Text(std::move(p.Text))), std::move(children));
 }
 
 Node SegmentedButtons(std::vector<SegmentedButtonOption> options, std::string_view value,
                       std::function<void(const std::string&)> onChange, bool small,
                       std::string_view cls) {
-  std::vector<Mod> mods;
-  mods.reserve(1 + options.size());
-  mods.push_back(Attr("class", cx("flex items-center gap-0.5 rounded-md bg-neutral-100 p-0.5", cls)));
+  Nodes buttons;
+  buttons.reserve(options.size());
   for (SegmentedButtonOption& o : options) {
     std::string optionClass = cx(
         "inline-flex items-center justify-center gap-1.5 flex-1 cursor-pointer font-medium transition-colors whitespace-nowrap disabled:opacity-50 disabled:cursor-not-allowed",
         "rounded-default", small ? "py-0.5 px-2 text-xs" : "py-1 px-3 text-sm",
         o.Value == value ? "bg-white text-text-heading shadow-sm" : "text-neutral-500 hover:text-neutral-700");
-    std::vector<Mod> b;
-    b.reserve(6);
-    b.push_back(Attr("type", "button"));
-    b.push_back(Attr("title", o.Label));
     // A missing callback is the caller's mistake; the click is then simply ignored.
-    b.push_back(On("click", [onChange, v = std::move(o.Value)] {
+    Mod click = On("click", [onChange, v = std::move(o.Value)] {
       if (onChange) onChange(v);
-    }));
-    b.push_back(Attr("class", std::move(optionClass)));
-    if (!o.Icon.empty()) b.push_back(Icon(o.Icon, 12, ""));
-    b.push_back(Span(Text(std::move(o.Label))));
-    mods.push_back(El("button", std::move(b)));
+    });
+    buttons.push_back(El("button", Attr("type", "button"), Attr("title", o.Label), std::move(click),
+                         Attr("class", std::move(optionClass)), o.Icon.empty() ? Node() : Icon(o.Icon, 12, ""),
+                         Span(Text(o.Label))));
   }
-  return Div(std::move(mods));
+  return Div(Attr("class", cx("flex items-center gap-0.5 rounded-md bg-neutral-100 p-0.5", cls)), std::move(buttons));
 }
 
 }  // namespace vorn::webui

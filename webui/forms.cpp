@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "webui/icons.hpp"
+#include "webui/internal/optional_mod.hpp"
 
 namespace vorn::webui {
 
 using namespace vorn::vdom;
+using internal::none;
 
 namespace {
 
@@ -64,17 +66,6 @@ void appendCommonInputMods(std::vector<Mod>& out, P&& p) {
   appendEventMods(out, std::forward<P>(p));
 }
 
-// How many modifiers appendCommonInputMods adds for p. Counted rather than bounded: a list
-// sized for the worst case would be a large block, and large requests make glibc's malloc
-// consolidate its free lists.
-size_t commonInputModCount(const FormInputProps& p) {
-  return 2 + !p.Placeholder.empty() + (!p.Autocomplete.empty() || p.PasswordManagerIgnore) + !p.InputMode.empty() +
-         (p.PasswordManagerIgnore ? 5 : 0) + p.Disabled + !p.MaxLength.empty() + !p.Min.empty() + !p.Max.empty() +
-         !p.Step.empty() + !p.Name.empty() + !p.ID.empty() + static_cast<bool>(p.OnInput) +
-         static_cast<bool>(p.OnChange) + static_cast<bool>(p.OnBlur) + static_cast<bool>(p.OnFocus) +
-         static_cast<bool>(p.OnKeyDown);
-}
-
 }  // namespace
 
 std::string formControlH(bool small) { return controlH(small); }
@@ -118,20 +109,37 @@ std::vector<Mod> formEventMods(const FormInputProps& p) {
 
 std::vector<Mod> formCommonInputMods(const FormInputProps& p) {
   std::vector<Mod> out;
-  out.reserve(commonInputModCount(p));
+  out.reserve(8);
   appendCommonInputMods(out, p);
   return out;
 }
 
 namespace {
 
-// The input element: its class, then the common modifiers. Takes the handlers out of p.
+// The input element: its class, then the common modifiers (what appendCommonInputMods adds,
+// in one El call). Takes the handlers out of p.
 Node formInputElement(FormInputProps& p, std::string_view extraClass) {
-  std::vector<Mod> mods;
-  mods.reserve(1 + commonInputModCount(p));
-  mods.push_back(Attr("class", formInputCls(p.Small, p.Error, p.Success, extraClass, p.OnDark)));
-  appendCommonInputMods(mods, std::move(p));
-  return El("input", std::move(mods));
+  std::string cls = formInputCls(p.Small, p.Error, p.Success, extraClass, p.OnDark);
+  const bool ignore = p.PasswordManagerIgnore;
+  // The caller's own autocomplete wins over the "off" that ignoring password managers implies.
+  Mod autocomplete = !p.Autocomplete.empty() ? Attr("autocomplete", p.Autocomplete)
+                     : ignore               ? Attr("autocomplete", "off")
+                                            : none();
+  return El("input", Attr("class", std::move(cls)), Attr("type", pick(p.Type, "text")), Prop("value", p.Value),
+            p.Placeholder.empty() ? none() : Attr("placeholder", p.Placeholder), std::move(autocomplete),
+            p.InputMode.empty() ? none() : Attr("inputmode", p.InputMode),
+            ignore ? Attr("data-1p-ignore", "true") : none(), ignore ? Attr("data-lpignore", "other") : none(),
+            ignore ? Attr("data-form-type", "true") : none(), ignore ? Attr("data-bwignore", "true") : none(),
+            ignore ? Attr("data-protonpass-ignore", "true") : none(),
+            p.Disabled ? Attr("disabled", "disabled") : none(),
+            p.MaxLength.empty() ? none() : Attr("maxlength", p.MaxLength),
+            p.Min.empty() ? none() : Attr("min", p.Min), p.Max.empty() ? none() : Attr("max", p.Max),
+            p.Step.empty() ? none() : Attr("step", p.Step), p.Name.empty() ? none() : Attr("name", p.Name),
+            p.ID.empty() ? none() : Attr("id", p.ID),
+            p.OnInput ? OnEvent("input", [f = std::move(p.OnInput)](Event& e) { f(e.Value()); }) : none(),
+            p.OnChange ? OnEvent("change", [f = std::move(p.OnChange)](Event& e) { f(e.Value()); }) : none(),
+            p.OnBlur ? On("blur", std::move(p.OnBlur)) : none(), p.OnFocus ? On("focus", std::move(p.OnFocus)) : none(),
+            p.OnKeyDown ? On("keydown", std::move(p.OnKeyDown)) : none());
 }
 
 // The ui-form wrapper around `control`, with the messages below it.
@@ -166,13 +174,11 @@ Node FormEmailInput(FormInputProps p, bool showIcon) {
 }
 
 Node FormLabel(FormLabelProps p, Nodes children) {
-  std::vector<Mod> mods;
-  mods.reserve(3);
-  mods.push_back(Attr("class", cx(p.Inline ? "inline" : "block", p.OnDark ? "text-text-on-dark" : "text-neutral-700",
-                                  "text-sm font-medium mb-2", p.Class)));
-  if (!p.For.empty()) mods.push_back(Attr("for", std::move(p.For)));
-  if (!p.Title.empty()) mods.push_back(Attr("title", std::move(p.Title)));
-  return El("label", std::move(mods), std::move(children));
+  return El("label",
+            Attr("class", cx(p.Inline ? "inline" : "block", p.OnDark ? "text-text-on-dark" : "text-neutral-700",
+                             "text-sm font-medium mb-2", p.Class)),
+            p.For.empty() ? none() : Attr("for", std::move(p.For)),
+            p.Title.empty() ? none() : Attr("title", std::move(p.Title)), std::move(children));
 }
 
 Node FormOption(std::string_view value, std::string_view label, bool disabled) {
@@ -183,16 +189,14 @@ Node FormOption(std::string_view value, std::string_view label, bool disabled) {
 }
 
 Node FormSelect(FormSelectProps p, Nodes children) {
-  std::vector<Mod> mods;
-  mods.reserve(6);
   // A select has no messages, so its border is always the normal one.
-  mods.push_back(Attr("class", formInputCls(p.Small, "", "", p.Class, p.OnDark)));
-  mods.push_back(Prop("value", std::move(p.Value)));
-  if (p.Disabled) mods.push_back(Attr("disabled", "disabled"));
-  if (!p.Name.empty()) mods.push_back(Attr("name", std::move(p.Name)));
-  if (!p.ID.empty()) mods.push_back(Attr("id", std::move(p.ID)));
-  if (p.OnChange) mods.push_back(OnEvent("change", [f = std::move(p.OnChange)](Event& e) { f(e.Value()); }));
-  return Div(Attr("class", "ui-form"), El("select", std::move(mods), std::move(children)));
+  std::string cls = formInputCls(p.Small, "", "", p.Class, p.OnDark);
+  Mod change = p.OnChange ? OnEvent("change", [f = std::move(p.OnChange)](Event& e) { f(e.Value()); }) : none();
+  return Div(Attr("class", "ui-form"),
+             El("select", Attr("class", std::move(cls)), Prop("value", std::move(p.Value)),
+                p.Disabled ? Attr("disabled", "disabled") : none(),
+                p.Name.empty() ? none() : Attr("name", std::move(p.Name)),
+                p.ID.empty() ? none() : Attr("id", std::move(p.ID)), std::move(change), std::move(children)));
 }
 
 }  // namespace vorn::webui

@@ -35,9 +35,8 @@ Node TabGroup(TabGroupProps p) {
                                       : "overflow-x-auto flex flex-row w-full text-sm";
   const char* stretchClass = stretch ? "flex-1 justify-center md:flex-initial md:justify-start" : "";
 
-  std::vector<Mod> strip;
-  strip.reserve(2 + p.Items.size());
-  strip.push_back(Attr("class", stripClass));
+  Nodes strip;
+  strip.reserve(p.Items.size() + 1);
   bool anyContent = false;
   for (size_t k = 0; k < p.Items.size(); ++k) {
     const int64_t i = static_cast<int64_t>(k);
@@ -62,10 +61,10 @@ Node TabGroup(TabGroupProps p) {
                         Div(Attr("class", "flex items-center min-w-0"), std::move(p.Actions))));
   }
 
-  std::vector<Mod> root;
-  root.reserve(2 + (anyContent ? p.Items.size() : 0));
-  root.push_back(Attr("class", std::move(rootClass)));
-  root.push_back(Div(std::move(strip)));
+  // The strip, then the panels; handed to the root whole, as its Children.
+  Nodes root;
+  root.reserve(1 + (anyContent ? p.Items.size() : 0));
+  root.push_back(Div(Attr("class", stripClass), std::move(strip)));
   if (anyContent) {
     for (size_t k = 0; k < p.Items.size(); ++k) {
       TabItem& item = p.Items[k];
@@ -74,7 +73,7 @@ Node TabGroup(TabGroupProps p) {
       root.push_back(Div(Attr("class", panelClass(structured, active, p.Fill)), std::move(item.Content)));
     }
   }
-  return Div(std::move(root));
+  return Div(Attr("class", std::move(rootClass)), std::move(root));
 }
 
 }  // namespace vorn::webui

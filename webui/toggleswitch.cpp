@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "webui/internal/optional_mod.hpp"
+
 namespace vorn::webui {
 
 using namespace vorn::vdom;
@@ -17,21 +19,17 @@ Node ToggleSwitch(bool checked, std::function<void(bool)> onChange, std::string_
   };
 
   const bool hasText = !label.empty() || !description.empty();
-  std::vector<Mod> button;
-  button.reserve(7);
-  button.push_back(Attr("type", "button"));
-  button.push_back(Attr("role", "switch"));
-  button.push_back(Attr("aria-checked", checked ? "true" : "false"));
-  button.push_back(Attr("class", cx("relative inline-flex h-5 w-9 shrink-0 items-center rounded-full transition-colors focus-visible:outline-2 focus-visible:outline-primary focus-visible:outline-offset-2 disabled:cursor-not-allowed disabled:opacity-50",
-                                    checked ? "bg-primary" : "bg-neutral-300")));
   // The label shares the handler; without one the button takes it over.
-  button.push_back(!label.empty() ? On("click", toggle) : On("click", std::move(toggle)));
-  if (disabled) button.push_back(Attr("disabled", "disabled"));
-  button.push_back(Span(Attr("class", cx("inline-block h-4 w-4 transform rounded-full bg-white shadow-sm transition-transform",
-                                         checked ? "translate-x-[18px]" : "translate-x-0.5"))));
+  Mod click = !label.empty() ? On("click", toggle) : On("click", std::move(toggle));
+  Node control = El(
+      "button", Attr("type", "button"), Attr("role", "switch"), Attr("aria-checked", checked ? "true" : "false"),
+      Attr("class", cx("relative inline-flex h-5 w-9 shrink-0 items-center rounded-full transition-colors focus-visible:outline-2 focus-visible:outline-primary focus-visible:outline-offset-2 disabled:cursor-not-allowed disabled:opacity-50",
+                       checked ? "bg-primary" : "bg-neutral-300")),
+      std::move(click), disabled ? Attr("disabled", "disabled") : internal::none(),
+      Span(Attr("class", cx("inline-block h-4 w-4 transform rounded-full bg-white shadow-sm transition-transform",
+                            checked ? "translate-x-[18px]" : "translate-x-0.5"))));
 
   Mod rootClass = Attr("class", cx("flex items-center gap-2", cls));
-  Node control = El("button", std::move(button));
   if (!hasText) return Div(std::move(rootClass), std::move(control));
 
   Node labelSpan, descriptionSpan;
