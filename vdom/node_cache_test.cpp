@@ -13,11 +13,18 @@
 namespace vorn::vdom {
 namespace {
 
+// Varied on purpose: value strings of many lengths, from none to several attributes and
+// properties per element, and child lists of every length from 1 to 10, so that cached entries
+// and lists of one page are reused for different ones of the next.
 Node page(int i) {
   std::vector<Node> items;
   for (int k = 0; k < 50; ++k) {
-    items.push_back(Li(Attr("class", "item item-" + std::to_string(k)), Prop("value", std::to_string(i)),
-                       On("click", [] {}), Raw(k % 2 ? "<b>raw</b>" : ""), Text("#" + std::to_string(k))));
+    std::vector<Node> spans;
+    for (int c = 0; c <= (i + k) % 10; ++c) spans.push_back(Span(Text(std::to_string(c))));
+    items.push_back(Li(Attr("class", std::string((i * 7 + k) % 40, 'c') + "item-" + std::to_string(k)),
+                       k % 3 ? Prop("value", std::to_string(i)) : Attr("title", "t"),
+                       k % 4 ? Attr("data-k", std::to_string(k)) : Prop("checked", ""), On("click", [] {}),
+                       Raw(k % 5 ? "" : "<b>raw</b>"), Text("#" + std::to_string(k)), spans));
   }
   return Div(Attr("id", "p" + std::to_string(i)), Ul(items));
 }
@@ -25,8 +32,18 @@ Node page(int i) {
 std::string want(int i) {
   std::string s = "<div id=\"p" + std::to_string(i) + "\"><ul>";
   for (int k = 0; k < 50; ++k) {
-    s += "<li class=\"item item-" + std::to_string(k) + "\" value=\"" + std::to_string(i) + "\">";
-    s += k % 2 ? "<b>raw</b>" : "#" + std::to_string(k);
+    s += "<li class=\"" + std::string((i * 7 + k) % 40, 'c') + "item-" + std::to_string(k) + "\"";
+    if (k % 4) s += " data-k=\"" + std::to_string(k) + "\"";
+    if (!(k % 3)) s += " title=\"t\"";
+    if (!(k % 4)) s += " checked=\"\"";
+    if (k % 3) s += " value=\"" + std::to_string(i) + "\"";
+    s += ">";
+    if (k % 5 == 0) {
+      s += "<b>raw</b>";
+    } else {
+      s += "#" + std::to_string(k);
+      for (int c = 0; c <= (i + k) % 10; ++c) s += "<span>" + std::to_string(c) + "</span>";
+    }
     s += "</li>";
   }
   return s + "</ul></div>";
@@ -44,9 +61,10 @@ void expectFresh(const Node& n, const std::string& tag) {
 TEST(VdomNodeCache, ReusedNodesStartEmpty) {
   for (int round = 0; round < 3; ++round) {
     std::vector<Node> trees;
-    // More nodes than the cache keeps, so that both the cache and the heap hand out blocks.
-    for (int i = 0; i < 40; ++i) trees.push_back(page(i));
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(RenderHTML(trees[i]), want(i));
+    // More than the cache keeps, so that both the cache and the heap hand out memory; each
+    // round builds other pages from what the previous round dropped.
+    for (int i = 0; i < 20; ++i) trees.push_back(page(i + round));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(RenderHTML(trees[i]), want(i + round)) << "round " << round;
     for (Node& t : trees) t->Children[0]->Children[0]->Runtime = std::make_shared<int>(1);
     trees.clear();
     for (int i = 0; i < 200; ++i) expectFresh(El("p"), "p");

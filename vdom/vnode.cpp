@@ -57,9 +57,9 @@ void apply(VNode& n, V& m) {
       [&n](auto& k) {
         using K = std::remove_cvref_t<decltype(k)>;
         if constexpr (std::is_same_v<K, attrMod>) {
-          n.Attrs.insert_or_assign(take<std::string>(k.k), take<std::string>(k.v));
+          setEntry(n.Attrs, take<std::string>(k.k), take<std::string>(k.v));
         } else if constexpr (std::is_same_v<K, propMod>) {
-          n.Props.insert_or_assign(take<std::string>(k.k), take<std::string>(k.v));
+          setEntry(n.Props, take<std::string>(k.k), take<std::string>(k.v));
         } else if constexpr (std::is_same_v<K, htmlMod>) {
           n.HTML = take<std::string>(k.html);
         } else if constexpr (std::is_same_v<K, eventMod>) {

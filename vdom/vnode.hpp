@@ -162,6 +162,8 @@ void applyArg(VNode& n, const std::vector<Mod>& mods);
 void applyArg(VNode& n, std::vector<Mod>&& mods);
 void applyArg(VNode& n, const std::vector<Node>& kids);
 void applyArg(VNode& n, std::vector<Node>&& kids);
+// Room for exactly `n` children in an empty Children.
+void reserveChildren(std::vector<Node>& children, std::size_t n);
 
 // How many children one argument of El adds (absent nodes add none).
 inline std::size_t childCount(const Mod& m) {
@@ -199,7 +201,7 @@ Node El(std::string tag, M&&... mods) {
     constexpr int lists = (0 + ... + (internal::adoptable<M> ? 1 : 0));
     bool adopt = false;
     if constexpr (lists == 1) adopt = all == (std::size_t{0} + ... + internal::adoptableCount(mods));
-    if (all > 0 && !adopt) n->Children.reserve(all);
+    if (all > 0 && !adopt) internal::reserveChildren(n->Children, all);
   }
   (internal::applyArg(*n, std::forward<M>(mods)), ...);
   return n;
