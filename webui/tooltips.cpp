@@ -43,9 +43,13 @@ std::string tooltipArrowCls(std::string_view placement) { return arrowCls(placem
 
 Node Tooltip(TooltipProps p, Nodes children) {
   std::string_view placement = p.Placement.empty() ? std::string_view("top") : std::string_view(p.Placement);
+  // The bubble is positioned absolutely against the group. A trailing "relative" here would win
+  // over "absolute" in the stylesheet (it is generated later) and put the hidden bubble into the
+  // page flow, under its trigger and pushing it out of line; the arrow needs no "relative"
+  // either, since an absolutely positioned bubble is already its containing block.
   Node bubble = Div(Attr("role", "tooltip"), Attr("data-floating-content", "true"),
                     Attr("class", cx("absolute z-[110]", placementCls(placement),
-                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80 relative",
+                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80",
                                      revealCls(p.Trigger))),
                     std::move(p.Content), Div(Attr("class", arrowCls(placement))));
   // tabindex lets keyboard focus reach the group, which the focus trigger relies on.
