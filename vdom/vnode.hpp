@@ -137,6 +137,16 @@ Mod On(std::string event, std::function<void()> h);
 // is stored as a handler that does nothing.
 Mod OnEvent(std::string event, Handler h);
 
+// On for a lambda or other function object: it goes straight into the handler, without a
+// std::function<void()> in between (one allocation per handler instead of two).
+template <class F>
+  requires(std::is_class_v<std::remove_cvref_t<F>> &&
+           !std::is_same_v<std::remove_cvref_t<F>, std::function<void()>> &&
+           std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
+Mod On(std::string event, F&& h) {
+  return OnEvent(std::move(event), Handler([h = std::forward<F>(h)](Event&) mutable { h(); }));
+}
+
 // A text node holding s (escaped when serialised).
 Node Text(std::string s);
 
