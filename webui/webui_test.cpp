@@ -37,6 +37,9 @@ TEST(WebuiHelpers, CxJoinsTrimmedNonBlankParts) {
       {"overlong space is not trimmed", cx("\xC0\xA0" "a"), "\xC0\xA0" "a"},
       {"stray continuation byte stops trimming", cx("a\x80 "), "a\x80"},
       {"std::string parts", cx(std::string(" x "), std::string_view("y")), "x y"},
+      {"more parts than any component passes",
+       cx("a", " ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "", "q", "r", " s "),
+       "a b c d e f g h i j k l m n o p q r s"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
 }
