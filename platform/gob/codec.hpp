@@ -363,6 +363,15 @@ struct Codec<T> {
     const WireType* t = d.types.find(id);
     if (t == nullptr || t->kind != WireType::Kind::Struct) return d.mismatch(id, name());
     const int64_t count = static_cast<int64_t>(t->fields.size());
+    if (t->localFor != &typeKey<T>) {
+      t->localIndex.assign(t->fields.size(), -1);
+      for (size_t w = 0; w < t->fields.size(); ++w) {
+        vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
+          if (t->localIndex[w] < 0 && t->fields[w].name == f.name) t->localIndex[w] = static_cast<int>(i);
+        });
+      }
+      t->localFor = &typeKey<T>;
+    }
     int64_t index = -1;
     for (;;) {
       // The end of the message ends every struct still open, as with the reference decoder,
@@ -374,16 +383,17 @@ struct Codec<T> {
       if (delta > static_cast<uint64_t>(count - 1 - index)) return d.fail("bad field number");
       index += static_cast<int64_t>(delta);
       const WireField& wf = t->fields[static_cast<size_t>(index)];
-      // Fields match by name; one the target lacks is read past.
-      bool matched = false;
+      // Fields match by name (through the cache above); one the target lacks is read past.
+      const int local = t->localIndex[static_cast<size_t>(index)];
       bool ok = true;
-      vorn::record::forEachField<T>([&](const auto& f) {
-        using M = typename std::remove_cvref_t<decltype(f)>::value_type;
-        if (matched || wf.name != f.name) return;
-        matched = true;
-        ok = Codec<M>::decode(d, wf.id, f.get(out), depth + 1);
-      });
-      if (!matched) ok = d.types.skip(wf.id, d.r, d.stream, depth + 1, d.err);
+      if (local < 0) {
+        ok = d.types.skip(wf.id, d.r, d.stream, depth + 1, d.err);
+      } else {
+        vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
+          using M = typename std::remove_cvref_t<decltype(f)>::value_type;
+          if (static_cast<int>(i) == local) ok = Codec<M>::decode(d, wf.id, f.get(out), depth + 1);
+        });
+      }
       if (!ok) return false;
     }
   }

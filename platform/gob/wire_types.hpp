@@ -47,6 +47,11 @@ struct WireType {
   int64_t key = 0;   // Map
   int64_t len = 0;   // Array
   std::vector<WireField> fields;  // Struct
+  // Decoding cache for structs: for the local record type keyed by `localFor`, the index of
+  // the local field each wire field maps to, or -1 when the record lacks it. Filled on the
+  // first value, so names are compared once per stream rather than once per value.
+  mutable const void* localFor = nullptr;
+  mutable std::vector<int> localIndex;
 };
 
 class WireTypes {
