@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/http/reply.hpp"
+#include "platform/log/testing/capture_stderr.hpp"
 #include "wasmdevserver/ws_test_client.hpp"
 
 namespace vorn::wasmdevserver {
@@ -40,23 +41,7 @@ struct TakenPort {
   ~TakenPort() { close(fd); }
 };
 
-template <class F>
-std::string captureStderr(F body) {
-  std::string path = (fs::temp_directory_path() / "vorn_serve_logXXXXXX").string();
-  int fd = mkstemp(path.data());
-  int saved = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  body();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string out;
-  lseek(fd, 0, SEEK_SET);
-  char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fd);
-  unlink(path.c_str());
-  return out;
-}
+using vorn::log::testing::CaptureStderr;
 
 TEST(Serve, Defaults) {
   Config c = withDefaults(Config{});
@@ -81,7 +66,7 @@ TEST(Serve, ReturnsTheListenError) {
   cfg.Addr = "127.0.0.1:" + std::to_string(taken.port);
   cfg.Handle = [&](vorn::http::Router&) { handled++; };
   Error err;
-  std::string log = captureStderr([&] { err = Serve(cfg); });
+  std::string log = CaptureStderr([&] { err = Serve(cfg); });
   ASSERT_TRUE(err);
   EXPECT_NE(err.message().find("address already in use"), std::string::npos) << err.message();
   EXPECT_EQ(handled, 1);

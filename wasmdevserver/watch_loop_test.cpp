@@ -19,6 +19,7 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/log/testing/capture_stderr.hpp"
 #include "wasmdevserver/ws_test_client.hpp"
 
 namespace vorn::wasmdevserver {
@@ -81,19 +82,7 @@ struct Browser {
 // without its date-time prefix.
 template <class F>
 std::vector<std::string> logLines(F body) {
-  std::string path = (fs::temp_directory_path() / "vorn_watch_logXXXXXX").string();
-  int fd = mkstemp(path.data());
-  int saved = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  body();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string out;
-  lseek(fd, 0, SEEK_SET);
-  char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fd);
-  unlink(path.c_str());
+  std::string out = vorn::log::testing::CaptureStderr(body);
   // "2026/12/20 03:43:43 " starts each entry; an entry may span lines.
   static const std::regex prefix(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
   std::vector<std::string> entries;

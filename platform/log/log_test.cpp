@@ -1,4 +1,5 @@
 #include "platform/log/log.hpp"
+#include "platform/log/testing/capture_stderr.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,25 +13,7 @@
 
 namespace {
 
-// Runs `body` with standard error redirected into a temporary file and returns what it wrote.
-template <class F>
-std::string CaptureStderr(F body) {
-  char path[] = "/tmp/vorn_log_testXXXXXX";
-  int fd = mkstemp(path);
-  int saved = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  body();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string out;
-  lseek(fd, 0, SEEK_SET);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fd);
-  unlink(path);
-  return out;
-}
+using vorn::log::testing::CaptureStderr;
 
 TEST(Log, PrefixIsLocalDateTime) {
   setenv("TZ", "UTC", 1);
