@@ -19,11 +19,7 @@ using vorn::vdom::RenderHTML;
 using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
-Deps at(const std::string& path) {
-  Deps d;
-  d.Path = [path] { return path; };
-  return d;
-}
+using testtree::at;
 
 // A kit page built inside a collection restored from `restore`, and that collection.
 struct collected {

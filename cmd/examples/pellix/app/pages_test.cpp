@@ -31,11 +31,7 @@ int count(const std::string& s, const std::string& what) {
   return n;
 }
 
-Deps at(const std::string& path) {
-  Deps d;
-  d.Path = [path] { return path; };
-  return d;
-}
+using testtree::at;
 
 // Clicks the button labelled `label` (the n-th one when several have that label).
 void click(const Node& root, const std::string& label, size_t n = 0) {

@@ -23,11 +23,7 @@ using vorn::vdom::RenderHTML;
 using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
-Deps at(const std::string& path) {
-  Deps d;
-  d.Path = [path] { return path; };
-  return d;
-}
+using testtree::at;
 
 // Runs `build` inside a collection restored from `restore`; returns the collection.
 std::shared_ptr<vorn::vdom::Collector> collect(const Entries& restore, const std::function<void()>& build) {

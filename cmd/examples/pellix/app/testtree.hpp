@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "cmd/examples/pellix/app/deps.hpp"
 #include "vdom/vnode.hpp"
 
 namespace app::testtree {
+
+// The dependencies a page gets on the server for `path`: no Navigate.
+inline Deps at(const std::string& path) {
+  Deps d;
+  d.Path = [path] { return path; };
+  return d;
+}
 
 // An event as a runtime delivers it: a control value, and whether PreventDefault was called.
 class recordingEvent : public vorn::vdom::Event {
