@@ -100,17 +100,21 @@ export async function serveStatic(dir, handlers = {}) {
   return { url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
 }
 
-// Starts the pellix server from its example folder (cwd) on a free port, without watch mode.
-export async function startPellix(binary, cwd) {
+// Starts the pellix server from its example folder (cwd) on a free port, without watch mode
+// unless asked. In watch mode it runs its first build before it listens, so `wait` (how long
+// to wait for the first answer) may need to be longer.
+export async function startPellix(binary, cwd, { watch = false, wait = patience } = {}) {
   const port = await freePort();
-  const child = spawn(binary, [`-addr=127.0.0.1:${port}`, "-watch=false"], { cwd, stdio: ["ignore", "pipe", "pipe"] });
+  const args = [`-addr=127.0.0.1:${port}`];
+  if (!watch) args.push("-watch=false");
+  const child = spawn(binary, args, { cwd, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   let spawnError = null;
   child.on("error", (e) => { spawnError = e; });
   child.stdout.on("data", (d) => { output += d; });
   child.stderr.on("data", (d) => { output += d; });
   const url = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + patience;
+  const deadline = Date.now() + wait;
   for (;;) {
     if (spawnError) throw new Error(`pellix could not be started: ${spawnError.message}`);
     if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
@@ -125,6 +129,7 @@ export async function startPellix(binary, cwd) {
     await new Promise((r) => setTimeout(r, 100));
   }
   return {
+    child,
     url,
     output: () => output,
     stop: () => new Promise((r) => {

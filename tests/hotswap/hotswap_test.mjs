@@ -10,13 +10,13 @@
 // copy, which is removed on every way out (a stale copy left by a killed run is swept next time).
 // Nothing here asserts on time; the save-to-swap times are printed for the reader.
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { freePort, launch, newPage, ourErrors, repoRoot, clientStarted } from "../browser/harness.mjs";
+import { launch, newPage, ourErrors, repoRoot, clientStarted, startPellix } from "../browser/harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const cmake = process.argv[3] || "cmake";
@@ -91,29 +91,8 @@ function makeRoot() {
 
 // pellix in watch mode (the default) from the copy's example folder. It runs its first build
 // before it listens, so the first answer means that build is done.
-async function startWatching(root) {
-  const port = await freePort();
-  const child = spawn(pellix, ["-addr", `127.0.0.1:${port}`], {
-    cwd: path.join(root, "cmd/examples/pellix"),
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let output = "";
-  let spawnError = null;
-  child.on("error", (e) => { spawnError = e; });
-  child.stdout.on("data", (d) => { output += d; });
-  child.stderr.on("data", (d) => { output += d; });
-  const url = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + startPatience;
-  for (;;) {
-    if (spawnError) throw new Error(`pellix could not be started: ${spawnError.message}`);
-    if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
-    try {
-      if ((await fetch(url + "/")).ok) break;
-    } catch {}
-    if (Date.now() > deadline) throw new Error(`pellix did not answer on ${url}:\n${output}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  return { child, url, output: () => output };
+function startWatching(root) {
+  return startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: startPatience });
 }
 
 // Before any page script: every WebSocket the page opens is remembered, with the arrival time of
