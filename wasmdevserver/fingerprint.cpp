@@ -22,7 +22,7 @@ uint64_t contribution(const struct stat& st) {
 // the first unreadable directory and the walk must go on past it.
 void walk(const std::string& path, const struct stat& st, uint64_t& sum) {
   if (!S_ISDIR(st.st_mode)) {
-    if (isSourceFile(path)) sum += contribution(st);
+    if (isWatchedFile(path)) sum += contribution(st);
     return;
   }
   DIR* d = opendir(path.c_str());
@@ -43,6 +43,11 @@ void walk(const std::string& path, const struct stat& st, uint64_t& sum) {
 }  // namespace
 
 bool isSourceFile(std::string_view path) { return endsWith(path, ".cpp") || endsWith(path, ".hpp"); }
+
+bool isWatchedFile(std::string_view path) {
+  if (isSourceFile(path) || endsWith(path, ".css")) return true;
+  return path == "CMakeLists.txt" || endsWith(path, "/CMakeLists.txt");
+}
 
 int64_t fingerprint(const std::vector<std::string>& dirs) {
   uint64_t sum = 0;

@@ -58,6 +58,20 @@ TEST(Fingerprint, SourceFiles) {
   for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::isSourceFile(c.path), c.source) << c.path;
 }
 
+TEST(Fingerprint, WatchedFiles) {
+  struct Case {
+    const char* path;
+    bool watched;
+  };
+  const Case cases[] = {
+      {"a.cpp", true},           {"app/x.hpp", true},          {"css/app.css", true},
+      {"x.CSS", false},          {"app.css.map", false},       {"CMakeLists.txt", true},
+      {"app/CMakeLists.txt", true}, {"app/cmakelists.txt", false}, {"app/MyCMakeLists.txt", false},
+      {"CMakeLists.txt~", false}, {"app/notes.txt", false},    {"x.go", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::isWatchedFile(c.path), c.watched) << c.path;
+}
+
 TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   TempDir t;
   writeFile(t.at("app/a.cpp"), 3, 1000 * kSec + 5);
@@ -66,6 +80,8 @@ TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   writeFile(t.at("app/d.CPP"), 10, 3000 * kSec);     // case matters
   writeFile(t.at("app/dir.cpp/e.cpp"), 4, 4000 * kSec);  // a directory's name is not a file
   writeFile(t.at("css/app.css"), 10, 3000 * kSec);
+  writeFile(t.at("css/notes.txt"), 10, 3000 * kSec);  // neither source, stylesheet nor build file
+  writeFile(t.at("app/CMakeLists.txt"), 2, 8000 * kSec);
   writeFile(t.at("vdom/v.hpp"), 1, 5000 * kSec + 999999999);
   writeFile(t.at("outside/o.cpp"), 1, 6000 * kSec);
   // A link counts with its own attributes, and a link to a directory is not walked.
@@ -73,8 +89,9 @@ TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   ASSERT_EQ(symlink(t.at("outside").c_str(), t.at("app/outside.cpp").c_str()), 0);
   ASSERT_EQ(symlink(t.at("outside").c_str(), t.at("app/outside").c_str()), 0);
 
-  uint64_t app = (1000 * kSec + 5 + 3) + (2000 * kSec + 7) + (4000 * kSec + 4) +
+  uint64_t app = (1000 * kSec + 5 + 3) + (2000 * kSec + 7) + (4000 * kSec + 4) + (8000 * kSec + 2) +
                  lstatSum(t.at("app/link.cpp")) + lstatSum(t.at("app/outside.cpp"));
+  uint64_t css = 3000 * kSec + 10;
   uint64_t vdom = 5000 * kSec + 999999999 + 1;
   struct Case {
     std::vector<std::string> dirs;
@@ -85,7 +102,7 @@ TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
       {{t.at("app")}, app},
       {{t.at("app/")}, app},
       {{t.at("vdom"), t.at("app")}, app + vdom},
-      {{t.at("app"), t.at("missing"), t.at("css"), t.at("vdom")}, app + vdom},
+      {{t.at("app"), t.at("missing"), t.at("css"), t.at("vdom")}, app + css + vdom},
       // A root that is itself a source file counts; a directory given twice counts twice.
       {{t.at("app/a.cpp")}, 1000 * kSec + 8},
       {{t.at("vdom"), t.at("vdom")}, 2 * vdom},
@@ -100,6 +117,7 @@ TEST(Fingerprint, FollowsChanges) {
   writeFile(t.at("app/a.cpp"), 3, 1000 * kSec);
   writeFile(t.at("app/b.cpp"), 3, 2000 * kSec);
   writeFile(t.at("css/app.css"), 3, 2000 * kSec);
+  writeFile(t.at("css/notes.txt"), 3, 2000 * kSec);
   fs::create_directories(t.at("vdom"));
   std::vector<std::string> dirs = {t.at("app"), t.at("css"), t.at("vdom")};
   const int64_t before = fingerprint(dirs);
@@ -109,9 +127,16 @@ TEST(Fingerprint, FollowsChanges) {
   EXPECT_EQ(fingerprint(dirs), before);
   fs::rename(t.at("app/a.cpp"), t.at("vdom/a.cpp"));
   EXPECT_EQ(fingerprint(dirs), before);
-  // A non-source change: unnoticed.
-  writeFile(t.at("css/app.css"), 30, 9000 * kSec);
+  // A change to a file that is not watched: unnoticed.
+  writeFile(t.at("css/notes.txt"), 30, 9000 * kSec);
   EXPECT_EQ(fingerprint(dirs), before);
+  // The stylesheet and a new build file are watched.
+  writeFile(t.at("css/app.css"), 3, 2000 * kSec + 5);
+  EXPECT_EQ(fingerprint(dirs), before + 5);
+  writeFile(t.at("css/app.css"), 3, 2000 * kSec);
+  writeFile(t.at("app/CMakeLists.txt"), 0, 1 * kSec);
+  EXPECT_EQ(fingerprint(dirs), before + static_cast<int64_t>(kSec));
+  fs::remove(t.at("app/CMakeLists.txt"));
 
   writeFile(t.at("vdom/a.cpp"), 3, 1000 * kSec + 1);
   EXPECT_EQ(fingerprint(dirs), before + 1);

@@ -1,6 +1,5 @@
 #include "wasmdevserver/watch_loop.hpp"
 
-#include <thread>
 #include <utility>
 
 #include "platform/log/log.hpp"
@@ -9,7 +8,10 @@
 namespace vorn::wasmdevserver {
 
 watcher::watcher(Config cfg, std::shared_ptr<hub> h)
-    : cfg_(std::move(cfg)), hub_(std::move(h)), previous_(fingerprint(cfg_.WatchDirs)) {}
+    : cfg_(std::move(cfg)),
+      hub_(std::move(h)),
+      events_(std::make_unique<treeEvents>(cfg_.WatchDirs)),
+      previous_(fingerprint(cfg_.WatchDirs)) {}
 
 bool watcher::poll() {
   int64_t current = fingerprint(cfg_.WatchDirs);
@@ -36,7 +38,7 @@ bool watcher::poll() {
 
 void watcher::run() {
   for (;;) {
-    std::this_thread::sleep_for(pollInterval);
+    events_->wait(pollInterval);
     poll();
   }
 }

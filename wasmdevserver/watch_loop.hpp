@@ -6,6 +6,9 @@
 // or log "rebuild ok — reloading clients", hub::clearError() and broadcast the reload
 // message. The fingerprint compared next time is the one taken before the build, so a file
 // saved while a build runs (or rewritten by the build itself) starts exactly one more build.
+//
+// Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
+// until a watched file changes: a save is then polled at once. The fingerprint still decides.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,7 @@
 
 #include "wasmdevserver/config.hpp"
 #include "wasmdevserver/hub.hpp"
+#include "wasmdevserver/tree_events.hpp"
 
 namespace vorn::wasmdevserver {
 
@@ -22,20 +26,22 @@ inline constexpr std::chrono::milliseconds pollInterval{300};
 // The loop's state without its sleeping, so one poll can be run on demand.
 class watcher {
  public:
-  // Takes the first fingerprint now.
+  // Starts watching the trees for changes, then takes the first fingerprint.
   watcher(Config cfg, std::shared_ptr<hub> h);
 
   // One poll: fingerprint, and on a difference the rebuild and its messages. Returns whether
   // a change was seen.
   bool poll();
 
-  // Polls forever, sleeping pollInterval before each poll (so the period is the interval plus
-  // the walk plus any build).
+  // Polls forever, waiting pollInterval before each poll (so the period is the interval plus
+  // the walk plus any build), or less when a watched file changes meanwhile.
   [[noreturn]] void run();
 
  private:
   Config cfg_;
   std::shared_ptr<hub> hub_;
+  // Before previous_: a save between the two is then still an event, never lost.
+  std::unique_ptr<treeEvents> events_;
   int64_t previous_;
 };
 

@@ -101,6 +101,7 @@ TEST(WatchLoop, ChangeRebuildsAndTellsTheBrowsers) {
   TempDir t;
   save(t.at("app/page.cpp"), "a", 1000);
   save(t.at("css/app.css"), "a", 1000);
+  save(t.at("css/notes.txt"), "a", 1000);
   Browser b;
 
   struct Outcome {
@@ -117,9 +118,9 @@ TEST(WatchLoop, ChangeRebuildsAndTellsTheBrowsers) {
   };
   watcher w(cfg, b.h);
 
-  // Nothing changed, or only a file that is not a source: no build, nothing sent.
+  // Nothing changed, or only a file that is not watched: no build, nothing sent.
   EXPECT_FALSE(w.poll());
-  save(t.at("css/app.css"), "changed", 2000);
+  save(t.at("css/notes.txt"), "changed", 2000);
   EXPECT_FALSE(w.poll());
   EXPECT_EQ(*builds, 0);
 
@@ -159,6 +160,20 @@ TEST(WatchLoop, ChangeRebuildsAndTellsTheBrowsers) {
   EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
   EXPECT_EQ(b.next(), "{\"type\":\"error\",\"msg\":\"\"}");
   EXPECT_EQ(*builds, 3);
+
+  // The entry stylesheet and a build file are watched too: each save is one build.
+  outcomes->push_back({"", ""});
+  outcomes->push_back({"", ""});
+  save(t.at("css/app.css"), "restyled", 4000);
+  EXPECT_TRUE(w.poll());
+  save(t.at("app/CMakeLists.txt"), "add_library(x)", 4000);
+  EXPECT_TRUE(w.poll());
+  EXPECT_FALSE(w.poll());
+  EXPECT_EQ(*builds, 5);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+    EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+  }
 }
 
 TEST(WatchLoop, SaveDuringBuildGivesExactlyOneMoreBuild) {
