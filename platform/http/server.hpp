@@ -14,7 +14,12 @@
 namespace vorn::http {
 
 struct ServerOptions {
-  size_t maxHeaderBytes = 1 << 20;  // request line and header fields; more gets 431
+  // Request line and header block (and, separately, a chunked body's trailer block); more
+  // gets 431 and the connection is closed.
+  size_t maxHeaderBytes = 64 << 10;
+  // One header field's name and value together, and the request line; more gets 431. Capped
+  // at 60 KiB whatever is set here: the parser's field storage cannot hold 64 KiB.
+  size_t maxFieldBytes = 32 << 10;
   size_t maxBodyBytes = 8 << 20;    // a larger body gets 413 before any handler runs
   int idleTimeoutSeconds = 120;     // keep-alive connections idle this long are closed
   int readTimeoutSeconds = 60;      // a request must arrive whole this long after its first byte

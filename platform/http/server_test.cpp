@@ -119,6 +119,18 @@ TEST(HttpServer, HundredConcurrentConnectionsWithBlockingHandlers) {
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(results[i].get(), "/c" + std::to_string(i));
 }
 
+// `count` header lines "X-Fn: vvv..." of `size` bytes each.
+std::string manyFields(int count, size_t size) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "X-F" + std::to_string(i) + ": ";
+    out += name + std::string(size - name.size() - 2, 'v') + "\r\n";
+  }
+  return out;
+}
+
+// Every case is answered with its status and the connection closed; none ends the process
+// (the server answers the next request).
 TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
   struct tc {
     std::string name, request;
@@ -140,6 +152,35 @@ TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
       {"http/2 over plain text", "GET / HTTP/2.0\r\nHost: t\r\n\r\n", 505},
       {"unknown expectation", "POST / HTTP/1.1\r\nHost: t\r\nExpect: teapot\r\nContent-Length: 1\r\n\r\nx", 417},
       {"star for GET", "GET * HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      // Malformed request lines and line ends are the client's fault, not a version problem.
+      {"double space", "GET  / HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"bare LF after the request line", "GET / HTTP/1.1\nHost: t\r\n\r\n", 400},
+      {"bare LF after a field", "GET / HTTP/1.1\r\nHost: t\nX: y\r\n\r\n", 400},
+      {"version without a dot", "GET / HTTP/11\r\nHost: t\r\n\r\n", 400},
+      {"space in Host", "GET / HTTP/1.1\r\nHost: a b\r\n\r\n", 400},
+      {"slash in Host", "GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400},
+      {"port not a number", "GET / HTTP/1.1\r\nHost: a:8x\r\n\r\n", 400},
+      // Framing a peer could read differently (RFC 9112 section 6): never a second request.
+      {"coding not ending in chunked", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n"
+                                       "GET /smuggled HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"chunked then another coding", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
+      {"chunked twice", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", 400},
+      {"gzip on two lines", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+      {"gzip then chunked", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", 501},
+      {"unknown coding", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: x-frob, chunked\r\n\r\n0\r\n\r\n", 501},
+      {"chunked before a length", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", 400},
+      {"coding with a length", "POST / HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nTransfer-Encoding: gzip\r\n\r\nhello", 400},
+      {"coding in HTTP/1.0", "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+      // At the real default limits. A name or value of 65,534 bytes or more once threw out of
+      // the parser and ended the process.
+      {"65,534-byte value", "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(65534, 'a') + "\r\n\r\n", 431},
+      {"65,534-byte name", "GET / HTTP/1.1\r\nHost: t\r\n" + std::string(65534, 'N') + ": v\r\n\r\n", 431},
+      {"field over the field limit", "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n", 431},
+      {"many fields over the block limit", "GET / HTTP/1.1\r\nHost: t\r\n" + manyFields(100, 1000) + "\r\n", 431},
+      {"65,534-byte trailer field", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    "1\r\nx\r\n0\r\nX-Big: " + std::string(65534, 'a') + "\r\n\r\n", 431},
+      {"trailer block over the limit", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                       "1\r\nx\r\n0\r\n" + manyFields(100, 1000) + "\r\n", 431},
   };
   running srv;
   for (const tc& c : cases) {

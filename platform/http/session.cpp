@@ -10,14 +10,13 @@
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "platform/http/file_server.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/reply.hpp"
+#include "platform/http/request_parser.hpp"
 #include "platform/http/status.hpp"
 #include "platform/http/url.hpp"
 #include "platform/log/log.hpp"
@@ -344,59 +343,33 @@ class connWriter final : public ResponseWriter {
   bool closeAfter_ = false;
 };
 
-// Maps a read error to its answer: the peer leaving or a timeout ends the connection quietly,
-// limits and malformed messages get their status.
-void answerReadError(transport& t, const error_code& ec) {
-  if (ec.category() != bhttp::make_error_code(bhttp::error::end_of_stream).category()) {
-    return;  // socket errors, timeouts, end of stream
-  }
-  switch (static_cast<bhttp::error>(ec.value())) {
-    case bhttp::error::end_of_stream:
-    case bhttp::error::partial_message:
-      return;
-    case bhttp::error::header_limit:
-      protocolError(t, 431);
-      return;
-    case bhttp::error::body_limit:
-      protocolError(t, 413);
-      return;
-    case bhttp::error::bad_version:
-      // Beast takes only HTTP/1.x; anything else in the version slot is a version we lack.
-      protocolError(t, 505, "unsupported protocol version");
-      return;
-    default:
-      protocolError(t, 400);
-      return;
-  }
-}
-
 bool equalsNoCase(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
 }  // namespace
 
-void serveConnection(transport& t, const Router& router, const ServerOptions& options) {
-  beast::flat_buffer buffer;
+static void serveRequests(transport& t, const Router& router, const ServerOptions& options) {
+  // Bounded, so that an unending trailer block or request line cannot grow it without limit:
+  // Beast reports buffer_overflow, answered like an over-long header.
+  beast::flat_buffer buffer(options.maxHeaderBytes + (64u << 10));
   for (;;) {
-    bhttp::request_parser<bhttp::string_body> parser;
-    parser.header_limit(static_cast<std::uint32_t>(
-        std::min<size_t>(options.maxHeaderBytes, std::numeric_limits<std::uint32_t>::max())));
-    parser.body_limit(static_cast<std::uint64_t>(options.maxBodyBytes));
+    requestParser parser({options.maxHeaderBytes, options.maxFieldBytes, options.maxBodyBytes});
     requestStream stream(t, options, buffer.size() > 0);
 
     error_code ec;
     bhttp::read_header(stream, buffer, parser, ec);
     if (ec) {
-      answerReadError(t, ec);
+      rejection r = parser.rejectionFor(
+          ec, std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size()));
+      if (r.status != 0) protocolError(t, r.status, r.detail);
       return;
     }
-    const auto& head = parser.get();
-    int version = static_cast<int>(head.version());
+    int version = parser.version;
     if (version / 10 != 1) {
       protocolError(t, 505, "unsupported protocol version");
       return;
     }
-    if (auto it = head.find(bhttp::field::expect); it != head.end()) {
-      if (!equalsNoCase(it->value(), "100-continue")) {
+    if (parser.headers.has("Expect")) {
+      if (!equalsNoCase(parser.headers.get("Expect"), "100-continue")) {
         protocolError(t, 417);
         return;
       }
@@ -408,29 +381,21 @@ void serveConnection(transport& t, const Router& router, const ServerOptions& op
     if (!parser.is_done()) {
       bhttp::read(stream, buffer, parser, ec);
       if (ec) {
-        answerReadError(t, ec);
+        rejection r = parser.rejectionFor(
+          ec, std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size()));
+        if (r.status != 0) protocolError(t, r.status, r.detail);
         return;
       }
     }
-    bool keepAlive = parser.get().keep_alive();
-    bhttp::request<bhttp::string_body> msg = parser.release();
+    bool keepAlive = parser.keep_alive();
 
     Request req;
-    req.method = std::string(msg.method_string());
-    req.target = std::string(msg.target());
-    for (const auto& f : msg) req.headers.add(std::string(f.name_string()), std::string(f.value()));
-    req.body = std::move(msg.body());
+    req.method = std::move(parser.method);
+    req.target = std::move(parser.target);
+    req.headers = std::move(parser.headers);
+    req.body = std::move(parser.body);
     req.remoteAddr = t.remoteAddr();
 
-    size_t hosts = req.headers.values("Host").size();
-    if (version >= 11 && hosts == 0) {
-      protocolError(t, 400, "missing required Host header");
-      return;
-    }
-    if (hosts > 1) {
-      protocolError(t, 400, "too many Host headers");
-      return;
-    }
     auto target = splitTarget(req.target);
     if (!target) {
       protocolError(t, 400, target.error().message());
@@ -484,6 +449,22 @@ void serveConnection(transport& t, const Router& router, const ServerOptions& op
     if (!w.reusable()) return;
     // A big request body grew the buffer; an idle connection should not keep it.
     if (buffer.capacity() > (64u << 10) && buffer.size() < (64u << 10)) buffer.shrink_to_fit();
+  }
+}
+
+}  // namespace vorn::http
+
+namespace vorn::http {
+
+void serveConnection(transport& t, const Router& router, const ServerOptions& options) {
+  // Nothing a client sends may end the process: whatever escapes the request loop (an
+  // allocation failure, a fault in a library below it) ends this connection only.
+  try {
+    serveRequests(t, router, options);
+  } catch (const std::exception& e) {
+    log::Printf("http: connection from %s ended: %s", t.remoteAddr().c_str(), e.what());
+  } catch (...) {
+    log::Printf("http: connection from %s ended by an unknown failure", t.remoteAddr().c_str());
   }
 }
 

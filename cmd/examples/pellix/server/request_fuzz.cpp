@@ -56,9 +56,7 @@ const vorn::http::Router& router() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vorn::http::ServerOptions opts;
-  opts.maxHeaderBytes = 16 << 10;
-  opts.maxBodyBytes = 64 << 10;
-  (void)vorn::http::ServeBytes(router(), std::string_view(reinterpret_cast<const char*>(data), size), opts);
+  // The server's real default limits: a fault that only shows near them must be reachable.
+  (void)vorn::http::ServeBytes(router(), std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
