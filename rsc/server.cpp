@@ -8,19 +8,19 @@ namespace vorn::rsc {
 void Handler(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   // Every posted byte is untrusted; a large body would only cost decoding time and memory.
   if (r.body.size() > maxBodyBytes) {
-    vorn::http::Error(w, "request body too large", 413);
+    vorn::http::ErrorReply(w, "request body too large", 413);
     return;
   }
   Answer a = answer(r.body);
   switch (a.kind) {
     case Answer::Kind::BadRequest:
-      vorn::http::Error(w, "bad request", 400);
+      vorn::http::ErrorReply(w, "bad request", 400);
       return;
     case Answer::Kind::NotFound:
       vorn::http::NotFound(w, r);
       return;
     case Answer::Kind::Failed:
-      vorn::http::Error(w, "internal server error", 500);
+      vorn::http::ErrorReply(w, "internal server error", 500);
       return;
     case Answer::Kind::Ok:
       break;

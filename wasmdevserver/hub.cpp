@@ -98,7 +98,7 @@ void readUntilEOF(std::weak_ptr<hub> owner, std::shared_ptr<wsConn> client) {
 
 void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   if (lower(r.headers.get("Upgrade")).find("websocket") == std::string::npos) {
-    vorn::http::Error(w, "expected websocket upgrade", 400);
+    vorn::http::ErrorReply(w, "expected websocket upgrade", 400);
     return;
   }
   // A browser always names the page's origin here; any other site's page could otherwise
@@ -106,13 +106,13 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   if (r.headers.has("Origin")) {
     std::string host = r.host.empty() ? r.headers.get("Host") : r.host;
     if (!sameOrigin(r.headers.get("Origin"), host)) {
-      vorn::http::Error(w, "forbidden", 403);
+      vorn::http::ErrorReply(w, "forbidden", 403);
       return;
     }
   }
   std::shared_ptr<vorn::http::Conn> raw = w.hijack();
   if (!raw) {
-    vorn::http::Error(w, "hijacking unsupported", 500);
+    vorn::http::ErrorReply(w, "hijacking unsupported", 500);
     return;
   }
 

@@ -180,7 +180,7 @@ void serveError(ResponseWriter& w, std::string_view message, int code) {
   h.del("Etag");
   h.del("Last-Modified");
   h.del("Content-Encoding");
-  Error(w, message, code);
+  ErrorReply(w, message, code);
 }
 
 std::string multipartBoundary() {

@@ -56,7 +56,7 @@ bool hasScheme(std::string_view url) {
 
 }  // namespace
 
-void Error(ResponseWriter& w, std::string_view message, int code) {
+void ErrorReply(ResponseWriter& w, std::string_view message, int code) {
   Headers& h = w.header();
   // A length set for some other content would now be wrong.
   h.del("Content-Length");
@@ -68,7 +68,7 @@ void Error(ResponseWriter& w, std::string_view message, int code) {
   (void)w.write(body);
 }
 
-void NotFound(ResponseWriter& w, const Request&) { Error(w, "404 page not found", 404); }
+void NotFound(ResponseWriter& w, const Request&) { ErrorReply(w, "404 page not found", 404); }
 
 void Redirect(ResponseWriter& w, const Request& r, std::string_view url, int code) {
   std::string target(url);

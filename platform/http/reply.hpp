@@ -8,8 +8,8 @@
 namespace vorn::http {
 
 // Status `code` with "text/plain; charset=utf-8", "X-Content-Type-Options: nosniff", and the
-// body `message` followed by a line feed. Example: Error(w, "bad request", 400).
-void Error(ResponseWriter& w, std::string_view message, int code);
+// body `message` followed by a line feed. Example: ErrorReply(w, "bad request", 400).
+void ErrorReply(ResponseWriter& w, std::string_view message, int code);
 
 // 404 with the body "404 page not found\n".
 void NotFound(ResponseWriter& w, const Request& r);

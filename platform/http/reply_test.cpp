@@ -23,14 +23,14 @@ TEST(HttpReply, BytesOnTheWire) {
   };
   const std::vector<tc> cases = {
       {"error", "GET /e HTTP/1.1\r\nHost: t\r\n\r\n",
-       [](ResponseWriter& w, const Request&) { Error(w, "bad request", 400); },
+       [](ResponseWriter& w, const Request&) { ErrorReply(w, "bad request", 400); },
        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
        "X-Content-Type-Options: nosniff\r\nContent-Length: 12\r\n\r\nbad request\n"},
       {"error drops a stale length and type", "GET /e HTTP/1.1\r\nHost: t\r\n\r\n",
        [](ResponseWriter& w, const Request&) {
          w.header().set("Content-Length", "999");
          w.header().set("Content-Type", "text/html");
-         Error(w, "hijacking unsupported", 500);
+         ErrorReply(w, "hijacking unsupported", 500);
        },
        "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain; charset=utf-8\r\n"
        "X-Content-Type-Options: nosniff\r\nContent-Length: 22\r\n\r\nhijacking unsupported\n"},

@@ -107,7 +107,7 @@ void Router::handle(std::string text, Handler handler) {
 
 void Router::serve(ResponseWriter& w, const Request& r) const {
   if (r.path.empty() || r.path.front() != '/') {
-    Error(w, "bad request", 400);
+    ErrorReply(w, "bad request", 400);
     return;
   }
   // Unclean paths never reach a handler: the redirect makes every handler see one spelling

@@ -30,7 +30,7 @@ Router& echoRouter() {
     });
     router->handle("/up", [](ResponseWriter& w, const Request&) {
       auto conn = w.hijack();
-      if (!conn) return Error(w, "hijacking unsupported", 500);
+      if (!conn) return ErrorReply(w, "hijacking unsupported", 500);
       char buf[64];
       auto n = conn->read(buf, sizeof buf);
       if (n) (void)conn->write("got:" + std::string(buf, *n), std::chrono::seconds(1));

@@ -433,13 +433,13 @@ static void serveRequests(transport& t, const Router& router, const ServerOption
         log::Printf("http: panic serving %s: %s", req.remoteAddr.c_str(), e.what());
         if (w.hijacked()) return;
         if (w.started()) return;  // half a response is out; closing is the only honest end
-        Error(w, "internal server error", 500);
+        ErrorReply(w, "internal server error", 500);
         w.finish();
         return;
       } catch (...) {
         log::Printf("http: panic serving %s", req.remoteAddr.c_str());
         if (w.hijacked() || w.started()) return;
-        Error(w, "internal server error", 500);
+        ErrorReply(w, "internal server error", 500);
         w.finish();
         return;
       }
