@@ -23,7 +23,9 @@ endif()
 # vorn_test(NAME src... LIBS lib...): one GoogleTest executable beside the code it tests,
 # each test case registered with CTest on its own.
 function(vorn_test name)
-  if(VORN_WASM)
+  # Inside an application's build (vorn added as a subdirectory) the framework's own tests stay
+  # out.
+  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
@@ -47,7 +49,7 @@ endfunction()
 # exceptions and RTTI for wasm32. On the host, a twin object library with those flags proves
 # they still build that way.
 function(vorn_browser_shared target)
-  if(VORN_WASM)
+  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
     return()
   endif()
   get_target_property(srcs ${target} SOURCES)

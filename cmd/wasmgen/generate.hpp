@@ -1,7 +1,9 @@
 // The two files wasmgen writes into an application folder, as text.
 //
 // routes.gen.cpp: the declarations of the page constructors, `StaticPaths`, `RouteLayout`,
-// `Routes` (every page constructed, by `order`) and `LayoutFor`.
+// `Routes` (every page constructed, by `order`) and `LayoutFor`, which puts a page into the
+// layout its directive names: "app" (and a path without a page) is AppLayout, any other name
+// its own function ("public" is PublicLayout), declared by the application's layouts.hpp.
 // server.gen.cpp: in server builds `registerServerComponents`, which registers each server
 // component's constructor under its name; in the browser build (`__wasm__`) a stand-in for
 // each constructor that reaches the component on the server through "POST /rsc".

@@ -98,11 +98,43 @@ TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
   EXPECT_NE(routes.find("  routes[\"/\"] = First(d);\n  routes[\"/second\"] = Second(d);\n"), std::string::npos);
   EXPECT_NE(routes.find("paths = {\n      \"/\",\n  };"), std::string::npos) << "only static paths";
   EXPECT_NE(routes.find("{\"/second\", \"app\"},"), std::string::npos);
+  EXPECT_NE(routes.find("it->second == \"public\") return PublicLayout("), std::string::npos) << routes;
 
   std::string server = slurp(app / "server.gen.cpp");
   EXPECT_NE(server.find("  vorn::rsc::Register(\"Clock\", ClockComponent);\n"), std::string::npos) << server;
   EXPECT_NE(server.find("PageRender ClockComponent() { return vorn::rsc::client::Remote(\"Clock\"); }"),
             std::string::npos) << server;
+}
+
+TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
+  struct Case {
+    std::vector<std::string> layouts;  // one page each, in order
+    std::vector<std::string> wanted;   // lines LayoutFor must hold
+    std::vector<std::string> unwanted;
+  };
+  const Case cases[] = {
+      {{"app"}, {"  (void)path;\n  return AppLayout(std::move(d), std::move(content));\n"}, {"RouteLayout();\n  auto"}},
+      {{"docs", "app", "wide_screen", "docs"},
+       {"\"docs\") return DocsLayout(std::move(d), std::move(content));\n"
+        "  if (it != layouts.end() && it->second == \"wide_screen\") return Wide_screenLayout(",
+        "  return AppLayout(std::move(d), std::move(content));\n}"},
+       {"(void)path"}},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    fs::path app = tmp.path / "demo" / "app";
+    std::string src = "#include \"demo/app/deps.hpp\"\n";
+    for (size_t i = 0; i < c.layouts.size(); i++)
+      src += "// vorn:page path=/p" + std::to_string(i) + " layout=" + c.layouts[i] + " order=" + std::to_string(i) +
+             "\nPageRender P" + std::to_string(i) + "(Deps d) {}\n";
+    spit(app / "deps.hpp", "#pragma once\n");
+    spit(app / "pages.cpp", src);
+    auto r = wasmgen({app.string()});
+    ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+    std::string routes = slurp(app / "routes.gen.cpp");
+    for (const auto& w : c.wanted) EXPECT_NE(routes.find(w), std::string::npos) << w << "\n" << routes;
+    for (const auto& u : c.unwanted) EXPECT_EQ(routes.find(u), std::string::npos) << u << "\n" << routes;
+  }
 }
 
 TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {

@@ -1,0 +1,109 @@
+// @NAME@: the application's server. Run it from the application's folder:
+//
+//   build/default/bin/@NAME@ [-addr :8085] [-watch=false]
+//
+// It serves ./wwwroot and renders the pages marked `static`; in watch mode (the default) it also
+// builds the browser client, rebuilds on every source change and hot-swaps the open browsers.
+// With -watch=false it only serves, which is how a release runs (see the release script).
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/render.hpp"
+#include "app/server_components.hpp"
+#include "platform/flag/flag.hpp"
+#include "platform/log/log.hpp"
+#include "platform/path/path.hpp"
+#include "platform/process/process.hpp"
+#include "wasmdevserver/serve.hpp"
+#include "wasmdevserver/shim.hpp"
+
+namespace {
+
+// The vorn checkout this server was built against (CMake's VORN_DIR): its kit, runtime and
+// tools are watched and run in watch mode.
+const std::string frameworkRoot = VORN_ROOT;
+
+const char* const documentHead =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\" />\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
+    "<title>@NAME@</title>\n"
+    "<link rel=\"stylesheet\" href=\"/app.css\" />\n"
+    "</head>\n"
+    "<body class=\"bg-neutral-50 text-neutral-900 antialiased\">\n"
+    "<div id=\"app\">";
+
+// In watch mode the live-reload script goes on its own line before "</body>".
+const char* const documentTail =
+    "</div>\n"
+    "<script src=\"/wasm_exec.js\"></script>\n"
+    "<script src=\"/wasmboot.js\"></script>\n"
+    "</body>\n"
+    "</html>";
+
+std::string document(const std::string& inner) { return documentHead + inner + documentTail; }
+
+// The client build: routes, stylesheet, then the wasm32 client into wwwroot/app.wasm. The first
+// step that fails ends it with its own output.
+vorn::wasmdevserver::BuildResult build() {
+  auto wasmgen = vorn::wasmdevserver::wasmgenBesideExecutable();
+  if (!wasmgen) return {"", wasmgen.error()};
+  const vorn::process::Command steps[] = {
+      {*wasmgen, {"./app"}},
+      {vorn::path::Join(frameworkRoot, "node_modules/.bin/tailwindcss"), {"-i", "css/app.css", "-o", "wwwroot/app.css"}},
+      {"cmake", {"--build", "build/wasm", "--target", "@NAME@_client"}},
+  };
+  vorn::process::RunResult last;
+  for (const vorn::process::Command& step : steps) {
+    last = vorn::process::CombinedOutput(step);
+    if (last.error) break;
+  }
+  return {std::move(last.output), std::move(last.error)};
+}
+
+void writeStderr(const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vorn::flag::FlagSet flags(argc > 0 ? argv[0] : "@NAME@");
+  std::string* addr = flags.String("addr", ":8085", "listen address");
+  bool* watch = flags.Bool("watch", true, "watch sources, rebuild wasm, hot-reload");
+  auto parsed = flags.Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (parsed.outcome != vorn::flag::Outcome::Parsed) {
+    writeStderr(parsed.output);
+    return parsed.exitCode();
+  }
+
+  // A browser that goes away mid-response must cost one failed write, not the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  vorn::wasmdevserver::Config cfg;
+  cfg.Addr = *addr;
+  cfg.Dir = "./wwwroot";
+  cfg.Watch = *watch;
+  cfg.WatchDirs = {"app", "wasm", "css", "server"};
+  for (const char* pkg : {"webui", "vdom", "wasmruntime", "rsc"}) cfg.WatchDirs.push_back(vorn::path::Join(frameworkRoot, pkg));
+  cfg.Build = build;
+  cfg.Document = document;
+  cfg.Render = app::render;
+  // Before anything serves; registering from static initialisers would depend on their order.
+  app::registerServerComponents();
+
+  vorn::Error err = vorn::wasmdevserver::Serve(cfg);
+  vorn::log::Print(err.message());
+  // The watch task and the server's threads may still run: leave without destructors.
+  std::_Exit(1);
+}
