@@ -1,0 +1,243 @@
+// Two pellix servers behind nginx as a round-robin load balancer, on loopback. The server
+// counter is driven through the balancer with the gob records the browser client posts to
+// "POST /rsc": each answer's state goes back with the next click, so whichever server a click
+// lands on renders the right count. nginx's access log names the server of every request (the
+// bytes on the wire are nginx's and pellix's own).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gob/gob.hpp"
+#include "platform/http/testing/raw_client.hpp"
+#include "rsc/wire.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::http::testing::roundTrip;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// Polls `ok` every 20 ms for up to 20 seconds.
+bool eventually(const std::function<bool()>& ok) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ok()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool answers(int port) {
+  vorn::http::testing::rawClient c(port, 2);
+  return c.connected();
+}
+
+// A program running in the background in a process group of its own, its standard error in a
+// file; killed with its group when the test ends.
+struct Running {
+  pid_t pid = -1;
+  fs::path errFile;
+
+  Running(const std::vector<std::string>& argv, const fs::path& dir, fs::path err) : errFile(std::move(err)) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    if (posix_spawn(&pid, args[0], &fa, &attr, args.data(), environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~Running() {
+    if (pid > 0) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  bool alive() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  // Waits until it accepts connections on `port`.
+  bool ready(int port) const { return eventually([&] { return !alive() || answers(port); }) && alive(); }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn-balance-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+// nginx on 127.0.0.1:port balancing over the upstream ports, everything it writes in `dir`. One
+// worker, so the round robin is a single sequence; the access log line of each request names
+// the upstream that answered it.
+std::string nginxConf(const fs::path& dir, int port, const std::vector<int>& upstreams) {
+  const std::string d = dir.string();
+  std::string servers;
+  for (int u : upstreams) servers += "    server 127.0.0.1:" + std::to_string(u) + ";\n";
+  return "worker_processes 1;\n"
+         "daemon off;\n"
+         "pid " + d + "/nginx.pid;\n"
+         "error_log " + d + "/error.log;\n"
+         "events { worker_connections 64; }\n"
+         "http {\n"
+         "  log_format balance '$request_method $uri $status $upstream_addr';\n"
+         "  access_log " + d + "/access.log balance;\n"
+         "  client_body_temp_path " + d + "/body;\n"
+         "  proxy_temp_path " + d + "/proxy;\n"
+         "  fastcgi_temp_path " + d + "/fastcgi;\n"
+         "  uwsgi_temp_path " + d + "/uwsgi;\n"
+         "  scgi_temp_path " + d + "/scgi;\n"
+         "  upstream pellix {\n" + servers + "  }\n"
+         "  server {\n"
+         "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
+         "    location / {\n"
+         "      proxy_pass http://pellix;\n"
+         "      proxy_http_version 1.1;\n"
+         "      proxy_set_header Connection \"\";\n"
+         "      proxy_set_header Host $host;\n"
+         "    }\n"
+         "  }\n"
+         "}\n";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) out.push_back(l);
+  return out;
+}
+
+std::string text(const vorn::rsc::SNode& n) {
+  std::string out = n.Text;
+  for (const auto& k : n.Kids) out += text(k);
+  return out;
+}
+
+// The counter's badge: its only <strong>.
+std::string shownCount(const vorn::rsc::SNode& n) {
+  if (n.Tag == "strong") return text(n);
+  for (const auto& k : n.Kids)
+    if (auto s = shownCount(k); !s.empty()) return s;
+  return "";
+}
+
+TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
+  TempDir tmp;
+  const std::vector<int> upstreams = {freePort(), freePort()};
+  std::vector<std::unique_ptr<Running>> servers;
+  for (size_t i = 0; i < upstreams.size(); i++) {
+    // Without watch mode the server writes nothing, so the example's own folder serves as is.
+    servers.push_back(std::make_unique<Running>(
+        std::vector<std::string>{PELLIX_BINARY, "-watch=false", "-addr", "127.0.0.1:" + std::to_string(upstreams[i])},
+        PELLIX_DIR, tmp.path / ("pellix" + std::to_string(i) + ".stderr")));
+  }
+  for (size_t i = 0; i < servers.size(); i++)
+    ASSERT_TRUE(servers[i]->ready(upstreams[i])) << readFile(servers[i]->errFile);
+
+  const int port = freePort();
+  std::ofstream(tmp.path / "nginx.conf") << nginxConf(tmp.path, port, upstreams);
+  Running nginx({NGINX_BINARY, "-p", tmp.path.string(), "-c", (tmp.path / "nginx.conf").string()}, tmp.path,
+                tmp.path / "nginx.stderr");
+  ASSERT_TRUE(nginx.ready(port)) << readFile(tmp.path / "nginx.stderr") << readFile(tmp.path / "error.log");
+
+  // The first request renders; then clicks: "+" is node 2 and "−" node 1 (the numbering of the
+  // first answer's tree).
+  struct Step {
+    const char* kind;
+    int64_t node;
+    int64_t count;  // after the step
+  };
+  const Step steps[] = {{"", 0, 0},      {"event", 2, 1}, {"event", 2, 2}, {"event", 2, 3}, {"event", 1, 2},
+                        {"event", 2, 3}, {"event", 2, 4}, {"event", 1, 3}, {"event", 1, 2}, {"event", 2, 3}};
+  std::vector<vorn::rsc::Bytes> state;
+  std::vector<std::string> landedOn;
+  size_t points = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "request " << landedOn.size() + 1);
+    vorn::rsc::Request req;
+    req.Kind = s.kind;
+    req.Name = "ServerCounter";
+    req.State = state;
+    req.NodeID = s.node;
+    req.Event = "click";
+    const std::string body = vorn::gob::Encode(req);
+    auto res = roundTrip(port, "POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    ASSERT_TRUE(res.has_value());
+    ASSERT_EQ(res->status, 200) << res->body;
+    vorn::rsc::Response answer;
+    auto err = vorn::gob::Decode(res->body, answer);
+    ASSERT_FALSE(err) << err.message();
+    ASSERT_EQ(answer.State.size(), 2u);
+    EXPECT_EQ(std::string(answer.State[0].begin(), answer.State[0].end()), std::to_string(s.count));
+    ASSERT_TRUE(answer.Tree.has_value());
+    EXPECT_EQ(shownCount(*answer.Tree), std::to_string(s.count));
+    // The click list grows by one per click, whichever server recorded the earlier ones.
+    if (s.node != 0) points++;
+    const std::string pts(answer.State[1].begin(), answer.State[1].end());
+    EXPECT_EQ(static_cast<size_t>(std::count(pts.begin(), pts.end(), 'V')), points) << pts;
+    state = answer.State;
+
+    // nginx logs a request once it has answered it; the line may trail the answer a little.
+    std::vector<std::string> log;
+    ASSERT_TRUE(eventually([&] { return (log = lines(readFile(tmp.path / "access.log"))).size() > landedOn.size(); }));
+    const std::string& line = log[landedOn.size()];
+    ASSERT_EQ(line.rfind("POST /rsc 200 127.0.0.1:", 0), 0u) << line;
+    landedOn.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  // Round robin: every request went to the other server than the one before.
+  for (size_t i = 1; i < landedOn.size(); i++) EXPECT_NE(landedOn[i], landedOn[i - 1]) << "request " << i + 1;
+  for (int u : upstreams)
+    EXPECT_NE(std::find(landedOn.begin(), landedOn.end(), "127.0.0.1:" + std::to_string(u)), landedOn.end());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// scripts/new-app as a new user runs it: an application created in a temporary folder outside
+// the repository, built from nothing and served by its own `./dev`, then driven in headless
+// Chromium. Its counter counts, an edit of its page is swapped in with the count kept, and its
+// server component answers through "POST /rsc", its state carried by the browser.
+//
+//   node tests/newapp/new_app_test.mjs
+//
+// The time from new-app to the first served page is printed, never asserted.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { clientStarted, launch, newPage, ourErrors, repoRoot, startPellix } from "../browser/harness.mjs";
+
+// Cold builds of the framework's packages on a loaded 2-core machine: minutes. These bound
+// waits only.
+const buildPatience = 25 * 60 * 1000;
+const rebuildPatience = 5 * 60 * 1000;
+
+let work = null;
+let server = null;
+let browser = null;
+
+function cleanUp() {
+  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+  work = null;
+}
+process.on("exit", cleanUp);
+for (const sig of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.on(sig, () => {
+    cleanUp();
+    process.exit(128 + os.constants.signals[sig]);
+  });
+}
+
+// Replaces a file in one step, as editors save, so no poll sees it half written.
+function saveAtomically(file, content) {
+  fs.writeFileSync(`${file}.saving`, content);
+  fs.renameSync(`${file}.saving`, file);
+}
+
+describe("an application made by scripts/new-app", () => {
+  let app, page, loads = 0;
+  const heading = () => page.locator("main h2").first();
+  const badge = (cls) => page.locator(`.${cls} .badge`);
+  const plus = (cls) => page.locator(`.${cls}`).getByRole("button", { name: "+", exact: true });
+  const serverLog = () => `\n--- dev output ---\n${server.output().slice(-4000)}`;
+
+  before(async () => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-new-app-"));
+    assert.ok(path.relative(repoRoot, work).startsWith(".."), "the app is made outside the repository");
+    app = path.join(work, "My-Shop");
+    const started = Date.now();
+    const made = spawnSync(path.join(repoRoot, "scripts/new-app"), [app], { encoding: "utf8" });
+    assert.equal(made.status, 0, `new-app failed:\n${made.stdout}${made.stderr}`);
+    assert.ok(fs.existsSync(path.join(app, ".gitignore")));
+    // The name became an identifier, the template's placeholders are all filled.
+    const cmake = fs.readFileSync(path.join(app, "CMakeLists.txt"), "utf8");
+    assert.match(cmake, /project\(my_shop /);
+    for (const f of ["CMakeLists.txt", "css/app.css", "server/main.cpp", "app/home.cpp", "dev", "release"])
+      assert.ok(!fs.readFileSync(path.join(app, f), "utf8").includes("@"+"NAME@"), `${f} is filled in`);
+
+    // Its one command, as a user runs it (options pass through to the server).
+    server = await startPellix(path.join(app, "dev"), app, { watch: true, wait: buildPatience });
+    console.log(`new-app to a served page: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    browser = await launch();
+    page = await newPage(browser);
+    page.on("framenavigated", (f) => { if (f === page.mainFrame()) loads++; });
+    // An edit made before the live-reload socket is open would be announced to nobody.
+    await page.addInitScript(() => {
+      const Native = window.WebSocket;
+      window.__sockets = [];
+      window.WebSocket = function (url, protocols) {
+        const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
+        window.__sockets.push(ws);
+        return ws;
+      };
+      window.WebSocket.prototype = Native.prototype;
+      for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) window.WebSocket[k] = Native[k];
+    });
+    await page.goto(server.url + "/");
+    await clientStarted(page);
+    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    cleanUp();
+  });
+
+  test("its page is served rendered, styled, and taken over by its client", async () => {
+    const html = await (await fetch(server.url + "/")).text();
+    assert.ok(html.includes("<title>my_shop</title>"));
+    assert.ok(html.includes("Hello from my_shop"), "the page is rendered on the server");
+    const css = await fetch(server.url + "/app.css");
+    assert.equal(css.status, 200);
+    assert.ok((await css.text()).includes("--color-primary"), "the stylesheet carries the theme tokens");
+    for (let i = 1; i <= 2; i++) {
+      await plus("counter").click();
+      await badge("counter").filter({ hasText: new RegExp(`^${i}$`) }).waitFor();
+    }
+    assert.deepEqual(ourErrors(page), []);
+  });
+
+  test("its server component counts on the server, its state carried by the browser", async () => {
+    await badge("server-counter").filter({ hasText: /^0$/ }).waitFor();
+    const posted = [];
+    page.on("request", (r) => { if (r.method() === "POST" && r.url().endsWith("/rsc")) posted.push(r.url()); });
+    for (let i = 1; i <= 3; i++) {
+      await plus("server-counter").click();
+      await badge("server-counter").filter({ hasText: new RegExp(`^${i}$`) }).waitFor();
+    }
+    assert.ok(posted.length >= 3, `each click went to the server (${posted.length} posts)`);
+    assert.equal(await badge("counter").textContent(), "2", "the browser's own counter is untouched");
+  });
+
+  test("an edit of its page is swapped in without a page load, counts kept", async () => {
+    const source = path.join(app, "app/home.cpp");
+    const original = fs.readFileSync(source, "utf8");
+    assert.ok(original.includes('"Hello from my_shop"'));
+    const text = `Hello, edited ${process.pid}`;
+    const loadsBefore = loads;
+    await page.evaluate(() => { window.__marker = "before the edit"; });
+    saveAtomically(source, original.replace('"Hello from my_shop"', `"${text}"`));
+    await page.waitForFunction((t) => document.querySelector("main h2")?.textContent === t, text,
+      { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+
+    assert.equal(await heading().textContent(), text);
+    assert.equal(await page.evaluate(() => window.__marker), "before the edit", "the document was not reloaded");
+    assert.equal(loads, loadsBefore, "no navigation happened");
+    assert.equal(await badge("counter").textContent(), "2");
+    assert.equal(await badge("server-counter").textContent(), "3");
+    // Both keep counting from where they were.
+    await plus("counter").click();
+    await badge("counter").filter({ hasText: /^3$/ }).waitFor();
+    await plus("server-counter").click();
+    await badge("server-counter").filter({ hasText: /^4$/ }).waitFor();
+    assert.deepEqual(ourErrors(page), []);
+  });
+});
