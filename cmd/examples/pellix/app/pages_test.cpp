@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/examples/pellix/app/chart.hpp"
+#include "cmd/examples/pellix/app/chart_page.hpp"
 #include "cmd/examples/pellix/app/data.hpp"
 #include "cmd/examples/pellix/app/kit.hpp"
 #include "cmd/examples/pellix/app/pages.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/examples/pellix/app/chart.hpp"
+#include "cmd/examples/pellix/app/chart_page.hpp"
 #include "cmd/examples/pellix/app/kit.hpp"
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"

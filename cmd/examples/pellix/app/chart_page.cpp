@@ -1,4 +1,4 @@
-#include "cmd/examples/pellix/app/chart.hpp"
+#include "cmd/examples/pellix/app/chart_page.hpp"
 
 #include <random>
 
