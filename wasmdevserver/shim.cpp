@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"
 #include "platform/process/process.hpp"
 
@@ -22,7 +23,7 @@ std::string trimSpace(const std::string& s) {
 }
 
 Error osError(const char* op, const std::string& path, int err) {
-  return Error::New(std::string(op) + " " + path + ": " + std::strerror(err));
+  return Error::New(std::string(op) + " " + path + ": " + vorn::ErrnoText(err));
 }
 
 Result<std::string> readWhole(const std::string& path) {

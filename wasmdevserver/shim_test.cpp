@@ -109,6 +109,20 @@ TEST_F(Shim, FailuresLeaveNoFile) {
   }
 }
 
+// The system's part of an error text is written in lower case like every other message.
+TEST_F(Shim, SystemErrorsReadInLowerCase) {
+  const std::string file = tmp + "/plain-file";
+  spit(file, "not a directory\n");
+  struct Case {
+    std::string web;
+    std::string want;
+  } cases[] = {
+      {file, "mkdir " + file + ": not a directory"},
+      {file + "/wwwroot", "mkdir " + file + ": not a directory"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ensureShimFrom(c.web, tool(root)).message(), c.want);
+}
+
 TEST_F(Shim, FindsTheToolBesideTheExecutable) {
   auto path = wasmgenBesideExecutable();
   ASSERT_TRUE(path) << path.error().message();

@@ -20,6 +20,7 @@
 
 #include "cmd/wasmgen/directive.hpp"
 #include "cmd/wasmgen/generate.hpp"
+#include "platform/error/errno_text.hpp"
 #include "platform/error/error.hpp"
 #include "platform/path/path.hpp"
 
@@ -42,7 +43,7 @@ bool isSource(const std::string& name) {
 
 Result<std::string> readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  if (!in) return Error::New("open " + p.string() + ": " + std::error_code(errno, std::generic_category()).message());
+  if (!in) return Error::New("open " + p.string() + ": " + vorn::ErrnoText(errno));
   std::ostringstream s;
   s << in.rdbuf();
   if (in.bad()) return Error::New("read " + p.string() + " failed");
@@ -59,9 +60,9 @@ Result<std::vector<source>> readSources(const std::string& dir) {
   std::vector<std::string> rels;
   std::error_code ec;
   fs::recursive_directory_iterator it(dir, ec), end;
-  if (ec) return Error::New("read " + dir + ": " + ec.message());
+  if (ec) return Error::New("read " + dir + ": " + vorn::LowerInitial(ec.message()));
   for (; it != end; it.increment(ec)) {
-    if (ec) return Error::New("read " + dir + ": " + ec.message());
+    if (ec) return Error::New("read " + dir + ": " + vorn::LowerInitial(ec.message()));
     if (!it->is_regular_file(ec)) continue;
     std::string rel = fs::relative(it->path(), dir, ec).generic_string();
     std::string name = it->path().filename().string();
@@ -114,7 +115,7 @@ Error writeIfChanged(const fs::path& p, const std::string& content) {
   tmp += ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return Error::New("create " + tmp.string() + ": " + std::error_code(errno, std::generic_category()).message());
+    if (!out) return Error::New("create " + tmp.string() + ": " + vorn::ErrnoText(errno));
     out << content;
     out.close();
     if (!out) return Error::New("write " + tmp.string() + " failed");

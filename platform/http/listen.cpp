@@ -9,19 +9,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/error/errno_text.hpp"
+
 namespace vorn::http {
 
 namespace {
 
-// Messages start lower-case, as in "bind: address already in use".
-std::string errnoText(int e) {
-  std::string s = std::strerror(e);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] + 32);
-  return s;
-}
-
 vorn::Error listenError(const std::string& addr, const char* op, int e) {
-  return vorn::Error::New("listen tcp " + addr + ": " + op + ": " + errnoText(e));
+  return vorn::Error::New("listen tcp " + addr + ": " + op + ": " + vorn::ErrnoText(e));
 }
 
 Result<int> bindAndListen(const std::string& addr, const sockaddr* sa, socklen_t len,
@@ -111,7 +106,7 @@ Result<int> listenTCP(const std::string& addr) {
   int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &res);
   if (rc != 0 || !res) {
     if (rc == EAI_SERVICE) return vorn::Error::New("listen tcp: lookup tcp/" + port + ": unknown port");
-    std::string why = rc == EAI_NONAME || rc == EAI_NODATA || rc == 0 ? "no such host" : gai_strerror(rc);
+    std::string why = rc == EAI_NONAME || rc == EAI_NODATA || rc == 0 ? "no such host" : vorn::LowerInitial(gai_strerror(rc));
     return vorn::Error::New("listen tcp: lookup " + host + ": " + why);
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> hold(res, &::freeaddrinfo);

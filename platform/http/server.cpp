@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/error/errno_text.hpp"
 #include "platform/http/listen.hpp"
 #include "platform/http/session.hpp"
 #include "platform/http/socket_conn.hpp"
@@ -58,7 +59,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
       int r = ::poll(fds, 2, -1);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return vorn::Error::New(std::string("accept tcp ") + addr + ": poll: " + std::strerror(errno));
+      if (r < 0) return vorn::Error::New(std::string("accept tcp ") + addr + ": poll: " + vorn::ErrnoText(errno));
       if (fds[1].revents) return {};
       int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
@@ -71,12 +72,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
           // than end the server (and spin on the still-pending connection).
           backoff = backoff.count() == 0 ? std::chrono::milliseconds(5)
                                          : std::min(backoff * 2, std::chrono::milliseconds(1000));
-          log::Printf("http: accept error: %s; retrying in %lldms", std::strerror(e),
+          log::Printf("http: accept error: %s; retrying in %lldms", vorn::ErrnoText(e).c_str(),
                       static_cast<long long>(backoff.count()));
           std::this_thread::sleep_for(backoff);
           continue;
         }
-        return vorn::Error::New("accept tcp " + addr + ": " + std::strerror(e));
+        return vorn::Error::New("accept tcp " + addr + ": " + vorn::ErrnoText(e));
       }
       backoff = std::chrono::milliseconds(0);
       int one = 1;
@@ -99,7 +100,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     try {
       std::thread([self, fd] { self->serve(fd); }).detach();
     } catch (const std::system_error& e) {
-      log::Printf("http: cannot start a connection thread: %s", e.what());
+      log::Printf("http: cannot start a connection thread: %s", vorn::LowerInitial(e.what()).c_str());
       forget(fd);
       ::close(fd);
       finished();
@@ -154,7 +155,7 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
   impl->router = std::move(router);
   impl->options = options;
   if (::pipe2(impl->wake, O_CLOEXEC) != 0) {
-    return vorn::Error::New(std::string("listen tcp ") + addr + ": pipe: " + std::strerror(errno));
+    return vorn::Error::New(std::string("listen tcp ") + addr + ": pipe: " + vorn::ErrnoText(errno));
   }
   return impl;
 }

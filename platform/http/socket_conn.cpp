@@ -12,6 +12,8 @@
 
 #include <boost/asio/error.hpp>
 
+#include "platform/error/errno_text.hpp"
+
 namespace vorn::http {
 
 namespace {
@@ -92,10 +94,10 @@ Result<size_t> socketConn::read(char* buf, size_t n) {
     ssize_t r = ::recv(fd_, buf, n, 0);
     if (r >= 0) return static_cast<size_t>(r);
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(std::strerror(errno));
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(vorn::ErrnoText(errno));
     // close() shuts the socket down, which wakes this poll; no timeout is needed.
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return vorn::Error::New(std::strerror(errno));
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return vorn::Error::New(vorn::ErrnoText(errno));
   }
 }
 
@@ -109,10 +111,10 @@ vorn::Error socketConn::write(std::string_view data, std::chrono::milliseconds t
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(std::strerror(errno));
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(vorn::ErrnoText(errno));
     int ready = waitFor(fd_, POLLOUT, deadline);
     if (ready == 0) return vorn::Error::New("i/o timeout");
-    if (ready < 0) return vorn::Error::New(std::strerror(errno));
+    if (ready < 0) return vorn::Error::New(vorn::ErrnoText(errno));
   }
   return {};
 }

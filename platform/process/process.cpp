@@ -14,6 +14,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"
 
 extern char** environ;
@@ -21,16 +22,6 @@ extern char** environ;
 namespace vorn::process {
 
 namespace {
-
-// Error text for an errno, in lower case as the rest of our messages ("no such file or
-// directory"), without depending on the locale.
-std::string errnoText(int err) {
-  char buf[256];
-  const char* s = strerror_r(err, buf, sizeof buf);
-  std::string text = s ? s : "unknown error";
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 std::string signalName(int sig) {
   switch (sig) {
@@ -117,7 +108,7 @@ RunResult run(const Command& c, Capture capture) {
   if (!c.dir.empty()) {
     struct stat st;
     if (stat(c.dir.c_str(), &st) != 0) {
-      result.error = Error::New("chdir " + c.dir + ": " + errnoText(errno));
+      result.error = Error::New("chdir " + c.dir + ": " + vorn::ErrnoText(errno));
       return result;
     }
   }
@@ -134,7 +125,7 @@ RunResult run(const Command& c, Capture capture) {
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    result.error = Error::New("pipe: " + errnoText(errno));
+    result.error = Error::New("pipe: " + vorn::ErrnoText(errno));
     return result;
   }
   Fd readEnd(pipeFds[0]);
@@ -142,7 +133,7 @@ RunResult run(const Command& c, Capture capture) {
   Fd devNullIn(open("/dev/null", O_RDONLY | O_CLOEXEC));
   Fd devNullOut(open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (devNullIn.fd < 0 || devNullOut.fd < 0) {
-    result.error = Error::New("open /dev/null: " + errnoText(errno));
+    result.error = Error::New("open /dev/null: " + vorn::ErrnoText(errno));
     return result;
   }
 
@@ -174,7 +165,7 @@ RunResult run(const Command& c, Capture capture) {
   pid_t pid;
   int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
   if (rc != 0) {
-    result.error = Error::New("fork/exec " + path + ": " + errnoText(rc));
+    result.error = Error::New("fork/exec " + path + ": " + vorn::ErrnoText(rc));
     return result;
   }
   // Only the child may hold the write end now, so the read below ends when the child (and
@@ -194,7 +185,7 @@ RunResult run(const Command& c, Capture capture) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      result.error = Error::New("wait: " + errnoText(errno));
+      result.error = Error::New("wait: " + vorn::ErrnoText(errno));
       return result;
     }
   }
