@@ -22,6 +22,17 @@ Config withDefaults(Config cfg) {
   return cfg;
 }
 
+std::string listenURL(const std::string& addr) {
+  // An empty host, or one that stands for every interface, is not a place a browser can go;
+  // this machine's own name is.
+  const size_t colon = addr.rfind(':');
+  const std::string host = colon == std::string::npos ? addr : addr.substr(0, colon);
+  if (host.empty() || host == "0.0.0.0" || host == "[::]") {
+    return "http://localhost" + (colon == std::string::npos ? std::string() : addr.substr(colon));
+  }
+  return "http://" + addr;
+}
+
 std::string bracketList(const std::vector<std::string>& items) {
   std::string out = "[";
   for (size_t i = 0; i < items.size(); i++) {
@@ -63,7 +74,7 @@ Error Serve(Config cfg) {
   if (cfg.Handle) cfg.Handle(*router);
   router->handle("/", rootHandler(cfg));
 
-  vorn::log::Print("serving " + vorn::flag::Quote(cfg.Dir) + " on http://localhost" + cfg.Addr);
+  vorn::log::Print("serving " + vorn::flag::Quote(cfg.Dir) + " on " + listenURL(cfg.Addr));
   return vorn::http::ListenAndServe(cfg.Addr, router);
 }
 

@@ -11,8 +11,8 @@
 //   4. "POST /rsc", the server-component endpoint.
 //   5. Handle, when present, adds the application's routes.
 //   6. "/" is the page handler (see root_handler.hpp).
-//   7. "serving \"./wwwroot\" on http://localhost:8085" is logged, and plain HTTP is served on
-//      Addr until listening fails.
+//   7. "serving \"./wwwroot\" on http://localhost:8085" is logged (the URL is listenURL(Addr)),
+//      and plain HTTP is served on Addr until listening fails.
 // Build, shim and rebuild failures are logged and serving goes on; only the listener's
 // failure comes back.
 #pragma once
@@ -31,6 +31,13 @@ vorn::Error Serve(Config cfg);
 
 // `cfg` with the two defaults applied.
 Config withDefaults(Config cfg);
+
+// The address a browser can open for listen address `addr`: "http://" and the address, with
+// "localhost" for a host that is empty or stands for every interface.
+//   listenURL(":8085") == "http://localhost:8085"
+//   listenURL("127.0.0.1:9000") == "http://127.0.0.1:9000"
+//   listenURL("0.0.0.0:9000") == "http://localhost:9000"
+std::string listenURL(const std::string& addr);
 
 // The list as "[a b c]", as the start-up line shows it.
 std::string bracketList(const std::vector<std::string>& items);

@@ -59,6 +59,22 @@ TEST(Serve, Defaults) {
   EXPECT_EQ(bracketList({"app", "wasm", "../../../rsc"}), "[app wasm ../../../rsc]");
 }
 
+TEST(Serve, ListenURLIsOneABrowserCanOpen) {
+  struct Case {
+    const char* addr;
+    const char* want;
+  } cases[] = {
+      {":8085", "http://localhost:8085"},
+      {"127.0.0.1:9000", "http://127.0.0.1:9000"},
+      {"localhost:9000", "http://localhost:9000"},
+      {"dev.example:80", "http://dev.example:80"},
+      {"[::1]:9000", "http://[::1]:9000"},
+      {"0.0.0.0:9000", "http://localhost:9000"},  // every interface: this machine is one
+      {"[::]:9000", "http://localhost:9000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listenURL(c.addr), c.want) << c.addr;
+}
+
 TEST(Serve, ReturnsTheListenError) {
   TakenPort taken;
   int handled = 0;
@@ -72,7 +88,7 @@ TEST(Serve, ReturnsTheListenError) {
   EXPECT_EQ(handled, 1);
   // One line, after the date and time.
   ASSERT_GT(log.size(), 20u);
-  EXPECT_EQ(log.substr(20), "serving \"./wwwroot\" on http://localhost" + cfg.Addr + "\n");
+  EXPECT_EQ(log.substr(20), "serving \"./wwwroot\" on http://" + cfg.Addr + "\n");
 }
 
 TEST(Serve, ApplicationRoutesBesideThePageHandler) {

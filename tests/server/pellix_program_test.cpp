@@ -261,7 +261,30 @@ TEST(PellixProgram, ServesFilesAndTheDocument) {
 
   p.stop();
   EXPECT_EQ(logEntries(p.stderrText()),
-            std::vector<std::string>{"serving \"./wwwroot\" on http://localhost" + addr});
+            std::vector<std::string>{"serving \"./wwwroot\" on http://" + addr});
+}
+
+// The start-up line names a URL that reaches the server, whichever form the address takes.
+TEST(PellixProgram, StartupLineNamesAURLThatOpens) {
+  AppTree t;
+  const std::string port = std::to_string(freePort());
+  struct Case {
+    std::string addr;
+    std::string url;
+  } cases[] = {
+      {":" + port, "http://localhost:" + port},
+      {"127.0.0.1:" + port, "http://127.0.0.1:" + port},
+      {"localhost:" + port, "http://localhost:" + port},
+      {"0.0.0.0:" + port, "http://localhost:" + port},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.addr);
+    Running p(kPellix, {"-watch=false", "-addr=" + c.addr}, t.app, vorn::process::Environ());
+    ASSERT_TRUE(p.ready(std::stoi(port))) << p.stderrText();
+    EXPECT_EQ(get(std::stoi(port), "/").status, 200);
+    p.stop();
+    EXPECT_EQ(logEntries(p.stderrText()), std::vector<std::string>{"serving \"./wwwroot\" on " + c.url});
+  }
 }
 
 TEST(PellixProgram, PortTakenEndsWithStatusOne) {
@@ -281,7 +304,7 @@ TEST(PellixProgram, PortTakenEndsWithStatusOne) {
   EXPECT_EQ(r.error.message(), "exit status 1");
   auto entries = logEntries(r.output);
   ASSERT_EQ(entries.size(), 2u) << r.output;
-  EXPECT_EQ(entries[0], "serving \"./wwwroot\" on http://localhost" + addr);
+  EXPECT_EQ(entries[0], "serving \"./wwwroot\" on http://" + addr);
   EXPECT_NE(entries[1].find("address already in use"), std::string::npos) << entries[1];
   EXPECT_EQ(entries[1].find('\n'), std::string::npos) << entries[1];
 }
@@ -394,7 +417,7 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   const std::vector<std::string> want = {
       "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
       "../../../wasmruntime ../../../rsc])",
-      "serving \"./wwwroot\" on http://localhost" + addr,
+      "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
       "change detected, rebuilding\xe2\x80\xa6",
@@ -424,10 +447,10 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   p.stop();
   auto entries = logEntries(p.stderrText());
   ASSERT_EQ(entries.size(), 4u) << p.stderrText();
-  EXPECT_EQ(entries[0].rfind("warning: could not stage wasm_exec.js: ", 0), 0u) << entries[0];
+  EXPECT_EQ(entries[0], "warning: could not stage wasm_exec.js: file does not exist");
   EXPECT_EQ(entries[1], "initial build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error");
   EXPECT_EQ(entries[2].rfind("hot reload enabled (watching [", 0), 0u);
-  EXPECT_EQ(entries[3], "serving \"./wwwroot\" on http://localhost" + addr);
+  EXPECT_EQ(entries[3], "serving \"./wwwroot\" on http://" + addr);
 }
 
 }  // namespace
