@@ -20,10 +20,11 @@ Node AccordionItem(AccordionItemProps p, Nodes children) {
   Mod click = On("click", [disabled = p.Disabled, f = std::move(p.OnToggle)] {
     if (!disabled && f) f();
   });
-  // The open item both switches to the up chevron and rotates it; a disabled one shows none.
-  Node chevron = p.Disabled ? Node()
-                            : Span(Attr("class", accordionIconCls(p.IsOpen)),
-                                   Icon(p.IsOpen ? "chevron-up" : "chevron-down", 18, ""));
+  // Every item draws the down chevron, and the open one turns it half a turn to point up. An
+  // up chevron that is also turned would point down again, like a closed item's. Keeping one
+  // icon also lets the wrapper's transition animate the turn when the item opens or closes.
+  // A disabled item shows no chevron.
+  Node chevron = p.Disabled ? Node() : Span(Attr("class", accordionIconCls(p.IsOpen)), Icon("chevron-down", 18, ""));
   Node trigger = El(
       "button", Attr("type", "button"),
       Attr("class",

@@ -28,7 +28,7 @@ struct AccordionItemData {
   bool Disabled = false;
 };
 
-// The chevron wrapper's class, rotated when open.
+// The chevron wrapper's class, rotated when open: the down chevron then points up.
 std::string accordionIconCls(bool open);
 
 // An item: the title bar and, when open and enabled, the children as its body.

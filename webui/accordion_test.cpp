@@ -36,10 +36,10 @@ TEST(WebuiAccordion, ItemGolden) {
     std::string want;
   };
   const Case cases[] = {
-      {"open: up chevron, rotated, body", AccordionItem({.IsOpen = true, .Title = "Q"}, {Text("A")}),
+      {"open: down chevron turned up, body", AccordionItem({.IsOpen = true, .Title = "Q"}, {Text("A")}),
        itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger + "\" type=\"button\">"
        "<span class=\"ui-accordion-title flex-1\">Q</span><span class=\"" + iconCls + " rotate-180\">" + svg18 +
-       iconRegistry().at("chevron-up").content + "</svg></span></button>"
+       iconRegistry().at("chevron-down").content + "</svg></span></button>"
        "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\">A</div></div>"},
       {"closed: down chevron, no body", AccordionItem({.Title = "Q"}, {Text("A")}),
        itemOpen + "<button aria-expanded=\"false\" class=\"" + trigger + "\" type=\"button\">"
@@ -75,7 +75,7 @@ TEST(WebuiAccordion, SingleAccordion) {
   EXPECT_EQ(RenderHTML(n->Children[1]),
             itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger + "\" type=\"button\">"
             "<span class=\"ui-accordion-title flex-1\">One</span><span class=\"" + iconCls + " rotate-180\">" + svg18 +
-            iconRegistry().at("chevron-up").content + "</svg></span></button>"
+            iconRegistry().at("chevron-down").content + "</svg></span></button>"
             "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\"><p>o</p></div></div>");
 
   auto buttons = testtree::all(n, "button");

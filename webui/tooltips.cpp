@@ -47,9 +47,12 @@ Node Tooltip(TooltipProps p, Nodes children) {
   // over "absolute" in the stylesheet (it is generated later) and put the hidden bubble into the
   // page flow, under its trigger and pushing it out of line; the arrow needs no "relative"
   // either, since an absolutely positioned bubble is already its containing block.
+  // "w-max": an absolutely positioned box shrinks to the room its containing block leaves it,
+  // and a trigger as narrow as a button left one word per line; the bubble takes its text's
+  // own width instead, up to max-w-80, past which it wraps.
   Node bubble = Div(Attr("role", "tooltip"), Attr("data-floating-content", "true"),
                     Attr("class", cx("absolute z-[110]", placementCls(placement),
-                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80",
+                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg w-max max-w-80",
                                      revealCls(p.Trigger))),
                     std::move(p.Content), Div(Attr("class", arrowCls(placement))));
   // tabindex lets keyboard focus reach the group, which the focus trigger relies on.

@@ -13,7 +13,7 @@ using vdom::RenderHTML;
 using vdom::Text;
 
 // Without the trailing "relative" of the original class list, which overrode "absolute".
-const std::string bubble = "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80";
+const std::string bubble = "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg w-max max-w-80";
 const std::string hover = "invisible opacity-0 transition-opacity group-hover:visible group-hover:opacity-100";
 const std::string focus =
     "invisible opacity-0 transition-opacity group-focus-within:visible group-focus-within:opacity-100";

@@ -129,7 +129,7 @@ TEST(PellixKit, ComponentsGetTheirSettings) {
       "div relative inline-block relative inline-block",
       "div absolute z-50 top-full left-0 mt-1 bg-white rounded-default shadow-lg border border-neutral-200 p-1.5 min-w-48 max-h-96 overflow-y-auto",
       // The tooltip above its trigger, revealed on hover.
-      "div absolute z-[110] bottom-full left-1/2 -translate-x-1/2 mb-2 bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg max-w-80 invisible opacity-0 transition-opacity group-hover:visible group-hover:opacity-100",
+      "div absolute z-[110] bottom-full left-1/2 -translate-x-1/2 mb-2 bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg w-max max-w-80 invisible opacity-0 transition-opacity group-hover:visible group-hover:opacity-100",
       // The modal near the top, medium width.
       "dialog fixed inset-0 z-[100] w-full h-dvh m-0 border-0 bg-transparent flex justify-center max-w-screen max-h-dvh items-start pt-10",
       "div relative bg-white shadow-md text-sm w-full rounded-default max-h-[calc(100dvh_-_5rem)] flex flex-col overflow-hidden max-w-2xl",
