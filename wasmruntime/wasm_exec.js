@@ -13,6 +13,9 @@
 // The shim and the module must agree on the import set, so the shim carries SHIM_VERSION and
 // the module exports the version it was built for; instantiate() refuses a module of another
 // version (or one needing imports this shim lacks) with a VornShimMismatch error.
+//
+// While a client runs, Escape and a click outside close the kit's open menus, and Escape its
+// modal (see "Light dismiss" below).
 "use strict";
 (() => {
   // Keep in step with kShimVersion in wasmruntime/abi.hpp; bump both whenever the import set or
@@ -26,6 +29,50 @@
   const ESUCCESS = 0, EBADF = 8, ENOSYS = 52, ESPIPE = 70;
 
   class VornShimMismatch extends Error {}
+
+  // Light dismiss. The kit's menus and modal are stateless: open is a flag their owner keeps,
+  // and only a click on their own controls reaches the owner. What users expect besides (Escape
+  // closes the open menu, else the top modal; a click outside an open menu closes it) is done
+  // here by clicking the control that already closes each one, found by the markup's own ARIA
+  // roles, so the owner's handler runs as for a real click and the markup stays as it is:
+  //   menu:  <div> <div aria-haspopup="menu">trigger</div> <div role="menu">...</div> </div>
+  //   modal: <dialog open> <div>backdrop</div> <div>panel</div> </dialog>
+  const menuTrigger = (panel) => {
+    const box = panel.parentElement;
+    if (!box) return null;
+    for (const c of box.children) if (c.getAttribute("aria-haspopup") === "menu") return c;
+    return null;
+  };
+  const openMenus = () => [...document.querySelectorAll('[role="menu"]')]
+    .map((panel) => ({ box: panel.parentElement, trigger: menuTrigger(panel) }))
+    .filter((m) => m.trigger);
+
+  // The clicks given here pass through dismissOutside again; while one runs, those are ours
+  // and must not close anything a second time.
+  let dismissing = false;
+  const clickAll = (els) => {
+    dismissing = true;
+    try {
+      for (const el of els) el.click();
+    } finally {
+      dismissing = false;
+    }
+  };
+
+  function dismissOnEscape(ev) {
+    if (ev.key !== "Escape" || ev.defaultPrevented) return;
+    const menus = openMenus();
+    if (menus.length) return clickAll(menus.map((m) => m.trigger));
+    const dialogs = document.querySelectorAll("dialog[open]");
+    const top = dialogs[dialogs.length - 1];
+    if (top && top.firstElementChild) clickAll([top.firstElementChild]);
+  }
+
+  function dismissOutside(ev) {
+    const t = ev.target;
+    if (dismissing || !(t instanceof Node)) return;
+    clickAll(openMenus().filter((m) => !m.box.contains(t)).map((m) => m.trigger));
+  }
 
   class VornRuntime {
     constructor() {
@@ -41,6 +88,8 @@
       this.savedState = null;
       this.outBuf = { 1: "", 2: "" };
       this.onPopState = () => this.call("vorn_popstate");
+      this.onKeyDown = (ev) => dismissOnEscape(ev);
+      this.onOutsideClick = (ev) => dismissOutside(ev);
     }
 
     static get version() { return SHIM_VERSION; }
@@ -76,6 +125,8 @@
       const ex = this.exports;
       ex._initialize();
       addEventListener("popstate", this.onPopState);
+      document.addEventListener("keydown", this.onKeyDown);
+      document.addEventListener("click", this.onOutsideClick, true);
       let ptr = 0, len = 0;
       if (state && state.length) {
         len = state.length;
@@ -92,6 +143,8 @@
       if (!this.dead) this.call("vorn_dispose");
       this.dead = true;
       removeEventListener("popstate", this.onPopState);
+      document.removeEventListener("keydown", this.onKeyDown);
+      document.removeEventListener("click", this.onOutsideClick, true);
       for (const l of this.listeners.values()) l.target.removeEventListener(l.name, l.fn);
       this.listeners.clear();
       for (const t of this.timers.values()) clearTimeout(t);
