@@ -13,6 +13,10 @@
 //   if (!svg) return fallback(svg.error());
 //   use(*svg);
 //
+// The picture keeps its own size (its width and height in pixels, and a viewBox of the same
+// size), and on a page it shrinks to the width of the box it is placed in, height following,
+// rather than being cut off; it never grows past its own size.
+//
 // Every text that reaches the picture (titles, labels, axis names) is escaped for XML, and
 // numbers are written with "." as the decimal point whatever the process locale is. Renders
 // share no mutable state, so any number of threads may render at once. The package is shared
@@ -97,7 +101,8 @@ struct BarChart {
 };
 
 // A pie chart: one slice per value, clockwise from twelve o'clock, each in its own colour and
-// labelled with its label. Slices must not be negative and must sum above zero.
+// labelled with its label; the labels of small neighbouring slices move apart along the rim
+// rather than overlap. Slices must not be negative and must sum above zero.
 struct PieChart {
   std::string Title;
   double TitleFontSize = 0;  // default 16

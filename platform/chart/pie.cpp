@@ -1,10 +1,12 @@
 // The pie chart: slices clockwise from twelve o'clock, each in the next palette colour, with
-// its label outside the rim at the slice's middle angle.
+// its label outside the rim at the slice's middle angle (moved apart from its neighbours where
+// they would overlap; see internal/pie_labels.hpp).
 #include <cmath>
 #include <vector>
 
 #include "platform/chart/chart.hpp"
 #include "platform/chart/internal/canvas.hpp"
+#include "platform/chart/internal/pie_labels.hpp"
 #include "platform/chart/internal/svg.hpp"
 
 namespace vorn::chart {
@@ -55,13 +57,15 @@ Result<std::string> Render(const PieChart& c) {
   begin(out, *canvas);
   Element(out, "g").attr("stroke", "#ffffff").attr("stroke-width", 1.5).attr("stroke-linejoin", "round").open();
   double start = 0;  // fraction of the full turn already drawn
-  std::vector<double> middles(c.Values.size(), -1);
+  std::vector<double> middles;  // of the slices that have an area, and so a label
+  std::vector<size_t> labelled;
   for (size_t i = 0; i < c.Values.size(); i++) {
     const Value& v = c.Values[i];
     const double share = v.Number / total;
     if (share <= 0) continue;  // an empty slice has no area and no place for its label
     const Color fill = v.Style.FillColor.value_or(sliceColor(i, c.Values.size()));
-    middles[i] = start + share / 2;
+    middles.push_back(start + share / 2);
+    labelled.push_back(i);
     if (share >= 1 - 1e-12) {
       // An arc whose ends coincide draws nothing: the whole pie is a circle.
       Element(out, "circle").attr("cx", cx).attr("cy", cy).attr("r", r).paint("fill", fill).close();
@@ -79,18 +83,21 @@ Result<std::string> Render(const PieChart& c) {
   }
   end(out, "g");
 
+  LabelRing ring;
+  ring.cx = cx;
+  ring.cy = cy;
+  ring.radius = r + kLabelGap;
+  ring.fontSize = kLabelSize;
+  ring.top = canvas->top;
+  ring.bottom = canvas->bottom;
+  const std::vector<PieLabel> labels = placePieLabels(middles, ring);
   Element(out, "g").attr("font-size", kLabelSize).paint("fill", kTextColor).open();
-  for (size_t i = 0; i < c.Values.size(); i++) {
-    if (middles[i] < 0) continue;
-    const double a = 2 * kPi * middles[i] - kPi / 2;
-    const double dx = std::cos(a), dy = std::sin(a);
-    // Anchor the text on the side it leaves the rim from, so it grows away from the pie.
-    const char* anchor = dx > 0.3 ? "start" : dx < -0.3 ? "end" : "middle";
+  for (size_t k = 0; k < labels.size(); k++) {
     Element(out, "text")
-        .attr("x", cx + (r + kLabelGap) * dx)
-        .attr("y", cy + (r + kLabelGap) * dy + kLabelSize * 0.35 + dy * kLabelSize * 0.35)
-        .attr("text-anchor", anchor)
-        .text(fitText(c.Values[i].Label, kLabelSize, widest));
+        .attr("x", labels[k].x)
+        .attr("y", labels[k].y)
+        .attr("text-anchor", labels[k].anchor)
+        .text(fitText(c.Values[labelled[k]].Label, kLabelSize, widest));
   }
   end(out, "g");
   finish(out);

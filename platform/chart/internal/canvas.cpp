@@ -75,6 +75,9 @@ void begin(std::string& out, const Canvas& c) {
       .attr("width", c.width)
       .attr("height", c.height)
       .attr("viewBox", "0 0 " + num(c.width) + " " + num(c.height))
+      // Drawn at its own size, but never wider than the box it is placed in: a picture wider than
+      // its column shrinks, its height following the view box's ratio, instead of being cut off.
+      .attr("style", "max-width:100%;height:auto")
       .attr("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
       .open();
   Element(out, "rect").attr("width", c.width).attr("height", c.height).paint("fill", kBackground).close();

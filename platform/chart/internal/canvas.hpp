@@ -62,7 +62,8 @@ struct Canvas {
 Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_t width,
                           int64_t height, const Padding& padding);
 
-// Writes the start of the SVG element, its background and the title.
+// Writes the start of the SVG element (sized, and shrinking to fit its box on a page), its
+// background and the title.
 void begin(std::string& out, const Canvas& c);
 // Writes the end of the SVG element.
 void finish(std::string& out);
