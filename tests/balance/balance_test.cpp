@@ -216,7 +216,7 @@ TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
     ASSERT_EQ(res->status, 200) << res->body;
     vorn::rsc::Response answer;
     auto err = vorn::gob::Decode(res->body, answer);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     ASSERT_EQ(answer.State.size(), 2u);
     EXPECT_EQ(std::string(answer.State[0].begin(), answer.State[0].end()), std::to_string(s.count));
     ASSERT_TRUE(answer.Tree.has_value());

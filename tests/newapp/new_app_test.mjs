@@ -142,4 +142,31 @@ describe("an application made by scripts/new-app", () => {
     await badge("server-counter").filter({ hasText: /^4$/ }).waitFor();
     assert.deepEqual(ourErrors(page), []);
   });
+
+  test("its release build is served by the server alone, without watch mode", async () => {
+    const started = Date.now();
+    const made = spawnSync(path.join(app, "release"), [], { cwd: app, encoding: "utf8", timeout: buildPatience });
+    assert.equal(made.status, 0, `release failed:\n${made.stdout}${made.stderr}`);
+    console.log(`release build: ${((Date.now() - started) / 1000).toFixed(1)} s; ${made.stderr.trim().split("\n").at(-2)}`);
+    const dist = path.join(app, "dist");
+    const devWasm = fs.statSync(path.join(app, "wwwroot/app.wasm")).size;
+    const wasm = fs.statSync(path.join(dist, "wwwroot/app.wasm")).size;
+    assert.ok(wasm <= devWasm, `the release client (${wasm} bytes) is no larger than the dev one (${devWasm})`);
+
+    const released = await startPellix(path.join(dist, "my_shop"), dist);
+    try {
+      const html = await (await fetch(released.url + "/")).text();
+      assert.ok(html.includes("Hello from my_shop") || html.includes("Hello, edited"), "the page is rendered");
+      assert.ok(!html.includes("livereload"), "no live reload without watch mode");
+      const live = await newPage(browser);
+      await live.goto(released.url + "/");
+      await clientStarted(live);
+      await live.locator(".server-counter").getByRole("button", { name: "+", exact: true }).click();
+      await live.locator(".server-counter .badge").filter({ hasText: /^1$/ }).waitFor();
+      assert.deepEqual(ourErrors(live), []);
+      await live.close();
+    } finally {
+      await released.stop();
+    }
+  });
 });

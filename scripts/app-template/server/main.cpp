@@ -53,7 +53,7 @@ std::string document(const std::string& inner) { return documentHead + inner + d
 // step that fails ends it with its own output.
 vorn::wasmdevserver::BuildResult build() {
   auto wasmgen = vorn::wasmdevserver::wasmgenBesideExecutable();
-  if (!wasmgen) return {"", wasmgen.error()};
+  if (!wasmgen.ok()) return {"", wasmgen.error()};
   const vorn::process::Command steps[] = {
       {*wasmgen, {"./app"}},
       {vorn::path::Join(frameworkRoot, "node_modules/.bin/tailwindcss"), {"-i", "css/app.css", "-o", "wwwroot/app.css"}},
@@ -62,7 +62,7 @@ vorn::wasmdevserver::BuildResult build() {
   vorn::process::RunResult last;
   for (const vorn::process::Command& step : steps) {
     last = vorn::process::CombinedOutput(step);
-    if (last.error) break;
+    if (!last.error.ok()) break;
   }
   return {std::move(last.output), std::move(last.error)};
 }
