@@ -232,6 +232,19 @@ for (const width of widths) {
       await dialog.waitFor({ state: "detached" });
 
       assert.equal(await page.getByText(/^Live: /).textContent(), live, "closing changed nothing else");
+
+      // After a hot swap only the new client listens: Escape clicks the trigger once, not twice.
+      await page.evaluate(async () => {
+        const start = await window.__orvikPrepare();
+        window.__orvikDispose();
+        start();
+      });
+      await trigger.click();
+      await menu.waitFor();
+      await page.keyboard.press("Escape");
+      await menu.waitFor({ state: "detached" });
+      await settled();
+      assert.equal(await menu.count(), 0, "the swapped-out client closed nothing a second time");
       assert.deepEqual(ourErrors(page), []);
       await page.close();
     });
