@@ -43,6 +43,31 @@ function saveAtomically(file, content) {
   fs.renameSync(`${file}.saving`, file);
 }
 
+describe("scripts/new-app refuses what it cannot make", () => {
+  test("a folder in use, a taken name, bad usage: a clear error and nothing written", () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-new-app-refused-"));
+    try {
+      fs.writeFileSync(path.join(dir, "keep.txt"), "mine");
+      const cases = [
+        { args: [dir], status: 1, says: "exists and is not empty" },
+        { args: [path.join(dir, "vorn")], status: 1, says: "is taken" },
+        { args: ["--name", "pellix", path.join(dir, "x")], status: 1, says: "is taken" },
+        { args: [], status: 2, says: "usage: scripts/new-app" },
+        { args: ["--nope", path.join(dir, "y")], status: 2, says: "unknown option --nope" },
+        { args: [path.join(dir, "a"), path.join(dir, "b")], status: 2, says: "usage: scripts/new-app" },
+      ];
+      for (const c of cases) {
+        const r = spawnSync(path.join(repoRoot, "scripts/new-app"), c.args, { encoding: "utf8" });
+        assert.equal(r.status, c.status, `${c.args.join(" ")}: ${r.stderr}`);
+        assert.ok(r.stderr.includes(c.says), `${c.args.join(" ")}: ${r.stderr}`);
+      }
+      assert.deepEqual(fs.readdirSync(dir), ["keep.txt"]);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});
+
 describe("an application made by scripts/new-app", () => {
   let app, page, loads = 0;
   const heading = () => page.locator("main h2").first();
