@@ -95,3 +95,22 @@ function(vorn_fuzz name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   file(MAKE_DIRECTORY ${work})
 endfunction()
+
+# vorn_client_pch(target): in the wasm32 build, the target's sources start from a precompiled
+# header of what every page and kit source includes: the standard library headers they use and
+# the vdom headers. Parsing those is most of a page's compile; precompiled, a one-page edit
+# compiles in about a third of the time. Kit and app headers stay out of it on purpose: a header
+# in the precompiled set rebuilds the whole header (about a second) before anything else when it
+# is edited, and a kit header is edited far more often than vdom. The host build, which the
+# tests compile, keeps checking that each source includes what it uses.
+option(VORN_WASM_PCH "precompiled header for the wasm32 client sources" ON)
+function(vorn_client_pch target)
+  if(NOT VORN_WASM OR NOT VORN_WASM_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
+    "${PROJECT_SOURCE_DIR}/vdom/signal.hpp"
+    "${PROJECT_SOURCE_DIR}/vdom/tags.hpp"
+    "${PROJECT_SOURCE_DIR}/vdom/vnode.hpp")
+endfunction()

@@ -1,5 +1,5 @@
 # Toolchain for the browser client: Debian's clang 14 targeting wasm32-wasi, with wasi-libc,
-# libc++ for wasm32 and lld. Used by the "wasm" preset (build/wasm, VORN_WASM=ON).
+# libc++ for wasm32 and lld. Used by the "wasm" and "wasm-release" presets (VORN_WASM=ON).
 #
 # Header search is closed on purpose (-nostdinc plus explicit -isystem): clang's default list
 # also reaches the host's /usr/include, and a header wasi-libc lacks would then be taken from
@@ -19,6 +19,13 @@ find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++ REQUIRED)
 # GNU ar writes archives without a symbol index that wasm-ld can read.
 find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
+# Thin archives with their index written at once: an archive only names its members, so the
+# archive step of a rebuild (one per changed library, always before the link) copies no object
+# bytes and runs no separate ranlib.
+set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcsT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_FINISH "")
+set(CMAKE_CXX_ARCHIVE_FINISH "")
 set(CMAKE_C_COMPILER_TARGET ${VORN_WASM_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${VORN_WASM_TRIPLE})
 
@@ -45,17 +52,30 @@ set(_vorn_common "-fno-exceptions -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${_vorn_c_inc} ${_vorn_common}")
 set(CMAKE_CXX_FLAGS_INIT "${_vorn_cxx_inc} ${_vorn_common} -fno-rtti")
 
-# The wasm preset builds MinSizeRel; -Oz makes app.wasm about a sixth smaller than -Os does.
-# (Link-time optimisation was tried: larger here, and it makes every relink of a hot reload
-# seconds slower.)
-# Cache entries made here come before CMake's own, whose "-Os" would otherwise follow and win.
+# Two builds of the client, one per preset:
+# - "wasm" (build/wasm, build type Debug) is the development build that watch mode rebuilds on
+#   every save. No optimisation and no DWARF: a one-page edit then compiles in about a third of
+#   the -Oz time, and the link stays short. The function names stay in the module's "name"
+#   section, so a trap's stack in the browser names the C++ functions.
+# - "wasm-release" (build/wasm-release, MinSizeRel) is the size-optimised build for release and
+#   for the size figure: -Oz makes app.wasm about a sixth smaller than -Os does, and every symbol
+#   and name is stripped. (Link-time optimisation was tried: larger here, and seconds slower.)
+# Cache entries made here come before CMake's own, whose "-g" and "-Os" would otherwise win.
+set(CMAKE_C_FLAGS_DEBUG "-O0" CACHE STRING "C flags of the wasm32 development build")
+set(CMAKE_CXX_FLAGS_DEBUG "-O0" CACHE STRING "C++ flags of the wasm32 development build")
 set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C flags of the wasm32 MinSizeRel build")
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C++ flags of the wasm32 MinSizeRel build")
+# The development build drops only the DWARF that wasi-libc's prebuilt objects bring along
+# (about 350 KiB, and a tenth of the link); the release build strips names too.
+set(CMAKE_EXE_LINKER_FLAGS_DEBUG "-Wl,--strip-debug" CACHE STRING "link flags of the wasm32 development build")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Wl,--strip-all" CACHE STRING "link flags of the wasm32 MinSizeRel build")
 
-# Size first: drop unused functions and all symbols. The stack goes first and is larger than the
-# default 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it.
+# Both builds drop unused functions (wasm-ld does by default; said here so nobody turns it off:
+# without it the development build's link takes a fifth longer and app.wasm doubles). The stack goes first and is larger than the default
+# 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it (the
+# unoptimised build also needs more of it).
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-Wno-unused-command-line-argument -Wl,--gc-sections -Wl,--strip-all -Wl,--stack-first -Wl,-z,stack-size=262144")
+  "-Wno-unused-command-line-argument -Wl,--gc-sections -Wl,--stack-first -Wl,-z,stack-size=262144")
 
 # Never search the host's libraries or packages.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -49,6 +49,38 @@ const std::string_view liveReloadScript = R"js((function () {
 
   window.__orvikErrorOverlay = { show: show, hide: hide };
 
+  // A fault of the running client (a trap, or an abort) in the same overlay as a failed build:
+  // the error and its stack as plain text, and a way back, since that client reacts no more.
+  // The boot script calls it; the next hot swap's hide() removes it like a build error.
+  function showFault(text) {
+    var el = overlayElement();
+    while (el.firstChild) el.removeChild(el.firstChild);
+
+    var heading = document.createElement("div");
+    heading.style.cssText = "color:#f87171;font-weight:700;font-size:15px;margin-bottom:14px";
+    heading.textContent = "\u26a0  orvik \u2014 client stopped";
+
+    var reload = document.createElement("button");
+    reload.type = "button";
+    reload.textContent = "Reload page";
+    reload.style.cssText =
+      "margin:0 0 14px;padding:4px 12px;border:1px solid #71717a;border-radius:6px;" +
+      "background:#27272a;color:#e4e4e7;font:inherit;cursor:pointer";
+    reload.onclick = function () {
+      location.reload();
+    };
+
+    var body = document.createElement("pre");
+    body.style.cssText = "margin:0;white-space:pre-wrap;word-break:break-word";
+    body.textContent = text === undefined || text === null || text === "" ? "(no details)" : String(text);
+
+    el.appendChild(heading);
+    el.appendChild(reload);
+    el.appendChild(body);
+  }
+
+  window.__orvikShowFault = showFault;
+
   function fullReload(err) {
     if (err !== undefined) console.error(err);
     location.reload();

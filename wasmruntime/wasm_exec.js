@@ -90,6 +90,9 @@
       this.onPopState = () => this.call("vorn_popstate");
       this.onKeyDown = (ev) => dismissOnEscape(ev);
       this.onOutsideClick = (ev) => dismissOutside(ev);
+      // Called as onFault(export name, error) after a fault stopped the instance (the boot
+      // script shows it to the developer); optional.
+      this.onFault = null;
     }
 
     static get version() { return SHIM_VERSION; }
@@ -168,6 +171,13 @@
       } catch (err) {
         this.dead = true;
         console.error(`vorn: the client stopped after a fault in ${name}:`, err);
+        if (typeof this.onFault === "function") {
+          try {
+            this.onFault(name, err);
+          } catch (reportErr) {
+            console.error(reportErr);
+          }
+        }
         return undefined;
       }
     }

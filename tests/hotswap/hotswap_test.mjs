@@ -3,6 +3,9 @@
 // headless Chromium on "/". Editing a page source must reach the open page as a hot swap (no
 // page load, signals kept); breaking the build must show the compiler's message in the overlay
 // while the old client stays live; fixing it must remove the overlay, again keeping the state.
+// A new utility class and an edit of the entry stylesheet must reach the page with the swap,
+// without a moment unstyled; a failed link must leave the last good app.wasm served; a trap in a
+// handler must show in the overlay with the function's name.
 //
 //   node tests/hotswap/hotswap_test.mjs <pellix binary> [cmake]
 //
@@ -11,6 +14,7 @@
 // Nothing here asserts on time; the save-to-swap times are printed for the reader.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -38,7 +42,9 @@ const rootPrefix = "vorn-hotswap-";
 const ownerFile = ".vorn-owner-pid";
 
 const pageSource = "cmd/examples/pellix/app/pages.cpp";
+const entryStylesheet = "cmd/examples/pellix/css/app.css";
 const homeHeading = "Home — component composition";
+const plusHandler = ".OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }";
 
 function alive(pid) {
   try {
@@ -124,6 +130,24 @@ function watchForTexts() {
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
 }
 
+// Before the page's scripts: counts how often a stylesheet link left the document while no
+// other loaded stylesheet was in force (a flash of unstyled content).
+function watchStylesheets() {
+  window.__sheetRemovals = 0;
+  window.__unstyledGaps = 0;
+  const styled = () => [...document.querySelectorAll('link[rel="stylesheet"]')]
+    .some((l) => l.sheet && l.sheet.cssRules.length > 0);
+  new MutationObserver((records) => {
+    for (const r of records) {
+      for (const n of r.removedNodes) {
+        if (n.nodeName !== "LINK") continue;
+        window.__sheetRemovals++;
+        if (!styled()) window.__unstyledGaps++;
+      }
+    }
+  }).observe(document.head, { childList: true });
+}
+
 // Replaces a file in one step, as many editors save: a poll must never see it half written (a
 // truncated page source would be one more, differently failing, build in the middle of a step).
 // The temporary name does not end in ".cpp", so the watch ignores it.
@@ -174,6 +198,23 @@ describe("hot swap in watch mode", () => {
     }, { t: text, savedAt, framesBefore });
   }
 
+  // Writes `file` and waits until a new client runs (a swap without a text to look for).
+  async function editAndSwap(file, content) {
+    const old = await page.evaluateHandle(() => window.__vornRuntime);
+    const savedAt = Date.now();
+    saveAtomically(file, content);
+    await page.waitForFunction((o) => window.__vornRuntime !== o && window.__vornRuntime.exports, old,
+      { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    return Date.now() - savedAt;
+  }
+
+  const overlayHolds = (text) => page.waitForFunction(
+    (t) => document.querySelector("#__orvik_error pre")?.textContent.includes(t), text, { timeout: rebuildPatience })
+    .catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+
+  const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
+  const servedClient = async () => sha256(Buffer.from(await (await fetch(`${server.url}/app.wasm`)).arrayBuffer()));
+
   const withHeading = (text) => {
     assert.ok(original.includes(`"${homeHeading}"`), `${pageSource} still holds the home heading "${homeHeading}"`);
     return original.replace(`"${homeHeading}"`, `"${text}"`);
@@ -194,6 +235,7 @@ describe("hot swap in watch mode", () => {
     await clientStarted(page);
     await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
     await page.evaluate(watchForTexts);
+    await page.evaluate(watchStylesheets);
   });
 
   after(async () => {
@@ -273,5 +315,78 @@ describe("hot swap in watch mode", () => {
     assert.ok(log.includes("build failed"), `the failed build was logged${serverLog()}`);
     assert.ok(log.lastIndexOf("rebuild ok") > log.lastIndexOf("build failed"), `the last build was good${serverLog()}`);
     assert.deepEqual(ourErrors(page), []);
+  });
+
+  test("a new utility class arrives with the swap, without a moment unstyled, counters kept", async () => {
+    const before = await page.evaluate(() => window.__sheetRemovals);
+    const probe = () => page.locator("main h2 .hotswap-probe");
+    const source = withHeading(`Home — swapped ${process.pid}-2`).replace(
+      `Text("Home — swapped ${process.pid}-2")`,
+      `Span(Attr("class", "hotswap-probe tracking-[0.321em]"), Text("Home — swapped ${process.pid}-2"))`);
+    await editAndSwap(path.join(root, pageSource), source);
+    await probe().waitFor();
+    // 0.321em of the 24-pixel heading; the class did not exist in the stylesheet before the edit.
+    await page.waitForFunction(() =>
+      getComputedStyle(document.querySelector("main h2 .hotswap-probe")).letterSpacing === "7.704px");
+    assert.equal(await badge("Apples").textContent(), "5");
+    const sheets = await page.evaluate(() => ({
+      removals: window.__sheetRemovals,
+      gaps: window.__unstyledGaps,
+      links: document.querySelectorAll('link[rel="stylesheet"]').length,
+    }));
+    assert.ok(sheets.removals > before, "the old stylesheet was replaced");
+    assert.equal(sheets.gaps, 0, "a stylesheet was in force at every moment");
+    assert.equal(sheets.links, 1, "one stylesheet link remains");
+  });
+
+  test("an edit of the entry stylesheet is swapped in, counters kept", async () => {
+    const file = path.join(root, entryStylesheet);
+    const css = fs.readFileSync(file, "utf8");
+    assert.ok(css.includes("--radius-default: 0.5rem;"), `${entryStylesheet} still sets --radius-default`);
+    const radius = () => page.locator(".counter").first().evaluate((el) => getComputedStyle(el).borderTopLeftRadius);
+    assert.equal(await radius(), "8px");
+    await editAndSwap(file, css.replace("--radius-default: 0.5rem;", "--radius-default: 0.75rem;"));
+    await page.waitForFunction(() => getComputedStyle(document.querySelector(".counter")).borderTopLeftRadius === "12px");
+    assert.equal(await badge("Apples").textContent(), "5");
+    assert.equal(await page.evaluate(() => window.__unstyledGaps), 0);
+  });
+
+  test("a failed link keeps the last good app.wasm served", async () => {
+    const good = await servedClient();
+    const loadsBefore = loads;
+    // Compiles, but cannot link: a declared function that nothing defines.
+    const unlinkable = `${fs.readFileSync(source, "utf8")}\nvoid hotswapUndefined();\nint hotswapLinkProbe = (hotswapUndefined(), 0);\n`;
+    saveAtomically(source, unlinkable);
+    await overlayHolds("undefined symbol");
+    assert.match(await page.locator("#__orvik_error pre").textContent(), /hotswapUndefined/);
+    assert.equal(await servedClient(), good, "the served client is the one from before the failed link");
+    // A page loaded now still gets a working client.
+    const fresh = await newPage(browser);
+    await fresh.goto(server.url + "/");
+    await clientStarted(fresh);
+    await fresh.close();
+    assert.equal(loads, loadsBefore, "no navigation happened");
+  });
+
+  test("a trap in a handler shows in the overlay with the function's name, and the page offers a reload", async () => {
+    const text = `Home — swapped ${process.pid}-3`;
+    const trapping = withHeading(text)
+      .replace(plusHandler, ".OnClick = [count] { hotswapFault(count->Get()); }")
+      .replace("Node Counter(", "[[gnu::noinline]] void hotswapFault(int64_t n) {\n  if (n >= 0) __builtin_trap();\n}\n\nNode Counter(");
+    assert.ok(trapping.includes("hotswapFault(count->Get())"), `${pageSource} still has the counter's "+" handler`);
+    timings.push(await editAndAwait(trapping, text));
+    await overlay().waitFor({ state: "detached" });
+
+    await page.locator(".counter", { hasText: "Apples" }).getByRole("button", { name: "+", exact: true }).click();
+    await page.waitForFunction(() => document.querySelector("#__orvik_error pre")?.textContent.includes("hotswapFault"));
+    const shown = await overlay().evaluate((el) => ({ heading: el.firstChild.textContent, output: el.querySelector("pre").textContent }));
+    assert.equal(shown.heading, "⚠  orvik — client stopped");
+    assert.match(shown.output, /vorn_event/, "it names the export the fault happened in");
+    assert.match(shown.output, /RuntimeError/);
+
+    const loadsBefore = loads;
+    await Promise.all([page.waitForEvent("load"), overlay().getByRole("button", { name: "Reload page" }).click()]);
+    assert.equal(loads, loadsBefore + 1, "the button reloads the page");
+    await clientStarted(page);
   });
 });

@@ -192,6 +192,30 @@ step("the overlay API is published and hide removes it", async ({ page }) => {
   assert.deepEqual(r, { keys: "hide,show", gone: true, text: "from the api", after: null });
 });
 
+step("a client fault takes the same overlay, as text, with a reload button; a build error replaces it", async ({ page, port }) => {
+  await open(page, port, "/");
+  const fault = "RuntimeError: unreachable\n    at app::f() <b>x</b>";
+  const shown = await page.evaluate((text) => {
+    window.__orvikShowFault(text);
+    return [...document.querySelectorAll("#__orvik_error")].map((el) => ({
+      parts: [...el.children].map((c) => [c.tagName, c.textContent]),
+      markup: el.querySelectorAll("*").length,
+    }));
+  }, fault);
+  assert.deepEqual(shown, [{
+    parts: [["DIV", "\u26a0  orvik \u2014 client stopped"], ["BUTTON", "Reload page"], ["PRE", fault]],
+    markup: 3,
+  }]);
+  await reloadsOn(page, () => page.click("#__orvik_error button"));
+
+  await open(page, port, "/");
+  await page.evaluate(() => window.__orvikShowFault(""));
+  assert.equal((await overlay(page)).parts[2][1], "(no details)");
+  await broadcast(port, errorMsg("a later build error"));
+  await waitForOverlayText(page, "a later build error");
+  assert.equal((await overlay(page)).parts[0][1], HEADING);
+});
+
 step("reload without a client reloads the whole page", async ({ page, port }) => {
   await reloadsOn(page, () => broadcast(port, JSON.stringify({ type: "reload" })));
 });
