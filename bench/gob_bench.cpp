@@ -102,7 +102,7 @@ bool measure(const char* name, const T& value, double seconds, bool first) {
   bool ok = true;
   double dec = vorn::bench::BestRate(seconds / 4, [&] {
     T out;
-    if (vorn::gob::Decode(stream, out)) ok = false;
+    if (vorn::gob::Decode(stream, out).failed()) ok = false;
   });
   if (!ok) {
     fprintf(stderr, "gob_bench: decoding our own %s stream failed\n", name);

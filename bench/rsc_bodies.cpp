@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   std::string body = vorn::gob::Encode(first);
   vorn::rsc::Answer a = vorn::rsc::answer(body);
   vorn::rsc::Response resp;
-  if (a.kind != vorn::rsc::Answer::Kind::Ok || vorn::gob::Decode(a.body, resp) || !resp.Tree) {
+  if (a.kind != vorn::rsc::Answer::Kind::Ok || vorn::gob::Decode(a.body, resp).failed() || !resp.Tree) {
     fprintf(stderr, "rsc_bodies: the first render of ServerCounter failed\n");
     return 1;
   }

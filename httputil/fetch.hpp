@@ -7,7 +7,7 @@
 //
 //   vorn::httputil::FetchGob<std::vector<Quote>>("/api/quotes",
 //       [quotes, failed](std::vector<Quote> q, vorn::Error err) {
-//         if (err) failed->Set(err.message()); else quotes->Set(std::move(q));
+//         if (err.failed()) failed->Set(err.message()); else quotes->Set(std::move(q));
 //       });
 //
 // Callbacks of different fetches may run at the same time as each other and as the code that
@@ -62,7 +62,7 @@ void fetchInto(std::string url, FetchCallback<T> callback, DecodeFunc<T> decode)
     // Calling an empty function would throw on a background thread, where nothing catches it.
     if (!callback) return;
     T target{};
-    if (err) {
+    if (err.failed()) {
       callback(std::move(target), std::move(err));
       return;
     }

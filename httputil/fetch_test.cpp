@@ -62,12 +62,12 @@ struct Calls {
   }
   httputil::FetchCallback<std::vector<Quote>> quotes(std::string label) {
     return [this, label](std::vector<Quote> q, Error err) {
-      add({label, err.message(), bool(err), std::this_thread::get_id(), std::move(q), {}});
+      add({label, err.message(), err.failed(), std::this_thread::get_id(), std::move(q), {}});
     };
   }
   httputil::FetchCallback<repoInfo> repo(std::string label) {
     return [this, label](repoInfo r, Error err) {
-      add({label, err.message(), bool(err), std::this_thread::get_id(), {}, std::move(r)});
+      add({label, err.message(), err.failed(), std::this_thread::get_id(), {}, std::move(r)});
     };
   }
 };

@@ -47,7 +47,7 @@ struct running {
       vorn::httputil::RespondGob(w, 202, std::vector<Quote>{});
     });
     auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (!s) throw std::runtime_error(s.error().message());
+    if (s.failed()) throw std::runtime_error(s.error().message());
     server = std::move(*s);
     port = server->port();
   }
@@ -67,7 +67,7 @@ TEST(RespondGob, SendsStatusContentTypeAndAFreshStream) {
     EXPECT_EQ(res->header("Content-Type"), "application/gob") << c.path;
     std::vector<Quote> got = {{"stale", "entry"}};
     auto err = vorn::gob::Decode(res->body, got);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     EXPECT_EQ(got, c.want) << c.path;
   }
 }
@@ -99,7 +99,7 @@ TEST(RespondGob, FetchGobDecodesTheBodyIntoEqualRecords) {
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::minutes(2), [&] { return arrived; }));
   }
   vorn::httputil::clientTransport() = nullptr;
-  EXPECT_FALSE(gotErr) << gotErr.message();
+  EXPECT_TRUE(gotErr.ok()) << gotErr.message();
   EXPECT_EQ(got, quotes);
 }
 

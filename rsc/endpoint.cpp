@@ -89,7 +89,7 @@ Answer answer(std::string_view body) {
   // Component code may throw, and decoding and encoding allocate: nothing escapes to the
   // caller, and the lock and the collection are already released by the time we get here.
   try {
-    if (auto err = vorn::gob::Decode(body, req); err) return {Answer::Kind::BadRequest, {}};
+    if (auto err = vorn::gob::Decode(body, req); err.failed()) return {Answer::Kind::BadRequest, {}};
     Factory factory = lookup(req.Name);
     if (!factory) return {Answer::Kind::NotFound, {}};
     component = req.Name;

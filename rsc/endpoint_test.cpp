@@ -41,7 +41,7 @@ class Endpoint : public ::testing::Test {
     EXPECT_EQ(a.kind, Answer::Kind::Ok) << req.Name;
     Response r;
     auto err = vorn::gob::Decode(a.body, r);
-    EXPECT_FALSE(err) << err.message();
+    EXPECT_TRUE(err.ok()) << err.message();
     EXPECT_TRUE(r.Tree.has_value());
     return r;
   }

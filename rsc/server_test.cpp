@@ -32,7 +32,7 @@ struct running {
     router->handle("POST /rsc", vorn::rsc::Handler);
     router->handle("/", [](vorn::http::ResponseWriter& w, const vorn::http::Request&) { (void)w.write("page"); });
     auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (!s) throw std::runtime_error(s.error().message());
+    if (s.failed()) throw std::runtime_error(s.error().message());
     server = std::move(*s);
     port = server->port();
   }
@@ -59,7 +59,7 @@ TEST(RscServer, AnswersGobResponsesOverHTTP) {
     EXPECT_EQ(res->header("Content-Type"), "application/octet-stream");
     Response r;
     auto err = vorn::gob::Decode(res->body, r);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     ASSERT_EQ(r.State.size(), 2u);
     EXPECT_EQ(entry(r.State[0]), std::to_string(clicks));
     ASSERT_TRUE(r.Tree);
@@ -114,7 +114,7 @@ TEST(RscServer, ConcurrentClientsEachKeepTheirOwnState) {
         if (!c.send(postRequest(vorn::gob::Encode(req)))) return void(failures[i] = "send");
         auto res = c.read();
         if (!res || res->status != 200) return void(failures[i] = "status");
-        if (vorn::gob::Decode(res->body, r)) return void(failures[i] = "decode");
+        if (vorn::gob::Decode(res->body, r).failed()) return void(failures[i] = "decode");
         req = Request{.Kind = "event", .Name = "Counter", .State = r.State, .NodeID = node, .Event = "click"};
       }
       finalCount[i] = entry(r.State.at(0));

@@ -81,14 +81,14 @@ class Signal final : public internal::signalState {
   // empty, malformed, wrongly shaped, too deep or too large entry leaves the value untouched.
   void restoreFrom(std::string_view bytes) override {
     T next = v;
-    if (json::Decode(bytes, next)) return;
+    if (json::Decode(bytes, next).failed()) return;
     v = std::move(next);
   }
   // Encoding cannot fail for the value types in use; if it ever did the entry would be empty,
   // which restores as "keep the initial value".
   std::string snapshot() const override {
     std::string out;
-    if (json::Append(out, v)) return std::string();
+    if (json::Append(out, v).failed()) return std::string();
     return out;
   }
 

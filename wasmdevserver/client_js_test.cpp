@@ -15,7 +15,7 @@ TEST(ServeClientJS, SameScriptForEveryRequest) {
   auto router = std::make_shared<vorn::http::Router>();
   router->handle("/livereload.js", serveClientJS);
   auto server = vorn::http::Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server) << server.error().message();
+  ASSERT_TRUE(server.ok()) << server.error().message();
   const int port = (*server)->port();
 
   const std::string requests[] = {

@@ -64,7 +64,7 @@ void hub::broadcast(const std::string& message) {
   // each send is bounded by the frame time limit, which bounds how long this can block.
   std::lock_guard<std::mutex> lock(mu_);
   for (auto it = clients_.begin(); it != clients_.end();) {
-    if (Error err = it->first->sendText(message)) {
+    if (Error err = it->first->sendText(message); err.failed()) {
       it->first->close();
       it = clients_.erase(it);
     } else {
@@ -88,7 +88,7 @@ void readUntilEOF(std::weak_ptr<hub> owner, std::shared_ptr<wsConn> client) {
   char buf[4096];
   for (;;) {
     auto n = client->conn().read(buf, sizeof buf);
-    if (!n || *n == 0) break;
+    if (n.failed() || *n == 0) break;
   }
   client->close();
   if (auto h = owner.lock()) h->remove(client);
@@ -121,7 +121,7 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
       "Sec-WebSocket-Accept: ";
   answer += acceptKey(r.headers.get("Sec-WebSocket-Key"));
   answer += "\r\n\r\n";
-  if (Error err = raw->write(answer, sendTimeout_)) {
+  if (Error err = raw->write(answer, sendTimeout_); err.failed()) {
     raw->close();
     return;
   }

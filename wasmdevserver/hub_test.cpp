@@ -30,7 +30,7 @@ struct HubServer {
     router->handle("/livereload", [h = h](vorn::http::ResponseWriter& w,
                                           const vorn::http::Request& r) { h->serveWS(w, r); });
     auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (!s) {
+    if (s.failed()) {
       ADD_FAILURE() << "server: " << s.error().message();
       return;
     }

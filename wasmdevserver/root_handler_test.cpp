@@ -127,7 +127,7 @@ struct PageServer {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("/", rootHandler(std::move(cfg)));
     auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (!s) {
+    if (s.failed()) {
       ADD_FAILURE() << "server: " << s.error().message();
       return;
     }

@@ -48,13 +48,13 @@ Error Serve(Config cfg) {
   std::shared_ptr<hub> h = newHub();
 
   if (cfg.Watch) {
-    if (Error err = ensureShim(cfg.Dir)) {
+    if (Error err = ensureShim(cfg.Dir); err.failed()) {
       vorn::log::Print("warning: could not stage wasm_exec.js: " + err.message());
     }
     // Before listening, so the first page a browser gets already has a client to load.
     if (cfg.Build) {
       BuildResult r = cfg.Build();
-      if (r.error) {
+      if (r.error.failed()) {
         vorn::log::Print("initial build failed: " + r.error.message() + "\n" + r.output);
         h->setError(r.output);
       }

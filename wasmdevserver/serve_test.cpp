@@ -83,7 +83,7 @@ TEST(Serve, ReturnsTheListenError) {
   cfg.Handle = [&](vorn::http::Router&) { handled++; };
   Error err;
   std::string log = CaptureStderr([&] { err = Serve(cfg); });
-  ASSERT_TRUE(err);
+  ASSERT_TRUE(err.failed());
   EXPECT_NE(err.message().find("address already in use"), std::string::npos) << err.message();
   EXPECT_EQ(handled, 1);
   // One line, after the date and time.

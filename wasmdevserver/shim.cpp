@@ -57,7 +57,7 @@ Error mkdirAll(const std::string& dir) {
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
   size_t slash = parent.rfind('/');
   if (slash != std::string::npos && slash > 0) {
-    if (Error err = mkdirAll(parent.substr(0, slash))) return err;
+    VORN_TRY(mkdirAll(parent.substr(0, slash)));
   }
   if (::mkdir(dir.c_str(), 0755) != 0) {
     int err = errno;
@@ -102,7 +102,7 @@ Result<std::string> wasmgenBesideExecutable() {
 
 Error ensureShim(const std::string& dir) {
   auto tool = wasmgenBesideExecutable();
-  if (!tool) return tool.error();
+  VORN_TRY(tool);
   return ensureShimFrom(dir, *tool);
 }
 
@@ -114,7 +114,7 @@ Error ensureShimFrom(const std::string& dir, const std::string& wasmgen) {
   if (::lstat(target.c_str(), &st) == 0) return Error();
 
   auto run = vorn::process::Output({wasmgen, {"--root"}});
-  if (run.error) return run.error;
+  VORN_TRY(run.error);
   const std::string root = trimSpace(run.output);
 
   // An empty answer must not turn into a path relative to whatever directory we run in.
@@ -122,9 +122,9 @@ Error ensureShimFrom(const std::string& dir, const std::string& wasmgen) {
     const std::string candidate =
         vorn::path::Join(vorn::path::Join(root, "wasmruntime"), "wasm_exec.js");
     auto content = readWhole(candidate);
-    if (content) {
+    if (content.ok()) {
       if (!dir.empty()) {
-        if (Error err = mkdirAll(dir)) return err;
+        VORN_TRY(mkdirAll(dir));
       }
       return writeNew(target, *content);
     }

@@ -60,7 +60,7 @@ class Shim : public ::testing::Test {
 
 TEST_F(Shim, CopiesFromTheRootTheToolNames) {
   const std::string web = tmp + "/site/deep/wwwroot";  // parents are created
-  ASSERT_FALSE(ensureShimFrom(web, tool("  \n" + root + "\n\t")));  // output is trimmed
+  ASSERT_TRUE(ensureShimFrom(web, tool("  \n" + root + "\n\t")).ok());  // output is trimmed
   EXPECT_EQ(slurp(web + "/wasm_exec.js"), shim);
   struct stat st;
   ASSERT_EQ(::stat((web + "/wasm_exec.js").c_str(), &st), 0);
@@ -74,14 +74,14 @@ TEST_F(Shim, ExistingEntryIsNeverReplaced) {
   ASSERT_EQ(::mkdir(web.c_str(), 0755), 0);
   spit(web + "/wasm_exec.js", "// from an older build\n");
   // The tool is not even asked: it does not exist.
-  EXPECT_FALSE(ensureShimFrom(web, tmp + "/no-such-tool"));
+  EXPECT_TRUE(ensureShimFrom(web, tmp + "/no-such-tool").ok());
   EXPECT_EQ(slurp(web + "/wasm_exec.js"), "// from an older build\n");
 
   // A dangling link counts as present; nothing is written through it.
   const std::string web2 = tmp + "/web2";
   ASSERT_EQ(::mkdir(web2.c_str(), 0755), 0);
   ASSERT_EQ(::symlink((tmp + "/elsewhere.js").c_str(), (web2 + "/wasm_exec.js").c_str()), 0);
-  EXPECT_FALSE(ensureShimFrom(web2, tool(root)));
+  EXPECT_TRUE(ensureShimFrom(web2, tool(root)).ok());
   EXPECT_FALSE(exists(tmp + "/elsewhere.js"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(Shim, FailuresLeaveNoFile) {
     SCOPED_TRACE(c.name);
     const std::string web = tmp + "/web-" + std::to_string(&c - cases);
     Error err = ensureShimFrom(web, c.tool);
-    ASSERT_TRUE(err);
+    ASSERT_TRUE(err.failed());
     EXPECT_FALSE(err.message().empty());
     EXPECT_EQ(err.message().rfind(c.wantPrefix, 0), 0u) << err.message();
     EXPECT_FALSE(exists(web));  // not even the directory
@@ -125,7 +125,7 @@ TEST_F(Shim, SystemErrorsReadInLowerCase) {
 
 TEST_F(Shim, FindsTheToolBesideTheExecutable) {
   auto path = wasmgenBesideExecutable();
-  ASSERT_TRUE(path) << path.error().message();
+  ASSERT_TRUE(path.ok()) << path.error().message();
   char exe[4096];
   ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   ASSERT_GT(n, 0);

@@ -25,7 +25,7 @@ bool watcher::poll() {
   hub_->broadcast(buildingMessage);
   if (!cfg_.Build) return true;
   BuildResult r = cfg_.Build();
-  if (r.error) {
+  if (r.error.failed()) {
     vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
     hub_->setError(r.output);
   } else {

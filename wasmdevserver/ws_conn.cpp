@@ -29,14 +29,14 @@ Error wsConn::sendText(std::string_view message) {
   const auto deadline = clock::now() + sendTimeout_;
 
   Error err = conn_->write(frameHeader(message.size()), sendTimeout_);
-  if (!err && !message.empty()) {
+  if (err.ok() && !message.empty()) {
     // The payload gets what is left of the frame's budget, so a client that drains slowly
     // cannot stretch one frame to twice the limit.
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
     if (left < std::chrono::milliseconds(1)) left = std::chrono::milliseconds(1);
     err = conn_->write(message, left);
   }
-  if (err) conn_->close();
+  if (err.failed()) conn_->close();
   return err;
 }
 

@@ -29,7 +29,7 @@ const char* reason(int32_t status) {
 }  // namespace
 
 Result<std::string> successBody(const std::string& what, Result<FetchResponse> r) {
-  if (!r) return r.error();
+  VORN_TRY(r);
   if (r->Status < 200 || r->Status > 299)
     return Error::New(what + ": " + std::to_string(r->Status) + reason(r->Status));
   return std::move(r->Body);
@@ -40,7 +40,7 @@ void InstallTransports() {
   httputil::clientTransport() = [](const std::string& url, httputil::TransportDone done) {
     Fetch({.Method = "GET", .URL = url}, [url, done = std::move(done)](Result<FetchResponse> r) {
       auto body = successBody("GET " + url, std::move(r));
-      if (body)
+      if (body.ok())
         done(std::move(*body), Error());
       else
         done(std::string(), body.error());

@@ -172,13 +172,13 @@ Error ParseDirectives(const std::string& file, std::string_view text, Directives
     std::vector<std::string_view> args(w.begin() + 1, w.end());
     if (kind == "page") {
       PageDirective p;
-      if (auto err = parsePage(file, line, args, p)) return err;
-      if (auto err = readDefinition(file, lines, i + 1, line, p.def)) return err;
+      VORN_TRY(parsePage(file, line, args, p));
+      VORN_TRY(readDefinition(file, lines, i + 1, line, p.def));
       out.pages.push_back(std::move(p));
     } else if (kind == "server") {
       ServerDirective s;
-      if (auto err = parseServer(file, line, args, s)) return err;
-      if (auto err = readDefinition(file, lines, i + 1, line, s.def)) return err;
+      VORN_TRY(parseServer(file, line, args, s));
+      VORN_TRY(readDefinition(file, lines, i + 1, line, s.def));
       out.servers.push_back(std::move(s));
     } else {
       return at(file, line, "unknown directive \"vorn:" + kind + "\" (known: vorn:page, vorn:server)");

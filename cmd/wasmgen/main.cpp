@@ -74,7 +74,7 @@ Result<std::vector<source>> readSources(const std::string& dir) {
   std::vector<source> out;
   for (const auto& rel : rels) {
     auto text = readFile(fs::path(dir) / rel);
-    if (!text) return text.error();
+    VORN_TRY(text);
     out.push_back({rel, std::move(*text)});
   }
   return out;
@@ -110,7 +110,7 @@ Result<std::string> includeDir(const std::string& dir, const std::vector<source>
 // Writes content unless the file already holds it; through a temporary file and a rename, so
 // a compiler never reads half a file.
 Error writeIfChanged(const fs::path& p, const std::string& content) {
-  if (auto old = readFile(p); old && *old == content) return Error();
+  if (auto old = readFile(p); old.ok() && *old == content) return Error();
   fs::path tmp = p;
   tmp += ".tmp" + std::to_string(getpid());
   {
@@ -131,14 +131,14 @@ Error writeIfChanged(const fs::path& p, const std::string& content) {
 
 Error run(const std::string& dir) {
   auto sources = readSources(dir);
-  if (!sources) return sources.error();
+  VORN_TRY(sources);
   vorn::wasmgen::Directives d;
   for (const auto& s : *sources)
-    if (auto err = vorn::wasmgen::ParseDirectives(vorn::path::Join(dir, s.rel), s.text, d)) return err;
-  if (auto err = vorn::wasmgen::Finish(d)) return err;
+    VORN_TRY(vorn::wasmgen::ParseDirectives(vorn::path::Join(dir, s.rel), s.text, d));
+  VORN_TRY(vorn::wasmgen::Finish(d));
   auto inc = includeDir(dir, *sources);
-  if (!inc) return inc.error();
-  if (auto err = writeIfChanged(fs::path(dir) / kRoutesFile, vorn::wasmgen::RoutesFile(d, *inc))) return err;
+  VORN_TRY(inc);
+  VORN_TRY(writeIfChanged(fs::path(dir) / kRoutesFile, vorn::wasmgen::RoutesFile(d, *inc)));
   return writeIfChanged(fs::path(dir) / kServerFile, vorn::wasmgen::ServerFile(d, *inc));
 }
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: wasmgen <app folder>\n       wasmgen --root\n");
     return 2;
   }
-  if (auto err = run(argv[1])) {
+  if (auto err = run(argv[1]); err.failed()) {
     std::fprintf(stderr, "%s\n", err.message().c_str());
     return 1;
   }

@@ -55,7 +55,7 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
   for (auto f : generated) fs::last_write_time(app / f, old);
 
   auto r = wasmgen({app.string()});
-  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
   for (auto f : generated) {
     EXPECT_EQ(slurp(app / f), slurp(realApp / f)) << f << " is not what wasmgen writes";
     EXPECT_EQ(fs::last_write_time(app / f), old) << f << " was rewritten although it was current";
@@ -63,14 +63,14 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
 
   for (auto f : generated) fs::remove(app / f);
   r = wasmgen({app.string()});
-  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
   for (auto f : generated) ASSERT_EQ(slurp(app / f), slurp(realApp / f)) << f << " differs when written afresh";
 
   // The real folder, as the dev server's build runs it: current, so untouched.
   std::vector<fs::file_time_type> before;
   for (auto f : generated) before.push_back(fs::last_write_time(realApp / f));
   r = wasmgen({realApp.string()});
-  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
   for (size_t i = 0; i < 2; i++) EXPECT_EQ(fs::last_write_time(realApp / generated[i]), before[i]);
 }
 
@@ -90,7 +90,7 @@ TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
        "PageRender First(\n"
        "    Deps d) {}\n");
   auto r = wasmgen({app.string()});
-  ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
 
   std::string routes = slurp(app / "routes.gen.cpp");
   EXPECT_NE(routes.find("#include \"demo/app/layouts.hpp\""), std::string::npos) << routes;
@@ -177,7 +177,7 @@ TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {
 
 TEST(WasmgenTest, RootAndUsage) {
   auto r = wasmgen({"--root"});
-  ASSERT_FALSE(r.error) << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.output;
   EXPECT_EQ(r.output, std::string(VORN_ROOT) + "\n");
   EXPECT_EQ(wasmgen({}).error.message(), "exit status 2");
   EXPECT_EQ(wasmgen({"-x"}).error.message(), "exit status 2");

@@ -27,10 +27,10 @@ Result<std::string> Render(const BarChart& c) {
     lo = std::fmin(lo, v.Number);
     hi = std::fmax(hi, v.Number);
   }
-  if (Error e = checkSize(c.BarWidth, "bar width")) return e;
-  if (Error e = checkSize(c.BarSpacing, "bar spacing")) return e;
+  VORN_TRY(checkSize(c.BarWidth, "bar width"));
+  VORN_TRY(checkSize(c.BarSpacing, "bar spacing"));
   auto canvas = makeCanvas(c.Title, c.TitleFontSize, c.Width, c.Height, c.Background);
-  if (!canvas) return canvas.error();
+  VORN_TRY(canvas);
 
   Plot p;
   p.top = canvas->top + (c.HideValues ? 0 : kLabelSize + kValueGap);
@@ -38,7 +38,7 @@ Result<std::string> Render(const BarChart& c) {
   if (!(p.bottom > p.top)) return Error::New("chart: no room to draw: the picture is too low");
   const int budget = tickBudget(p.bottom - p.top, 28);
   auto scale = c.YAxis.Range ? fixedScale(*c.YAxis.Range, budget, "y axis") : autoScale(lo, hi, budget);
-  if (!scale) return scale.error();
+  VORN_TRY(scale);
   p.y = scale->range;
   p.left = canvas->left + yAxisRoom(*scale, c.YAxis.Name);
   p.right = canvas->right;

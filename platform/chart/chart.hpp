@@ -10,7 +10,7 @@
 //   c.Height = 320;
 //   c.Bars = {{"Mon", 42}, {"Tue", 17}};  // {Label, Number}
 //   auto svg = vorn::chart::Render(c);
-//   if (!svg) return fallback(svg.error());
+//   if (svg.failed()) return fallback(svg.error());
 //   use(*svg);
 //
 // The picture keeps its own size (its width and height in pixels, and a viewBox of the same

@@ -39,7 +39,7 @@ Result<std::string> Render(const PieChart& c) {
   if (!std::isfinite(total)) return Error::New("chart: pie values sum to more than can be drawn");
   if (!(total > 0)) return Error::New("chart: pie values do not sum above zero");
   auto canvas = makeCanvas(c.Title, c.TitleFontSize, c.Width, c.Height, c.Background);
-  if (!canvas) return canvas.error();
+  VORN_TRY(canvas);
 
   // Labels go outside the rim, so the radius leaves room for the widest one on each side; but
   // a long label must not shrink the pie to nothing, so past a quarter of the width it is cut.

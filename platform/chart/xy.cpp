@@ -31,12 +31,12 @@ Result<std::string> Render(const XYChart& c) {
       ylo = std::fmin(ylo, s.Y[i]), yhi = std::fmax(yhi, s.Y[i]);
     }
     points += s.X.size();
-    if (Error e = checkSize(s.Style.StrokeWidth, "line width")) return e;
-    if (Error e = checkSize(s.Style.DotWidth, "dot width")) return e;
+    VORN_TRY(checkSize(s.Style.StrokeWidth, "line width"));
+    VORN_TRY(checkSize(s.Style.DotWidth, "dot width"));
   }
   if (points == 0) return Error::New("chart: XY chart has no values");
   auto canvas = makeCanvas(c.Title, c.TitleFontSize, c.Width, c.Height, c.Background);
-  if (!canvas) return canvas.error();
+  VORN_TRY(canvas);
 
   Plot p;
   p.top = canvas->top;
@@ -44,13 +44,13 @@ Result<std::string> Render(const XYChart& c) {
   if (!(p.bottom > p.top)) return Error::New("chart: no room to draw: the picture is too low");
   const int yBudget = tickBudget(p.bottom - p.top, 28);
   auto yScale = c.YAxis.Range ? fixedScale(*c.YAxis.Range, yBudget, "y axis") : autoScale(ylo, yhi, yBudget);
-  if (!yScale) return yScale.error();
+  VORN_TRY(yScale);
   p.left = canvas->left + yAxisRoom(*yScale, c.YAxis.Name);
   p.right = canvas->right - kRightRoom;
   if (!(p.right > p.left)) return Error::New("chart: no room to draw: the picture is too narrow");
   const int xBudget = tickBudget(p.right - p.left, 80);
   auto xScale = c.XAxis.Range ? fixedScale(*c.XAxis.Range, xBudget, "x axis") : autoScale(xlo, xhi, xBudget);
-  if (!xScale) return xScale.error();
+  VORN_TRY(xScale);
   p.x = xScale->range;
   p.y = yScale->range;
 

@@ -4,12 +4,17 @@
 // error. Neither throws; both are cheap to move. Every package returns these across its
 // boundary instead of throwing, so the browser-shared packages build without exceptions.
 //
+// Both read the same way: `ok()` on success, `failed()` on failure. Neither converts to bool,
+// because an error that is "true" next to a result that is "true" makes call sites read
+// backwards; asking by name keeps `if (w.write(...).failed()) return;` unambiguous.
+//
 //   vorn::Result<int> parsePort(std::string_view s);
 //   auto port = parsePort("80");
-//   if (!port) return port.error();
+//   VORN_TRY(port);          // returns port's error from the enclosing function
 //   use(*port);
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,9 +28,8 @@ class [[nodiscard]] Error {
   // An error with this message. An empty message is still an error.
   static Error New(std::string message) { return Error(std::move(message)); }
 
-  // True when this is an error.
-  explicit operator bool() const { return failed_; }
   bool ok() const { return !failed_; }
+  bool failed() const { return failed_; }
   const std::string& message() const { return message_; }
 
   friend bool operator==(const Error& a, const Error& b) {
@@ -42,11 +46,12 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}
-  // `error` must be an error; a "no error" Error here is a programming mistake.
-  Result(Error error) : v_(std::move(error)) {}
+  // `error` must be an error: a Result built from "no error" would hold neither a value nor a
+  // failure, so debug builds stop here.
+  Result(Error error) : v_(std::move(error)) { assert(std::get<1>(v_).failed() && "Result built from no error"); }
 
   bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
+  bool failed() const { return !ok(); }
 
   T& value() & { return std::get<0>(v_); }
   const T& value() const& { return std::get<0>(v_); }
@@ -63,4 +68,28 @@ class [[nodiscard]] Result {
   std::variant<T, Error> v_;
 };
 
+namespace detail {
+inline const Error& errorOf(const Error& e) { return e; }
+template <class T>
+Error errorOf(const Result<T>& r) {
+  return r.error();
+}
+}  // namespace detail
+
 }  // namespace vorn
+
+// VORN_TRY(x): when `x` (an Error or a Result, evaluated once) failed, return its error from
+// the enclosing function, which returns an Error or any Result. The one short form for
+// "if this failed, pass the failure up"; it needs no exceptions.
+//
+//   vorn::Error save(const Doc& d) {
+//     VORN_TRY(writeFile(path, d.text));
+//     auto n = count(d);
+//     VORN_TRY(n);
+//     ...
+//   }
+#define VORN_TRY(x)                                                                     \
+  do {                                                                                  \
+    if (auto&& vorn_try_value_ = (x); vorn_try_value_.failed())                         \
+      return ::vorn::detail::errorOf(vorn_try_value_);                                  \
+  } while (0)

@@ -27,7 +27,7 @@ std::string describeWire(const WireTypes& types, int64_t id) {
 }
 
 bool DecodeContext::mismatch(int64_t wireId, const std::string& target) {
-  if (!err) err = Error::New("gob: type mismatch: " + describeWire(types, wireId) + " sent for " + target);
+  if (err.ok()) err = Error::New("gob: type mismatch: " + describeWire(types, wireId) + " sent for " + target);
   return false;
 }
 

@@ -47,7 +47,7 @@ struct DecodeContext {
   Error err;
 
   bool fail(const char* what) {
-    if (!err) err = Error::New(std::string("gob: ") + what);
+    if (err.ok()) err = Error::New(std::string("gob: ") + what);
     return false;
   }
   bool mismatch(int64_t wireId, const std::string& target);
@@ -64,7 +64,7 @@ struct CompatContext {
   Error err;
 
   bool fail(std::string what) {
-    if (!err) err = Error::New("gob: " + what);
+    if (err.ok()) err = Error::New("gob: " + what);
     return false;
   }
 };
@@ -405,7 +405,7 @@ template <class T>
 Error checkTarget(const WireTypes& types, int64_t id) {
   CompatContext c{types, {}, Error()};
   if (!Codec<T>::compatible(c, id, 0)) {
-    if (c.err) return c.err;
+    VORN_TRY(c.err);
     return Error::New("gob: decoding into local type " + Codec<T>::name() + ", received remote type " +
                       describeWire(types, id));
   }

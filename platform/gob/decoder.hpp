@@ -15,7 +15,7 @@
 // and bytes left in a value's message after the value are dropped.
 //
 //   std::vector<Quote> quotes;
-//   if (auto err = vorn::gob::Decoder(body).Decode(quotes); err) return err;
+//   VORN_TRY(vorn::gob::Decoder(body).Decode(quotes));
 #pragma once
 
 #include <cstddef>
@@ -38,8 +38,8 @@ class Decoder {
   Error Decode(T& out) {
     internal::Reader msg;
     int64_t id = 0;
-    if (auto e = nextValue(id, msg); e) return e;
-    if (auto e = internal::checkTarget<T>(types_, id); e) return e;
+    VORN_TRY(nextValue(id, msg));
+    VORN_TRY(internal::checkTarget<T>(types_, id));
     internal::DecodeContext d{msg, in_, types_, Error()};
     if (!internal::Codec<T>::decode(d, id, out, 0)) return d.err;
     // Bytes left in the value's message are dropped, as the reference decoder drops them.

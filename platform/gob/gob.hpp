@@ -4,7 +4,7 @@
 //
 //   std::string body = vorn::gob::Encode(quotes);      // a fresh stream with one value
 //   std::vector<Quote> back;
-//   if (auto err = vorn::gob::Decode(body, back); err) { ... }
+//   if (auto err = vorn::gob::Decode(body, back); err.failed()) { ... }
 //
 // Records describe their fields with vorn::record (platform/record/record.hpp); which C++
 // types map to which gob types is in codec.hpp.

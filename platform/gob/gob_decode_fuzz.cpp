@@ -61,7 +61,7 @@ void decodeAll(std::string_view in) {
   vorn::gob::Decoder d(in);
   for (int i = 0; i < 4; i++) {
     T v{};
-    if (d.Decode(v)) return;
+    if (d.Decode(v).failed()) return;
   }
 }
 

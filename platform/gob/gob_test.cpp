@@ -129,42 +129,42 @@ Response sampleResponse() {
 TEST(GobVectors, ReferenceStreamsDecodeToTheirValues) {
   {
     std::vector<Quote> q;
-    ASSERT_FALSE(vorn::gob::Decode(unhex(quotesHex), q)) << vorn::gob::Decode(unhex(quotesHex), q).message();
+    ASSERT_TRUE(vorn::gob::Decode(unhex(quotesHex), q).ok()) << vorn::gob::Decode(unhex(quotesHex), q).message();
     EXPECT_EQ(q, twoQuotes);
   }
   {
     std::vector<Quote> q = {{"stale", "entry"}};
-    ASSERT_FALSE(vorn::gob::Decode(unhex(quotesEmptyHex), q));
+    ASSERT_TRUE(vorn::gob::Decode(unhex(quotesEmptyHex), q).ok());
     EXPECT_TRUE(q.empty());
   }
   {
     Request r;
-    ASSERT_FALSE(vorn::gob::Decode(unhex(requestEventHex), r));
+    ASSERT_TRUE(vorn::gob::Decode(unhex(requestEventHex), r).ok());
     EXPECT_EQ(r, (Request{.Kind = "event", .Name = "ServerCounter", .State = {B("0"), B("[]")}, .NodeID = 2, .Event = "click"}));
   }
   {
     Request r;
-    ASSERT_FALSE(vorn::gob::Decode(unhex(requestFirstHex), r));
+    ASSERT_TRUE(vorn::gob::Decode(unhex(requestFirstHex), r).ok());
     EXPECT_EQ(r, (Request{.Name = "ServerCounter"}));
   }
   {
     Response r;
-    ASSERT_FALSE(vorn::gob::Decode(unhex(responseHex), r));
+    ASSERT_TRUE(vorn::gob::Decode(unhex(responseHex), r).ok());
     EXPECT_EQ(r, sampleResponse());
   }
   {
     std::string s = unhex(scalarsTwiceHex);
     vorn::gob::Decoder d(s);
     Scalars a, b;
-    ASSERT_FALSE(d.Decode(a));
-    ASSERT_FALSE(d.Decode(b));
+    ASSERT_TRUE(d.Decode(a).ok());
+    ASSERT_TRUE(d.Decode(b).ok());
     EXPECT_TRUE(d.done());
     EXPECT_EQ(a, (Scalars{.B = true, .I = -129, .U = 300, .Fl = 1.5, .S = "é", .By = {0, 255}}));
     EXPECT_EQ(b, (Scalars{.I = int64_t(1) << 40}));
   }
   {
     int64_t v = 0;
-    ASSERT_FALSE(vorn::gob::Decode(unhex("03040003"), v));
+    ASSERT_TRUE(vorn::gob::Decode(unhex("03040003"), v).ok());
     EXPECT_EQ(v, -2);
   }
 }
@@ -211,7 +211,7 @@ template <class T>
 T roundTrip(const T& v) {
   T back{};
   auto err = vorn::gob::Decode(vorn::gob::Encode(v), back);
-  EXPECT_FALSE(err) << err.message();
+  EXPECT_TRUE(err.ok()) << err.message();
   return back;
 }
 
@@ -240,8 +240,8 @@ TEST(GobEncoder, DescribesEachTypeOnceAndSkipsZeroFields) {
   EXPECT_EQ(hex(enc.bytes().substr(first)), "0bff8202fa02000000000000");
   Scalars a, b;
   vorn::gob::Decoder d(enc.bytes());
-  ASSERT_FALSE(d.Decode(a));
-  ASSERT_FALSE(d.Decode(b));
+  ASSERT_TRUE(d.Decode(a).ok());
+  ASSERT_TRUE(d.Decode(b).ok());
   EXPECT_EQ(b.I, int64_t(1) << 40);
   // A zero record sends no fields at all.
   EXPECT_EQ(hex(vorn::gob::Encode(Quote{})).substr(hex(vorn::gob::Encode(Quote{})).size() - 8), "03ff8200");
@@ -281,7 +281,7 @@ TEST(GobDecoder, SkipsFieldsTheTargetLacks) {
   std::vector<QuoteV2> list = {v, v};
   std::vector<Quote> got;
   auto err = vorn::gob::Decode(vorn::gob::Encode(list), got);
-  ASSERT_FALSE(err) << err.message();
+  ASSERT_TRUE(err.ok()) << err.message();
   EXPECT_EQ(got, (std::vector<Quote>{{"A", "T"}, {"A", "T"}}));
 }
 
@@ -307,14 +307,14 @@ TEST(GobDecoder, SkipsInterfaceValuesThatSpanMessages) {
     vorn::gob::Decoder d(in);
     AZ v;
     auto err = d.Decode(v);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     EXPECT_EQ(v.A, "a");
     EXPECT_EQ(v.Z, "z");
     EXPECT_TRUE(d.done());
     // Cut anywhere, the same stream fails cleanly.
     for (size_t n = 0; n < in.size(); n++) {
       AZ cut;
-      EXPECT_TRUE(vorn::gob::Decode(in.substr(0, n), cut)) << n;
+      EXPECT_TRUE(vorn::gob::Decode(in.substr(0, n), cut).failed()) << n;
     }
   }
 }
@@ -330,7 +330,7 @@ TEST(GobDecoder, EveryTruncationOfEveryVectorFails) {
   auto decodesWhole = [](const std::string& in, int values, auto target) {
     vorn::gob::Decoder d(in);
     for (int i = 0; i < values; i++)
-      if (d.Decode(target)) return false;
+      if (d.Decode(target).failed()) return false;
     return true;
   };
   for (const auto& c : cases) {
@@ -386,10 +386,10 @@ TEST(GobDecoder, MalformedInputIsRefused) {
   for (const auto& c : cases) {
     std::vector<Quote> q;
     auto err = vorn::gob::Decode(c.input, q);
-    ASSERT_TRUE(err) << c.what;
+    ASSERT_TRUE(err.failed()) << c.what;
     EXPECT_NE(err.message().find(c.want), std::string::npos) << c.what << ": " << err.message();
     Request r;
-    EXPECT_TRUE(vorn::gob::Decode(c.input, r)) << c.what;
+    EXPECT_TRUE(vorn::gob::Decode(c.input, r).failed()) << c.what;
   }
 }
 
@@ -408,11 +408,11 @@ struct Wide {
 
 TEST(GobDecoder, IntegersOutOfTheTargetRangeFail) {
   Small s;
-  EXPECT_FALSE(vorn::gob::Decode(vorn::gob::Encode(Wide{-128, 65535}), s));
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Wide{-128, 65535}), s).ok());
   EXPECT_EQ(s.I, -128);
   EXPECT_EQ(s.U, 65535);
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Wide{128, 0}), s));
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Wide{0, 65536}), s));
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Wide{128, 0}), s).failed());
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Wide{0, 65536}), s).failed());
 }
 
 struct Holder {
@@ -439,15 +439,15 @@ SNode chain(int depth) {
 
 TEST(GobDecoder, NestingIsBounded) {
   SNode got;
-  EXPECT_FALSE(vorn::gob::Decode(vorn::gob::Encode(chain(90)), got));
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(chain(90)), got).ok());
   EXPECT_EQ(got, chain(90));
   auto err = vorn::gob::Decode(vorn::gob::Encode(chain(5000)), got);
-  ASSERT_TRUE(err);
+  ASSERT_TRUE(err.failed());
   EXPECT_NE(err.message().find("nested too deeply"), std::string::npos);
   // The same bound holds when the deep value is being skipped rather than decoded.
   NameOnly n;
-  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(5000)}), n));
-  EXPECT_FALSE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(50)}), n));
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(5000)}), n).failed());
+  EXPECT_TRUE(vorn::gob::Decode(vorn::gob::Encode(Holder{"h", chain(50)}), n).ok());
   EXPECT_EQ(n.Name, "h");
 }
 
@@ -520,10 +520,10 @@ TEST(GobDecoder, WrongWireTypesFailWhetherOrNotTheFieldIsSent) {
   for (const auto& c : cases) {
     auto err = c.decode(c.stream);
     if (c.want == nullptr) {
-      EXPECT_FALSE(err) << c.what << ": " << err.message();
+      EXPECT_TRUE(err.ok()) << c.what << ": " << err.message();
       continue;
     }
-    ASSERT_TRUE(err) << c.what;
+    ASSERT_TRUE(err.failed()) << c.what;
     EXPECT_NE(err.message().find(c.want), std::string::npos) << c.what << ": " << err.message();
   }
 }
@@ -566,7 +566,7 @@ TEST(GobDecoder, AcceptsWhatTheReferenceDecoderAccepts) {
   {
     Response got;
     auto err = vorn::gob::Decode(stream(r), got);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     EXPECT_EQ(got, nested);
   }
   std::vector<std::string> q = messages(vorn::gob::Encode(Quote{"a", "b"}));
@@ -575,7 +575,7 @@ TEST(GobDecoder, AcceptsWhatTheReferenceDecoderAccepts) {
   {
     Quote got;
     auto err = vorn::gob::Decode(stream(q), got);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     EXPECT_EQ(got, (Quote{"a", "b"}));
   }
   // Junk after the first value; the stream's next value is still read.
@@ -588,8 +588,8 @@ TEST(GobDecoder, AcceptsWhatTheReferenceDecoderAccepts) {
   const std::string in = stream(two);
   vorn::gob::Decoder dec(in);
   std::vector<Quote> first, second;
-  ASSERT_FALSE(dec.Decode(first));
-  ASSERT_FALSE(dec.Decode(second));
+  ASSERT_TRUE(dec.Decode(first).ok());
+  ASSERT_TRUE(dec.Decode(second).ok());
   EXPECT_EQ(first, twoQuotes);
   EXPECT_EQ(second, (std::vector<Quote>{{"c", "d"}}));
 }

@@ -21,7 +21,7 @@ Error readStruct(Reader& r, int count, Fn&& field) {
     if (delta == 0) return Error();
     if (delta > static_cast<uint64_t>(count - 1 - index)) return bad("bad field number in type definition");
     index += static_cast<int64_t>(delta);
-    if (auto e = field(static_cast<int>(index)); e) return e;
+    VORN_TRY(field(static_cast<int>(index)));
   }
 }
 
@@ -60,7 +60,7 @@ Error readFieldList(Reader& r, std::vector<WireField>& fields) {
       if (f == 0) return readString(r, wf.name);
       return readId(r, wf.id);
     });
-    if (e) return e;
+    VORN_TRY(e);
     fields.push_back(std::move(wf));
   }
   return Error();
@@ -120,7 +120,7 @@ Error WireTypes::define(int64_t id, Reader& r) {
         return readStruct(r, 1, [&](int) -> Error { return readCommon(r, t); });
     }
   });
-  if (e) return e;
+  VORN_TRY(e);
   if (kinds != 1) return bad("type definition must describe exactly one kind");
   if (t.kind == WireType::Kind::Array && t.len < 0) return bad("negative array length");
   types_.emplace(id, std::move(t));
@@ -167,7 +167,7 @@ Error WireTypes::validate(int64_t root) {
 
 bool WireTypes::skip(int64_t id, Reader& r, Reader& stream, int depth, Error& err) {
   auto fail = [&](const char* what) {
-    if (!err) err = bad(what);
+    if (err.ok()) err = bad(what);
     return false;
   };
   if (depth > maxDepth) return fail("value nested too deeply");
@@ -197,22 +197,22 @@ bool WireTypes::skip(int64_t id, Reader& r, Reader& stream, int depth, Error& er
       int64_t concrete;
       for (;;) {
         if (r.empty()) {
-          if (auto e = readMessage(stream, r); e) {
-            if (!err) err = e;
+          if (auto e = readMessage(stream, r); e.failed()) {
+            if (err.ok()) err = e;
             return false;
           }
         }
         if (!r.readInt(concrete)) return fail("truncated interface value");
         if (concrete >= 0) break;
         if (concrete == INT64_MIN) return fail("bad type id");
-        if (auto e = define(-concrete, r); e) {
-          if (!err) err = e;
+        if (auto e = define(-concrete, r); e.failed()) {
+          if (err.ok()) err = e;
           return false;
         }
         if (!r.empty() && !r.readUint(u)) return fail("truncated interface value");
       }
-      if (auto e = validate(concrete); e) {
-        if (!err) err = e;
+      if (auto e = validate(concrete); e.failed()) {
+        if (err.ok()) err = e;
         return false;
       }
       if (!r.readUint(u)) return fail("truncated interface value");

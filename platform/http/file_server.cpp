@@ -205,7 +205,7 @@ bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
     ssize_t n = ::pread(fd, buf.data(), want, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    if (w.write(std::string_view(buf.data(), static_cast<size_t>(n)))) return false;
+    if (w.write(std::string_view(buf.data(), static_cast<size_t>(n))).failed()) return false;
     offset += n;
     length -= n;
   }
@@ -303,7 +303,7 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
     copyRange(w, fd, rr.ranges[0].start, rr.ranges[0].length);
   } else {
     for (size_t i = 0; i < rr.ranges.size(); ++i) {
-      if (w.write(partHeads[i])) return;
+      if (w.write(partHeads[i]).failed()) return;
       if (!copyRange(w, fd, rr.ranges[i].start, rr.ranges[i].length)) return;
     }
     (void)w.write("\r\n--" + boundary + "--\r\n");

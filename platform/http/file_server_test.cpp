@@ -77,7 +77,7 @@ class HttpFileServer : public ::testing::Test {
       ServeFile(w, r, root_ + r.path.substr(6));
     });
     auto s = Server::Start("127.0.0.1:0", router_);
-    ASSERT_TRUE(s) << s.error().message();
+    ASSERT_TRUE(s.ok()) << s.error().message();
     server_ = std::move(*s);
   }
 

@@ -90,7 +90,7 @@ Result<int> listenTCP(const std::string& addr) {
       any4.sin_port = any6.sin6_port;
     }
     auto v6 = bindAndListen(addr, reinterpret_cast<sockaddr*>(&any6), sizeof any6, true);
-    if (v6) return v6;
+    if (v6.ok()) return v6;
     int probe = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe >= 0) {
       ::close(probe);

@@ -64,7 +64,7 @@ TEST(HttpReply, BytesOnTheWire) {
     auto router = std::make_shared<Router>();
     router->handle("/", c.handler);
     auto server = Server::Start("127.0.0.1:0", router);
-    ASSERT_TRUE(server);
+    ASSERT_TRUE(server.ok());
     auto res = testing::roundTrip((*server)->port(), c.request);
     ASSERT_TRUE(res);
     EXPECT_EQ(testing::withoutDate(res->raw), c.want);

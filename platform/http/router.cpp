@@ -91,7 +91,7 @@ Router::~Router() = default;
 
 void Router::handle(std::string text, Handler handler) {
   auto parsed = parsePattern(text);
-  if (!parsed) die("invalid pattern \"" + text + "\": " + parsed.error().message());
+  if (parsed.failed()) die("invalid pattern \"" + text + "\": " + parsed.error().message());
   if (!handler) die("nil handler for pattern \"" + text + "\"");
   std::unique_lock lock(impl_->mu);
   auto& byPath = parsed->subtree ? impl_->subtree : impl_->exact;

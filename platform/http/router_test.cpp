@@ -78,7 +78,7 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
   for (bool reversed : {false, true}) {
     auto router = makeRouter(reversed);
     auto server = Server::Start("127.0.0.1:0", router);
-    ASSERT_TRUE(server) << server.error().message();
+    ASSERT_TRUE(server.ok()) << server.error().message();
     for (const tc& c : cases) {
       SCOPED_TRACE(c.method + " " + c.target + (reversed ? " (reversed)" : ""));
       std::string req = c.method + " " + c.target + " HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\n\r\n";
@@ -94,7 +94,7 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
 TEST(HttpRouter, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
   auto router = makeRouter(false);
   auto server = Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server);
+  ASSERT_TRUE(server.ok());
   auto res = roundTrip((*server)->port(), "GET /a%20b/c%3F HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->body, "/ /a b/c?");
@@ -114,7 +114,7 @@ TEST(HttpRouter, WithoutACatchAllUnmatchedPathsGet404) {
   auto router = std::make_shared<Router>();
   router->handle("POST /rsc", [](ResponseWriter& w, const Request&) { (void)w.write("rsc"); });
   auto server = Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server);
+  ASSERT_TRUE(server.ok());
   auto res = roundTrip((*server)->port(), "GET /rsc HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);

@@ -33,7 +33,7 @@ Router& echoRouter() {
       if (!conn) return ErrorReply(w, "hijacking unsupported", 500);
       char buf[64];
       auto n = conn->read(buf, sizeof buf);
-      if (n) (void)conn->write("got:" + std::string(buf, *n), std::chrono::seconds(1));
+      if (n.ok()) (void)conn->write("got:" + std::string(buf, *n), std::chrono::seconds(1));
     });
     return router;
   }();

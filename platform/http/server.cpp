@@ -148,7 +148,7 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
                                            ServerOptions options) {
   if (!router) return vorn::Error::New("vorn/http: nil router");
   auto fd = listenTCP(addr);
-  if (!fd) return fd.error();
+  VORN_TRY(fd);
   auto impl = std::make_shared<Server::Impl>();
   impl->addr = addr;
   impl->listenFd = *fd;
@@ -165,7 +165,7 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
 vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
                      ServerOptions options) {
   auto impl = bind(addr, std::move(router), options);
-  if (!impl) return impl.error();
+  VORN_TRY(impl);
   // Connection threads hold the state themselves, so returning here leaves them to finish.
   return (*impl)->acceptLoop();
 }
@@ -174,12 +174,12 @@ Result<std::unique_ptr<Server>> Server::Start(const std::string& addr,
                                               std::shared_ptr<const Router> router,
                                               ServerOptions options) {
   auto impl = bind(addr, std::move(router), options);
-  if (!impl) return impl.error();
+  VORN_TRY(impl);
   std::unique_ptr<Server> s(new Server());
   s->impl_ = *impl;
   Impl* raw = s->impl_.get();
   s->impl_->acceptor = std::thread([raw] {
-    if (Error err = raw->acceptLoop()) log::Printf("http: %s", err.message().c_str());
+    if (Error err = raw->acceptLoop(); err.failed()) log::Printf("http: %s", err.message().c_str());
   });
   return s;
 }

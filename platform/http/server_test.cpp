@@ -40,7 +40,7 @@ struct running {
   running(std::shared_ptr<Router> r, ServerOptions o = {}) : router(std::move(r)) { start(o); }
   void start(ServerOptions o) {
     auto s = Server::Start("127.0.0.1:0", router, o);
-    if (!s) throw std::runtime_error(s.error().message());
+    if (s.failed()) throw std::runtime_error(s.error().message());
     server = std::move(*s);
     port = server->port();
   }
@@ -260,7 +260,7 @@ TEST(HttpServer, ResponseFraming) {
   router->handle("/declared", [](ResponseWriter& w, const Request&) {
     w.header().set("Content-Length", "10");
     (void)w.write("0123456789");
-    EXPECT_TRUE(w.write("x")) << "writing past the declared length must fail";
+    EXPECT_TRUE(w.write("x").failed()) << "writing past the declared length must fail";
   });
   router->handle("/short", [](ResponseWriter& w, const Request&) {
     w.header().set("Content-Length", "10");
@@ -268,7 +268,7 @@ TEST(HttpServer, ResponseFraming) {
   });
   router->handle("/nocontent", [](ResponseWriter& w, const Request&) {
     w.writeHeader(204);
-    EXPECT_TRUE(w.write("x"));
+    EXPECT_TRUE(w.write("x").failed());
   });
   router->handle("/throws", [](ResponseWriter&, const Request&) { throw std::runtime_error("boom"); });
   running srv(router);
@@ -308,13 +308,13 @@ TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
     auto conn = w.hijack();
     ASSERT_TRUE(conn);
     EXPECT_FALSE(w.hijack()) << "a connection is taken over once";
-    EXPECT_TRUE(w.write("late")) << "the writer is dead after the takeover";
-    EXPECT_FALSE(conn->write("HTTP/1.1 101 Switching Protocols\r\n\r\n", std::chrono::seconds(30)));
+    EXPECT_TRUE(w.write("late").failed()) << "the writer is dead after the takeover";
+    EXPECT_TRUE(conn->write("HTTP/1.1 101 Switching Protocols\r\n\r\n", std::chrono::seconds(30)).ok());
     char buf[5];
     size_t got = 0;
     while (got < sizeof buf) {
       auto n = conn->read(buf + got, sizeof buf - got);
-      ASSERT_TRUE(n && *n > 0);
+      ASSERT_TRUE(n.ok() && *n > 0);
       got += *n;
     }
     EXPECT_EQ(std::string(buf, 5), "early");
@@ -325,7 +325,7 @@ TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
       char b[64];
       for (;;) {
         auto n = conn->read(b, sizeof b);
-        if (!n || *n == 0) break;
+        if (n.failed() || *n == 0) break;
         seen.append(b, *n);
         (void)conn->write("echo:" + std::string(b, *n), std::chrono::seconds(30));
       }
@@ -403,7 +403,7 @@ TEST(HttpServer, ListenAddressesAndErrors) {
   for (const tc& c : failures) {
     SCOPED_TRACE(c.addr);
     auto s = Server::Start(c.addr, router);
-    ASSERT_FALSE(s);
+    ASSERT_TRUE(s.failed());
     EXPECT_NE(s.error().message().find(c.want), std::string::npos) << s.error().message();
   }
   EXPECT_EQ(ListenAndServe("127.0.0.1:" + taken, router).message(),
@@ -412,7 +412,7 @@ TEST(HttpServer, ListenAddressesAndErrors) {
   for (const char* addr : {"localhost:0", ":0", "127.0.0.1:0"}) {
     SCOPED_TRACE(addr);
     auto s = Server::Start(addr, router);
-    ASSERT_TRUE(s) << s.error().message();
+    ASSERT_TRUE(s.ok()) << s.error().message();
     auto res = roundTrip((*s)->port(), "GET /x HTTP/1.1\r\nHost: t\r\n\r\n");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "GET /x ");

@@ -397,7 +397,7 @@ static void serveRequests(transport& t, const Router& router, const ServerOption
     req.remoteAddr = t.remoteAddr();
 
     auto target = splitTarget(req.target);
-    if (!target) {
+    if (target.failed()) {
       protocolError(t, 400, target.error().message());
       return;
     }
@@ -405,7 +405,7 @@ static void serveRequests(transport& t, const Router& router, const ServerOption
     req.rawQuery = target->rawQuery;
     req.host = target->authority.empty() ? req.headers.get("Host") : target->authority;
     auto decoded = unescapePath(req.rawPath);
-    if (!decoded) {
+    if (decoded.failed()) {
       protocolError(t, 400, decoded.error().message());
       return;
     }

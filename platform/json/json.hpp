@@ -11,7 +11,7 @@
 // Decoding is typed: the target's C++ type says what each JSON value must be.
 //
 //   repoInfo r;
-//   if (auto err = vorn::json::Decode(body, r)) show(err.message());
+//   if (auto err = vorn::json::Decode(body, r); err.failed()) show(err.message());
 //
 // Supported value types, both ways: bool; integers (int64_t, uint64_t, ...); float and double;
 // std::string; std::vector<uint8_t> (a Base64 string); std::vector<T>; std::map<std::string, T>
@@ -79,14 +79,14 @@ Error Append(std::string& out, const T& v) {
 template <class T>
 Result<std::string> Encode(const T& v) {
   std::string out;
-  if (auto err = Append(out, v)) return err;
+  VORN_TRY(Append(out, v));
   return out;
 }
 
 template <class T>
 Error Decode(std::string_view text, T& out, const Limits& limits) {
   internal::Parsed doc;
-  if (auto err = doc.parse(text, limits)) return err;
+  VORN_TRY(doc.parse(text, limits));
   internal::decodeState st;
   internal::where root;
   if constexpr (vorn::record::Record<T>) root.root = T::vornName;

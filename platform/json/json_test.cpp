@@ -90,7 +90,7 @@ TEST(AppendString, EscapesEveryClass) {
     EXPECT_EQ(out, "prefix:\"" + c.want + "\"") << c.name;
     // The text parses back to the input, apart from replaced invalid bytes.
     std::string back = "unchanged";
-    ASSERT_FALSE(Decode(String(c.in), back)) << c.name;
+    ASSERT_TRUE(Decode(String(c.in), back).ok()) << c.name;
     std::string fixed;
     internal::appendValidUTF8(fixed, c.in);
     EXPECT_EQ(back, fixed) << c.name;
@@ -149,7 +149,7 @@ TEST(Encode, FloatingPoint) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, c.want) << c.want;
     double back = 42;
-    ASSERT_FALSE(Decode(*r, back)) << c.want;
+    ASSERT_TRUE(Decode(*r, back).ok()) << c.want;
     EXPECT_EQ(back, c.v) << c.want;
   }
   EXPECT_EQ(*Encode(0.1f), "0.1") << "float32 fields use their own shortest form";
@@ -190,7 +190,7 @@ TEST(Decode, MatchesMembersByJSONName) {
   for (const auto& c : cases) {
     repoInfo got;
     Error err = Decode(c.in, got);
-    EXPECT_FALSE(err) << c.name << ": " << err.message();
+    EXPECT_TRUE(err.ok()) << c.name << ": " << err.message();
     EXPECT_EQ(got, c.want) << c.name;
   }
 }
@@ -222,7 +222,7 @@ TEST(Decode, TypeMismatchNamesWhatAndWhere) {
   for (const auto& c : cases) {
     repoInfo got;
     Error err = Decode(c.in, got);
-    ASSERT_TRUE(err) << c.in;
+    ASSERT_TRUE(err.failed()) << c.in;
     EXPECT_EQ(err.message(), c.message);
     EXPECT_EQ(got, c.partial) << c.in;
   }
@@ -250,7 +250,7 @@ TEST(Decode, EveryKindIntoItsType) {
       R"("Blobs":["","/w==","YWJjZGU="],"Attrs":{"a":"1","reset":null},"Maybe":null,)"
       R"("Kids":[{"Name":"k","Kids":[{"Name":"g"}]}]})",
       t);
-  ASSERT_FALSE(err) << err.message();
+  ASSERT_TRUE(err.ok()) << err.message();
   EXPECT_EQ(t.Name, "root");
   EXPECT_EQ(t.Big, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(t.Ratio, -0.5);
@@ -267,11 +267,11 @@ TEST(Decode, EveryKindIntoItsType) {
   auto text = Encode(t);
   ASSERT_TRUE(text.ok());
   tree back;
-  ASSERT_FALSE(Decode(*text, back));
+  ASSERT_TRUE(Decode(*text, back).ok());
   EXPECT_EQ(back, t);
 
   std::vector<std::string> list{"x"};
-  ASSERT_FALSE(Decode("null", list));
+  ASSERT_TRUE(Decode("null", list).ok());
   EXPECT_TRUE(list.empty());
 }
 
@@ -288,20 +288,20 @@ TEST(Decode, NumbersReadExactly) {
   };
   for (const auto& c : doubles) {
     double got = 7;
-    ASSERT_FALSE(Decode(c.in, got)) << c.in;
+    ASSERT_TRUE(Decode(c.in, got).ok()) << c.in;
     EXPECT_EQ(got, c.want) << c.in;
     EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.in;
   }
   int64_t i = 1;
-  ASSERT_FALSE(Decode("-9223372036854775808", i));
+  ASSERT_TRUE(Decode("-9223372036854775808", i).ok());
   EXPECT_EQ(i, std::numeric_limits<int64_t>::min());
-  ASSERT_FALSE(Decode("-0", i));
+  ASSERT_TRUE(Decode("-0", i).ok());
   EXPECT_EQ(i, 0);
   double big = 7;
-  EXPECT_TRUE(Decode("1e400", big)) << "out of the range of a double";
+  EXPECT_TRUE(Decode("1e400", big).failed()) << "out of the range of a double";
   EXPECT_EQ(big, 7);
   float f = 0;
-  EXPECT_TRUE(Decode("1e39", f));
+  EXPECT_TRUE(Decode("1e39", f).failed());
 }
 
 TEST(Decode, RejectsBadTextAndLeavesTheTarget) {
@@ -314,7 +314,7 @@ TEST(Decode, RejectsBadTextAndLeavesTheTarget) {
   for (const auto& in : bad) {
     std::vector<int64_t> v{7};
     Error err = Decode(in, v);
-    EXPECT_TRUE(err) << in;
+    EXPECT_TRUE(err.failed()) << in;
     EXPECT_EQ(err.message().rfind("json: ", 0), 0u) << err.message();
     EXPECT_EQ(v, std::vector<int64_t>{7}) << in;
   }
@@ -332,9 +332,9 @@ TEST(Decode, BoundsDepthAndSize) {
   for (int i = 0; i < 10000; ++i) objects += "{\"Kids\":[";
   for (int i = 0; i < 10000; ++i) objects += "]}";
   tree t;
-  EXPECT_TRUE(Decode(objects, t));
+  EXPECT_TRUE(Decode(objects, t).failed());
   repoInfo r;
-  EXPECT_TRUE(Decode(R"({"x":)" + arrays + "}", r));
+  EXPECT_TRUE(Decode(R"({"x":)" + arrays + "}", r).failed());
 
   // A million levels with a raised limit still parse without recursion.
   const std::string million = std::string(1000000, '[') + std::string(1000000, ']');
@@ -344,16 +344,16 @@ TEST(Decode, BoundsDepthAndSize) {
 
   Limits three{1024, 3};
   std::vector<std::vector<std::vector<int64_t>>> nested;
-  EXPECT_FALSE(Decode("[[[1]]]", nested, three));
+  EXPECT_TRUE(Decode("[[[1]]]", nested, three).ok());
   EXPECT_EQ(nested[0][0][0], 1);
-  EXPECT_TRUE(Decode("[[[[1]]]]", any, three));
+  EXPECT_TRUE(Decode("[[[[1]]]]", any, three).failed());
 
   const std::string big = "\"" + std::string(2000, 'x') + "\"";
   std::string s = "kept";
   EXPECT_EQ(Decode(big, s, Limits{1024, 10}).message(),
             "json: input of 2002 bytes is over the limit of 1024");
   EXPECT_EQ(s, "kept");
-  EXPECT_FALSE(Decode(big, s, Limits{2002, 10}));
+  EXPECT_TRUE(Decode(big, s, Limits{2002, 10}).ok());
   EXPECT_EQ(s.size(), 2000u);
 }
 

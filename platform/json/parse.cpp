@@ -327,7 +327,7 @@ void appendWhere(std::string& out, const where& at) {
 }  // namespace
 
 void mismatch(decodeState& st, const View& v, const char* want, const where& at) {
-  if (st.first) return;
+  if (st.first.failed()) return;
   std::string msg = "json: cannot decode ";
   const Kind k = v.kind();
   msg += kindName(k);

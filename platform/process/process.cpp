@@ -96,7 +96,7 @@ RunResult run(const Command& c, Capture capture) {
   std::string path = c.program;
   if (path.find('/') == std::string::npos) {
     auto found = LookPath(path);
-    if (!found) {
+    if (found.failed()) {
       result.error = found.error();
       return result;
     }

@@ -56,13 +56,13 @@ TEST(Process, CapturesOutput) {
     // No shell of ours ever sees the arguments: "*" is not expanded, spaces do not split.
     Command cmd = sh(script, {"*", "a b", ""});
     auto r = c.combined ? vorn::process::CombinedOutput(cmd) : vorn::process::Output(cmd);
-    EXPECT_FALSE(r.error) << c.name << ": " << r.error.message();
+    EXPECT_TRUE(r.error.ok()) << c.name << ": " << r.error.message();
     EXPECT_EQ(r.output, c.want) << c.name;
   }
 
   // More than a pipe buffer holds: the reader drains while the child writes.
   auto big = vorn::process::CombinedOutput({"/bin/sh", {"-c", "head -c 3000000 /dev/zero"}});
-  EXPECT_FALSE(big.error) << big.error.message();
+  EXPECT_TRUE(big.error.ok()) << big.error.message();
   EXPECT_EQ(big.output.size(), 3000000u);
 }
 
@@ -88,7 +88,7 @@ TEST(Process, EnvironmentAndDirectory) {
     Command cmd = sh("echo \"[$VORN_PROCESS_INHERITED][$A][$B]\"");
     cmd.env = c.env;
     auto r = vorn::process::CombinedOutput(cmd);
-    EXPECT_FALSE(r.error) << c.name << ": " << r.error.message();
+    EXPECT_TRUE(r.error.ok()) << c.name << ": " << r.error.message();
     EXPECT_EQ(r.output, c.want) << c.name;
   }
 
@@ -96,7 +96,7 @@ TEST(Process, EnvironmentAndDirectory) {
   Command pwd = sh("pwd -P; echo \"$PWD\"");
   pwd.dir = dir;
   auto r = vorn::process::CombinedOutput(pwd);
-  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_TRUE(r.error.ok()) << r.error.message();
   EXPECT_EQ(r.output, dir + "\n" + dir + "\n");
 
   // A relative directory, as the stylesheet step's "../../..": PWD names it cleanly, never
@@ -107,13 +107,13 @@ TEST(Process, EnvironmentAndDirectory) {
   pwd.dir = "../..";
   r = vorn::process::CombinedOutput(pwd);
   fs::current_path(savedCwd);
-  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_TRUE(r.error.ok()) << r.error.message();
   EXPECT_EQ(r.output, dir + "\n" + dir + "\n");
 
   // A relative program path is taken from the working directory.
   tmp.file("tool", "#!/bin/sh\necho tool ran in \"$(pwd -P)\"\n", fs::perms::owner_all);
   auto tool = vorn::process::CombinedOutput({"./tool", {}, dir});
-  EXPECT_FALSE(tool.error) << tool.error.message();
+  EXPECT_TRUE(tool.error.ok()) << tool.error.message();
   EXPECT_EQ(tool.output, "tool ran in " + dir + "\n");
 
   EXPECT_EQ(vorn::process::DedupEnv({"A=1", "B=2", "A=3", "odd", "C=", "B=4"}),
@@ -147,7 +147,7 @@ TEST(Process, Failures) {
   };
   for (const Case& c : cases) {
     auto r = vorn::process::CombinedOutput(c.cmd);
-    ASSERT_TRUE(r.error) << c.name;
+    ASSERT_TRUE(r.error.failed()) << c.name;
     EXPECT_EQ(r.error.message(), c.error) << c.name;
     EXPECT_EQ(r.output, c.output) << c.name;
   }
@@ -170,7 +170,7 @@ TEST(Process, ChildStartsClean) {
 
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   close(leaky);
-  EXPECT_FALSE(fds.error) << fds.error.message();
+  EXPECT_TRUE(fds.error.ok()) << fds.error.message();
   EXPECT_EQ(fds.output, "checked\n");
   EXPECT_EQ(term.error.message(), "signal: terminated");
 }
@@ -215,7 +215,7 @@ TEST(Process, LookPath) {
   auto run = vorn::process::CombinedOutput({"vorn-tool"});
   setenv("PATH", savedPath.c_str(), 1);
   fs::current_path(savedCwd);
-  EXPECT_FALSE(run.error) << run.error.message();
+  EXPECT_TRUE(run.error.ok()) << run.error.message();
   EXPECT_EQ(run.output, "found\n");
 }
 

@@ -70,9 +70,9 @@ class remote : public std::enable_shared_from_this<remote> {
   void answered(Result<std::string> body) {
     busy_ = false;
     Response resp;
-    Error err = body ? gob::Decode(*body, resp) : body.error();
-    if (!err && !resp.Tree) err = Error::New("answer without a tree");
-    if (err) {
+    Error err = body.ok() ? gob::Decode(*body, resp) : body.error();
+    if (err.ok() && !resp.Tree) err = Error::New("answer without a tree");
+    if (err.failed()) {
       // A tree already shown stays (and stays usable); the failure goes to the console.
       error_ = err.message();
       std::fprintf(stderr, "rsc: %s: %s\n", name_.c_str(), error_.c_str());

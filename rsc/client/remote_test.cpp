@@ -42,7 +42,7 @@ struct server {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("POST /rsc", vorn::rsc::Handler);
     auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (!s) throw std::runtime_error(s.error().message());
+    if (s.failed()) throw std::runtime_error(s.error().message());
     http = std::move(*s);
   }
 };

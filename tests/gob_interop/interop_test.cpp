@@ -109,7 +109,7 @@ std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& nam
   while (!dec.done()) {
     T v{};
     auto err = dec.Decode(v);
-    if (err) {
+    if (err.failed()) {
       ADD_FAILURE() << name << " value " << fromGob.size() << ": " << err.message();
       return fromGob;
     }
@@ -117,7 +117,7 @@ std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& nam
   }
   std::vector<T> fromJSON;
   auto err = vorn::json::Decode(readFile(dir / (name + ".json")), fromJSON);
-  EXPECT_FALSE(err) << name << ": " << err.message();
+  EXPECT_TRUE(err.ok()) << name << ": " << err.message();
   EXPECT_EQ(fromGob.size(), fromJSON.size()) << name;
   EXPECT_TRUE(fromGob == fromJSON) << name;
   return fromGob;
@@ -125,7 +125,7 @@ std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& nam
 
 TEST_F(GobInterop, WeDecodeTheReferenceEncoder) {
   auto w = peer({"write", dir.string()});
-  ASSERT_FALSE(w.error) << w.error.message() << "\n" << w.output;
+  ASSERT_TRUE(w.error.ok()) << w.error.message() << "\n" << w.output;
 
   expectDecodesLikeJSON<Request>(dir, "request-event");
   expectDecodesLikeJSON<Request>(dir, "request-first");
@@ -165,10 +165,10 @@ void expectPeerReads(GobInterop& t, const fs::path& dir, const std::string& kind
   fs::path file = dir / (name + ".gob");
   writeFile(file, enc.bytes());
   auto r = vorn::process::CombinedOutput({VORN_GOB_PEER, {"read", kind, file.string()}});
-  ASSERT_FALSE(r.error) << name << ": " << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << name << ": " << r.error.message() << "\n" << r.output;
   std::vector<T> back;
   auto err = vorn::json::Decode(r.output, back);
-  ASSERT_FALSE(err) << name << ": " << err.message() << "\n" << r.output;
+  ASSERT_TRUE(err.ok()) << name << ": " << err.message() << "\n" << r.output;
   EXPECT_TRUE(back == values) << name << "\n" << r.output;
 }
 
@@ -369,9 +369,9 @@ TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
     fs::path file = dir / "case.gob";
     writeFile(file, c.stream);
     auto r = peer({"read", c.kind, file.string()});
-    EXPECT_EQ(!r.error, c.ok) << c.what << ": reference decoder: " << r.output;
+    EXPECT_EQ(r.error.ok(), c.ok) << c.what << ": reference decoder: " << r.output;
     auto err = c.decode(c.stream);
-    EXPECT_EQ(!err, c.ok) << c.what << ": " << err.message();
+    EXPECT_EQ(err.ok(), c.ok) << c.what << ": " << err.message();
   }
 }
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   });
 
   auto server = vorn::http::Server::Start(argv[1], router);
-  if (!server) {
+  if (server.failed()) {
     std::fprintf(stderr, "listen: %s\n", server.error().message().c_str());
     return 1;
   }

@@ -218,7 +218,7 @@ TEST(PellixProgram, CommandLine) {
   for (const Case& c : cases) {
     auto r = vorn::process::CombinedOutput({kPellix, c.args});
     std::string where = ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.error ? r.error.message() : "", c.exit ? "exit status " + std::to_string(c.exit) : "")
+    EXPECT_EQ(r.error.failed() ? r.error.message() : "", c.exit ? "exit status " + std::to_string(c.exit) : "")
         << where;
     EXPECT_EQ(r.output, c.error + "Usage of " + kPellix + ":\n" + kUsage) << where;
   }

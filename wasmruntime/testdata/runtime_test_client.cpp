@@ -87,11 +87,11 @@ Node view(const state& s) {
       button("fetch", "fetch", [f = s.fetched, failed = s.fetchError] {
         rt::Fetch({.Method = "POST", .URL = "/echo", .ContentType = "text/plain", .Body = "ping"},
                   [f](vorn::Result<rt::FetchResponse> r) {
-                    f->Set(r ? std::to_string(r->Status) + " " + r->Body : "error " + r.error().message());
+                    f->Set(r.ok() ? std::to_string(r->Status) + " " + r->Body : "error " + r.error().message());
                   });
         // A URL that fetch() refuses outright: no response, so an error.
         rt::Fetch({.URL = "http://:bad"}, [e = failed](vorn::Result<rt::FetchResponse> r) {
-          e->Set(r ? "answered" : r.error().message());
+          e->Set(r.ok() ? "answered" : r.error().message());
         });
       }),
       P(Attr("id", "fetched"), Text(s.fetched->Get())),

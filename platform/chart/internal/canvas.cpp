@@ -40,12 +40,12 @@ Error checkSize(double v, const char* what) {
 Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_t width,
                           int64_t height, const Padding& padding) {
   if (width < 0 || height < 0) return Error::New("chart: width and height must not be negative");
-  if (Error e = checkSize(titleFontSize, "title font size")) return e;
+  VORN_TRY(checkSize(titleFontSize, "title font size"));
   const std::optional<double>* sides[] = {&padding.Top, &padding.Left, &padding.Right,
                                           &padding.Bottom};
   for (const auto* side : sides) {
     if (*side) {
-      if (Error e = checkSize(**side, "padding")) return e;
+      VORN_TRY(checkSize(**side, "padding"));
     }
   }
 

@@ -32,7 +32,7 @@ double niceStep(double span, int maxTicks) {
 
 Result<Scale> autoScale(double lo, double hi, int maxTicks) {
   if (lo == hi) hi = lo + 1;
-  if (Error e = checkRange(Range{lo, hi}, "axis")) return e;
+  VORN_TRY(checkRange(Range{lo, hi}, "axis"));
   Scale s;
   s.step = niceStep(hi - lo, maxTicks);
   // Ends that are already multiples (up to rounding) stay put instead of widening by a step.
@@ -40,13 +40,13 @@ Result<Scale> autoScale(double lo, double hi, int maxTicks) {
   s.range = Range{std::floor(lo / s.step + eps) * s.step, std::ceil(hi / s.step - eps) * s.step};
   if (s.range.Min > lo) s.range.Min = lo;
   if (s.range.Max < hi) s.range.Max = hi;
-  if (Error e = checkRange(s.range, "axis")) return e;
+  VORN_TRY(checkRange(s.range, "axis"));
   s.ticks = ticksWithin(s.range, s.step);
   return s;
 }
 
 Result<Scale> fixedScale(const Range& r, int maxTicks, const char* axis) {
-  if (Error e = checkRange(r, axis)) return e;
+  VORN_TRY(checkRange(r, axis));
   Scale s;
   s.range = r;
   s.step = niceStep(r.Max - r.Min, maxTicks);

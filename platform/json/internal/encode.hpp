@@ -29,7 +29,7 @@ void encodeValue(std::string& out, const T& v, Error& err) {
     }
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!appendFloat(out, static_cast<double>(v), sizeof(T) == 4 ? 32 : 64)) {
-      if (!err) err = Error::New("json: cannot encode a NaN or infinite number");
+      if (err.ok()) err = Error::New("json: cannot encode a NaN or infinite number");
       out += "null";
     }
   } else if constexpr (std::is_same_v<T, std::string>) {

@@ -48,7 +48,7 @@ TEST_F(PellixQuotesAPI, AnswersTheSampleQuotesAsGob) {
     EXPECT_EQ(res->header("Content-Type"), "application/gob");
     std::vector<app::Quote> got;
     auto err = vorn::gob::Decode(res->body, got);
-    ASSERT_FALSE(err) << err.message();
+    ASSERT_TRUE(err.ok()) << err.message();
     EXPECT_EQ(got, app::sampleQuotes());
     // A fresh stream: it describes the record by name and its two fields before the value.
     for (const char* name : {"Quote", "Author", "Text"}) EXPECT_NE(res->body.find(name), std::string::npos) << name;

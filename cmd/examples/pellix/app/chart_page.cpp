@@ -29,7 +29,7 @@ std::vector<chart::Value> chartValues(const std::vector<int64_t>& values) {
 template <class C>
 std::string svgOrError(const C& c) {
   auto svg = chart::Render(c);
-  if (!svg) return kChartError;
+  if (svg.failed()) return kChartError;
   return std::move(*svg);
 }
 

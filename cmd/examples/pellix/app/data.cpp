@@ -56,7 +56,7 @@ PageRender DataPage(Deps d) {
       *started = true;
       vorn::httputil::FetchGob<std::vector<Quote>>(
           "/api/quotes", [quotes, qLoading, qErr](std::vector<Quote> list, vorn::Error err) {
-            if (err) {
+            if (err.failed()) {
               qErr->Set(err.message());
             } else {
               quotes->Set(std::move(list));
@@ -64,7 +64,7 @@ PageRender DataPage(Deps d) {
             qLoading->Set(false);
           });
       vorn::httputil::FetchJSON<repoInfo>(kRepoURL, [repo, rLoading, rErr](repoInfo r, vorn::Error err) {
-        if (err) {
+        if (err.failed()) {
           rErr->Set(err.message());
         } else {
           repo->Set(std::move(r));

@@ -65,7 +65,7 @@ std::string clickChartSVG(const std::vector<clickPoint>& points) {
   c.YAxis = {"counter", chart::Range{lo, hi}};
   c.Series.push_back(std::move(s));
   auto svg = chart::Render(c);
-  if (!svg) return "<span class=\"text-danger\">chart error</span>";
+  if (svg.failed()) return "<span class=\"text-danger\">chart error</span>";
   return std::move(*svg);
 }
 

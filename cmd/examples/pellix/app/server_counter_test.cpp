@@ -45,7 +45,7 @@ Answered post(const std::string& kind, const std::vector<std::string>& state, in
   EXPECT_EQ(a.kind, vorn::rsc::Answer::Kind::Ok);
   vorn::rsc::Response res;
   auto err = vorn::gob::Decode(a.body, res);
-  EXPECT_FALSE(err) << err.message();
+  EXPECT_TRUE(err.ok()) << err.message();
   Answered out;
   for (const Bytes& b : res.State) out.state.push_back(str(b));
   if (res.Tree) out.tree = *res.Tree;
@@ -85,7 +85,7 @@ View view(const SNode& root) {
 
 std::vector<app::clickPoint> points(const std::string& entry) {
   std::vector<app::clickPoint> out;
-  EXPECT_FALSE(vorn::json::Decode(entry, out)) << entry;
+  EXPECT_TRUE(vorn::json::Decode(entry, out).ok()) << entry;
   return out;
 }
 

@@ -23,7 +23,7 @@ std::string workingDirectory() {
 
 vorn::Result<buildCommands> defaultBuildCommands() {
   auto wasmgen = vorn::wasmdevserver::wasmgenBesideExecutable();
-  if (!wasmgen) return wasmgen.error();
+  VORN_TRY(wasmgen);
   buildCommands c;
   c.wasmgen = *wasmgen;
   // Step 2 runs in the framework root, so a relative path would be taken from there; the
@@ -36,7 +36,7 @@ vorn::Result<buildCommands> defaultBuildCommands() {
 
 vorn::wasmdevserver::BuildResult buildWasm() {
   auto commands = defaultBuildCommands();
-  if (!commands) return {"", commands.error()};
+  if (commands.failed()) return {"", commands.error()};
   return buildWasmWith(*commands);
 }
 
@@ -51,7 +51,7 @@ vorn::wasmdevserver::BuildResult buildWasmWith(const buildCommands& commands) {
   vorn::process::RunResult last;
   for (const vorn::process::Command& step : steps) {
     last = vorn::process::CombinedOutput(step);
-    if (last.error) break;
+    if (last.error.failed()) break;
   }
   return {std::move(last.output), std::move(last.error)};
 }

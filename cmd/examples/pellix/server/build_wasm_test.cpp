@@ -93,7 +93,7 @@ TEST(BuildWasm, RunsTheThreeStepsInOrderAndStopsAtTheFirstFailure) {
     EXPECT_EQ(r.output, c.output) << c.name;
     std::string error = c.error;
     if (size_t at = error.find("{root}"); at != std::string::npos) error.replace(at, 6, t.root.string());
-    EXPECT_EQ(r.error ? r.error.message() : "", error) << c.name;
+    EXPECT_EQ(r.error.failed() ? r.error.message() : "", error) << c.name;
 
     const std::vector<std::string> all = {
         "wasmgen " + t.app.string() + " ./app",
