@@ -130,7 +130,7 @@ TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
     spit(app / "deps.hpp", "#pragma once\n");
     spit(app / "pages.cpp", src);
     auto r = wasmgen({app.string()});
-    ASSERT_FALSE(r.error) << r.error.message() << "\n" << r.output;
+    ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
     std::string routes = slurp(app / "routes.gen.cpp");
     for (const auto& w : c.wanted) EXPECT_NE(routes.find(w), std::string::npos) << w << "\n" << routes;
     for (const auto& u : c.unwanted) EXPECT_EQ(routes.find(u), std::string::npos) << u << "\n" << routes;
