@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "platform/http/reply.hpp"
@@ -27,7 +26,7 @@ std::shared_ptr<hub> newHub(std::chrono::milliseconds sendTimeout) {
 
 void hub::add(std::shared_ptr<wsConn> client) {
   std::lock_guard<std::mutex> lock(mu_);
-  clients_.emplace(std::move(client), true);
+  clients_.insert(std::move(client));
 }
 
 void hub::remove(const std::shared_ptr<wsConn>& client) {
@@ -60,18 +59,21 @@ size_t hub::clientCount() {
 }
 
 void hub::broadcast(const std::string& message) {
-  // Held for the whole pass so that a message reaches every browser before the next one starts;
-  // each send is bounded by the frame time limit, which bounds how long this can block.
+  // Held for the whole pass so that a message is queued for every browser before the next one
+  // is; queuing never waits on the network.
+  auto shared = std::make_shared<const std::string>(message);
   std::lock_guard<std::mutex> lock(mu_);
   for (auto it = clients_.begin(); it != clients_.end();) {
-    if (Error err = it->first->sendText(message); err.failed()) {
-      it->first->close();
+    if (Error err = (*it)->sendText(shared); !err.ok()) {
+      (*it)->close();
       it = clients_.erase(it);
     } else {
       ++it;
     }
   }
 }
+
+void hub::setListenAddr(std::string addr) { listenAddr_ = std::move(addr); }
 
 namespace {
 
@@ -81,19 +83,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Discards everything the browser sends (a close frame included) until the stream ends, then
-// lets the connection go. The hub is held weakly: a reader must not keep a dropped server's hub
-// alive, and removal from a hub that is gone is moot.
-void readUntilEOF(std::weak_ptr<hub> owner, std::shared_ptr<wsConn> client) {
-  char buf[4096];
-  for (;;) {
-    auto n = client->conn().read(buf, sizeof buf);
-    if (n.failed() || *n == 0) break;
-  }
-  client->close();
-  if (auto h = owner.lock()) h->remove(client);
-}
-
 }  // namespace
 
 void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
@@ -101,11 +90,19 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     vorn::http::ErrorReply(w, "expected websocket upgrade", 400);
     return;
   }
+  std::string host = r.host.empty() ? r.headers.get("Host") : r.host;
+  // A page of another site that got its name to resolve to this machine (DNS rebinding)
+  // sends that name as Host and as Origin, which then agree: the Host must be one that only
+  // this machine answers to.
+  if (!trustedHost(host, listenAddr_)) {
+    vorn::http::ErrorReply(w, "forbidden", 403);
+    return;
+  }
   // A browser always names the page's origin here; any other site's page could otherwise
   // subscribe to this server's build output. Non-browser clients send no Origin and pass.
   if (r.headers.has("Origin")) {
-    std::string host = r.host.empty() ? r.headers.get("Host") : r.host;
-    if (!sameOrigin(r.headers.get("Origin"), host)) {
+    std::string origin = r.headers.get("Origin");
+    if (!httpScheme(origin) || !sameOrigin(origin, host)) {
       vorn::http::ErrorReply(w, "forbidden", 403);
       return;
     }
@@ -121,7 +118,7 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
       "Sec-WebSocket-Accept: ";
   answer += acceptKey(r.headers.get("Sec-WebSocket-Key"));
   answer += "\r\n\r\n";
-  if (Error err = raw->write(answer, sendTimeout_); err.failed()) {
+  if (Error err = raw->write(answer, sendTimeout_)) {
     raw->close();
     return;
   }
@@ -131,20 +128,17 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     // Joining and receiving the stored error are one step under the hub's lock (hub before
     // connection, as in a broadcast): otherwise a rebuild that succeeds in between could send
     // "reload" first and then the stale error, leaving the overlay up over a good build.
-    // A failed send closes the connection, and the reader below then removes it.
     std::lock_guard<std::mutex> lock(mu_);
-    clients_.emplace(client, true);
-    if (!lastError_.empty()) (void)client->sendText(lastError_);
+    clients_.insert(client);
+    if (!lastError_.empty()) (void)client->sendText(std::string_view(lastError_));
   }
-
-  try {
-    std::thread(readUntilEOF, weak_from_this(), client).detach();
-  } catch (const std::exception&) {
-    // No thread for the reader: nobody would ever notice the browser leave, so let it go now;
-    // its script reconnects a second later.
-    client->close();
-    remove(client);
-  }
+  // The reader holds the hub weakly: it must not keep a dropped server's hub alive, and
+  // removal from a hub that is gone is moot.
+  client->startReader([owner = weak_from_this(), weak = std::weak_ptr<wsConn>(client)] {
+    auto h = owner.lock();
+    auto c = weak.lock();
+    if (h && c) h->remove(c);
+  });
 }
 
 }  // namespace vorn::wasmdevserver

@@ -7,13 +7,15 @@
 //   if (failed) h->setError(output); else { h->clearError(); h->broadcast(reloadMessage); }
 //
 // Locking: the hub's mutex guards the client set and the stored error and is held across a
-// whole broadcast, network writes included; each connection's own mutex is taken inside it, never
-// the other way round. Every frame has a time limit (kSendTimeout), so a browser that stops
-// reading holds the others up for at most that long and is then dropped.
+// whole broadcast, which only queues the message on each connection (each connection's own
+// mutex is taken inside it, never the other way round), so every browser gets the messages in
+// the order they were broadcast. Each connection's writer sends its queue without any lock
+// held; a browser that stops reading fills its queue or runs out of time on a frame
+// (kSendTimeout) and is dropped, and holds up no one else meanwhile.
 #pragma once
 
 #include <chrono>
-#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,13 +51,15 @@ class hub : public std::enable_shared_from_this<hub> {
   // The stored error message, or "" when there is none.
   std::string errorMessage();
 
-  // Sends `message` as one text frame to every browser. A browser whose send fails or times
-  // out is closed and dropped; the others still receive the message.
+  // Queues `message` as one text frame for every browser and returns. A browser whose queue
+  // is full (or whose connection failed) is closed and dropped; the others still receive the
+  // message.
   void broadcast(const std::string& message);
 
   // Handler of "/livereload" (any method). Answers 400 "expected websocket upgrade" when the
-  // Upgrade header does not contain "websocket" (any case), 403 "forbidden" when an Origin
-  // header names another origin than the request's Host (an absent Origin is allowed), and 500
+  // Upgrade header does not contain "websocket" (any case), 403 "forbidden" when the Host is
+  // not trusted (see trustedHost) or an Origin header is not "http://" + the request's Host (an
+  // absent Origin is allowed), and 500
   // "hijacking unsupported" when the connection cannot be taken over. Otherwise completes the
   // RFC 6455 handshake, adds the browser, sends it the stored error if any, and leaves a reader
   // that discards whatever the browser sends until the stream ends, then closes and removes it.
@@ -64,11 +68,16 @@ class hub : public std::enable_shared_from_this<hub> {
   // How many browsers are connected.
   size_t clientCount();
 
+  // The host part of the listen address ("dev.example:8085"), whose name is trusted as a
+  // Host beside IP addresses and localhost. Set before serving.
+  void setListenAddr(std::string addr);
+
  private:
   std::mutex mu_;
-  std::map<std::shared_ptr<wsConn>, bool> clients_;  // a set; the value is unused
+  std::set<std::shared_ptr<wsConn>> clients_;
   std::string lastError_;
   std::chrono::milliseconds sendTimeout_;
+  std::string listenAddr_;  // read-only once serving
 };
 
 // A hub with no clients and no stored error. The hub must be owned by a shared_ptr, as here:

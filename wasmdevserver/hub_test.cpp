@@ -84,6 +84,7 @@ TEST(Hub, HandshakeAcceptsOrRefuses) {
     std::string headers;  // after Host
     int status;
     std::string body;
+    std::string host = "";  // default: the server's own address
   } cases[] = {
       {"plain GET", "", 400, "expected websocket upgrade\n"},
       {"other protocol", "Upgrade: h2c\r\nConnection: Upgrade\r\n", 400,
@@ -95,13 +96,24 @@ TEST(Hub, HandshakeAcceptsOrRefuses) {
       {"cross origin", "Upgrade: websocket\r\nOrigin: http://evil.example\r\n", 403, "forbidden\n"},
       {"other port", "Upgrade: websocket\r\nOrigin: http://127.0.0.1:1\r\n", 403, "forbidden\n"},
       {"opaque origin", "Upgrade: websocket\r\nOrigin: null\r\n", 403, "forbidden\n"},
+      {"other scheme", "Upgrade: websocket\r\nOrigin: https://127.0.0.1:" + std::to_string(s.port) + "\r\n",
+       403, "forbidden\n"},
+      {"websocket scheme", "Upgrade: websocket\r\nOrigin: ws://127.0.0.1:" + std::to_string(s.port) + "\r\n",
+       403, "forbidden\n"},
+      // DNS rebinding: another site's name resolved to this machine; Host and Origin agree.
+      {"rebound name", "Upgrade: websocket\r\nOrigin: http://evil.example:8085\r\n", 403, "forbidden\n",
+       "evil.example:8085"},
+      {"rebound name, no origin", "Upgrade: websocket\r\n", 403, "forbidden\n", "evil.example"},
+      {"localhost", "Upgrade: websocket\r\nOrigin: http://localhost:8085\r\n", 101, "", "localhost:8085"},
+      {"under .localhost", "Upgrade: websocket\r\n", 101, "", "app.localhost:8085"},
+      {"IPv6 literal", "Upgrade: websocket\r\nOrigin: http://[::1]:8085\r\n", 101, "", "[::1]:8085"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto cl = TestClient::dial(s.port);
     ASSERT_TRUE(cl);
-    ASSERT_TRUE(cl->send("GET /livereload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
-                         "\r\n" + c.headers + "\r\n"));
+    std::string host = c.host.empty() ? "127.0.0.1:" + std::to_string(s.port) : c.host;
+    ASSERT_TRUE(cl->send("GET /livereload HTTP/1.1\r\nHost: " + host + "\r\n" + c.headers + "\r\n"));
     std::string head = cl->readHead();
     EXPECT_EQ(head.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << head;
     if (c.status == 101) {
@@ -191,35 +203,37 @@ TEST(Hub, ClientLeavesWhenItsStreamEnds) {
   EXPECT_EQ(f->payload, reloadMessage);
 }
 
-TEST(Hub, StuckClientIsDroppedAndOthersStillServed) {
+// Ten browsers that never read and one that does: the reader gets every message, in order and
+// within a second, while the stalled ones fill their buffers, run out of time and are dropped.
+TEST(Hub, StalledBrowsersHoldUpNobody) {
   HubServer s(std::chrono::milliseconds(300));
-  auto stuck = s.connect(1, 4096);  // never reads again
-  auto live = s.connect(2);
+  std::vector<std::unique_ptr<TestClient>> stalled;
+  for (size_t i = 0; i < 10; ++i) stalled.push_back(s.connect(i + 1, 4096));
+  auto live = s.connect(11);
 
-  const std::string big(256 * 1024, 'x');
+  constexpr int kMessages = 40;  // 10 MB: far more than the stalled sockets' buffers take
+  std::vector<std::string> messages;
+  for (int i = 0; i < kMessages; ++i) messages.push_back(std::string(256 * 1024, static_cast<char>('a' + i % 26)));
   std::atomic<int> received{0};
-  std::atomic<bool> sawEnd{false};
+  std::atomic<bool> inOrder{true};
   std::thread reader([&] {
-    while (auto f = live->readFrame()) {
-      if (f->payload == "end") {
-        sawEnd = true;
-        return;
-      }
-      if (f->payload == big) ++received;
+    while (received < kMessages) {
+      auto f = live->readFrame();
+      if (!f) return;
+      if (f->payload != messages[received]) inOrder = false;
+      ++received;
     }
   });
-
-  // Keep the stuck client's buffers full until a send to it runs out of time.
-  int sent = 0;
-  while (s.h->clientCount() == 2 && sent < 400) {
-    s.h->broadcast(big);
-    ++sent;
-  }
-  EXPECT_EQ(s.h->clientCount(), 1u) << "after " << sent << " broadcasts";
-  s.h->broadcast("end");
+  for (const auto& m : messages) s.h->broadcast(m);
+  EXPECT_TRUE(eventually([&] { return received == kMessages; }, std::chrono::seconds(1)))
+      << received << " of " << kMessages << " within a second";
   reader.join();
-  EXPECT_TRUE(sawEnd);
-  EXPECT_EQ(received.load(), sent);  // the live client missed nothing
+  EXPECT_TRUE(inOrder);
+  EXPECT_TRUE(eventually([&] { return s.h->clientCount() == 1; }));
+  s.h->broadcast("end");
+  auto f = live->readFrame();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->payload, "end");
 }
 
 }  // namespace

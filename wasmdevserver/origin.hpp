@@ -15,3 +15,16 @@ namespace vorn::wasmdevserver {
 bool sameOrigin(std::string_view origin, std::string_view host);
 
 }  // namespace vorn::wasmdevserver
+
+namespace vorn::wasmdevserver {
+
+// True when `host` (a Host header: name or address, with an optional port) may reach the
+// live-reload endpoint: an IP address literal, "localhost" or a name under ".localhost", or
+// `listenHost`, the host part of the address the server listens on. A DNS rebinding attack
+// makes a browser send the attacker's own name here, so a name outside these is refused.
+bool trustedHost(std::string_view host, std::string_view listenHost);
+
+// True when `origin` has the "http" scheme, the only one this server speaks.
+bool httpScheme(std::string_view origin);
+
+}  // namespace vorn::wasmdevserver

@@ -46,6 +46,7 @@ Error Serve(Config cfg) {
   cfg = withDefaults(std::move(cfg));
   auto router = std::make_shared<vorn::http::Router>();
   std::shared_ptr<hub> h = newHub();
+  h->setListenAddr(cfg.Addr);
 
   if (cfg.Watch) {
     if (Error err = ensureShim(cfg.Dir); err.failed()) {

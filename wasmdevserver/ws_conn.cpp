@@ -24,22 +24,82 @@ wsConn::wsConn(std::shared_ptr<vorn::http::Conn> conn, std::chrono::milliseconds
     : conn_(std::move(conn)), sendTimeout_(sendTimeout) {}
 
 Error wsConn::sendText(std::string_view message) {
-  std::lock_guard<std::mutex> lock(mu_);
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + sendTimeout_;
-
-  Error err = conn_->write(frameHeader(message.size()), sendTimeout_);
-  if (err.ok() && !message.empty()) {
-    // The payload gets what is left of the frame's budget, so a client that drains slowly
-    // cannot stretch one frame to twice the limit.
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-    if (left < std::chrono::milliseconds(1)) left = std::chrono::milliseconds(1);
-    err = conn_->write(message, left);
-  }
-  if (err.failed()) conn_->close();
-  return err;
+  return sendText(std::make_shared<const std::string>(message));
 }
 
-void wsConn::close() { conn_->close(); }
+Error wsConn::sendText(std::shared_ptr<const std::string> message) {
+  bool full = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (closed_) return Error::New("use of closed network connection");
+    if (queue_.size() >= kMaxQueuedFrames ||
+        (!queue_.empty() && queuedBytes_ + message->size() > kMaxQueuedBytes)) {
+      closed_ = true;
+      full = true;
+    } else {
+      queuedBytes_ += message->size();
+      queue_.push_back(std::move(message));
+    }
+  }
+  if (full) {
+    conn_->close();
+    return Error::New("live-reload client is not reading: send queue full");
+  }
+  pump();
+  return {};
+}
+
+// Starts the next frame unless one is on its way. Called without the lock held: a write may
+// complete (and call back here) before writeAsync returns.
+void wsConn::pump() {
+  std::string frame;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (writing_ || closed_ || queue_.empty()) return;
+    writing_ = true;
+    const std::string& m = *queue_.front();
+    frame.reserve(m.size() + 10);
+    frame = frameHeader(m.size());
+    frame += m;
+  }
+  conn_->writeAsync(std::move(frame), sendTimeout_, [self = shared_from_this()](Error err) {
+    {
+      std::lock_guard<std::mutex> lock(self->mu_);
+      self->writing_ = false;
+      if (!self->queue_.empty()) {
+        self->queuedBytes_ -= self->queue_.front()->size();
+        self->queue_.pop_front();
+      }
+      // A failed or timed-out write leaves the stream mid-frame: the connection is done.
+      if (!err.ok()) self->closed_ = true;
+    }
+    if (!err.ok()) {
+      self->conn_->close();
+      return;
+    }
+    self->pump();
+  });
+}
+
+void wsConn::startReader(std::function<void()> ended) {
+  ended_ = std::move(ended);
+  readNext();
+}
+
+void wsConn::readNext() {
+  conn_->readAsync(readBuf_, sizeof readBuf_, [self = shared_from_this()](Result<size_t> n) {
+    if (n.ok() && *n > 0) return self->readNext();
+    self->close();
+    if (auto ended = std::move(self->ended_)) ended();
+  });
+}
+
+void wsConn::close() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+  }
+  conn_->close();
+}
 
 }  // namespace vorn::wasmdevserver

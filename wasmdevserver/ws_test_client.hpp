@@ -137,10 +137,11 @@ inline std::string upgradeRequest(int port, const std::string& extra = "",
          "\r\nSec-WebSocket-Version: 13\r\n" + extra + "\r\n";
 }
 
-// Waits for `cond` for up to a minute (a loaded machine is slow, never this slow); returns
-// whether it came true.
-inline bool eventually(const std::function<bool()>& cond) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+// Waits for `cond` for up to `limit` (by default a minute: a loaded machine is slow, never
+// this slow); returns whether it came true.
+inline bool eventually(const std::function<bool()>& cond,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,7 +1,10 @@
 // What a request handler sees: the request, a response writer, and the handler shape.
 //
-// Handlers run synchronously on one of the server's threads; different connections are served
-// at the same time, so a handler must be safe to run concurrently with itself.
+// Handlers run synchronously on one of the server's I/O threads (one per core); different
+// connections are served at the same time, so a handler must be safe to run concurrently with
+// itself. A handler that waits (on a lock, a peer, a child process) holds up the other
+// connections of its thread for that long: keep such waits short, or hand the work to a
+// thread of your own and take the connection over.
 #pragma once
 
 #include <chrono>
@@ -63,6 +66,19 @@ class Conn {
   virtual vorn::Error write(std::string_view data, std::chrono::milliseconds timeout) = 0;
   // Closes the connection; a blocked read returns. Safe to call more than once, from any thread.
   virtual void close() = 0;
+
+  // The same without a thread waiting, for connections that live long (a live-reload
+  // socket): `done` runs later, on one of the server's I/O threads; it must not block. At most
+  // one read and one write may be outstanding at a time, and `buf` must stay valid until
+  // `done` runs. These defaults, for connections that are not sockets, run the blocking form
+  // and call `done` before returning.
+  virtual void readAsync(char* buf, size_t n, std::function<void(Result<size_t>)> done) {
+    done(read(buf, n));
+  }
+  virtual void writeAsync(std::string data, std::chrono::milliseconds timeout,
+                          std::function<void(vorn::Error)> done) {
+    done(write(data, timeout));
+  }
 };
 
 class ResponseWriter {

@@ -142,6 +142,7 @@ void requestParser::on_request_impl(bhttp::verb, sv m, sv t, int v, error_code& 
     refuse(ec, 431, "");
     return;
   }
+  headerBytes_ = m.size() + t.size() + 12;
   method.assign(m.data(), m.size());
   target.assign(t.data(), t.size());
   version = v;
@@ -162,6 +163,13 @@ void requestParser::on_field_impl(bhttp::field f, sv name, sv value, error_code&
     // would let a body change what the header said; they only count against the limit.
     trailerBytes_ += size + 4;
     if (trailerBytes_ > limits_.headerBytes) refuse(ec, 431, "");
+    return;
+  }
+  // Beast's own header limit covers only the bytes it has not handed out yet; the block as a
+  // whole is counted here.
+  headerBytes_ += size + 4;
+  if (headerBytes_ > limits_.headerBytes) {
+    refuse(ec, 431, "");
     return;
   }
   if (f == bhttp::field::transfer_encoding) {

@@ -68,6 +68,7 @@ class requestParser final : public boost::beast::http::basic_parser<true> {
 
   parseLimits limits_;
   bool headerDone_ = false;
+  size_t headerBytes_ = 0;
   size_t trailerBytes_ = 0;
   std::string transferEncoding_;  // every Transfer-Encoding line, joined with ","
   bool hasLength_ = false;

@@ -1,145 +1,189 @@
-// The server runs one thread per connection, with blocking reads and writes bounded by
-// deadlines (poll on a non-blocking descriptor). Handlers are synchronous and may block for
-// long stretches (the render lock, a slow page, a takeover that keeps the connection), so a
-// fixed pool of threads could be exhausted by a few slow handlers and stall every other
-// connection; a thread per connection never can. The cost, a thread per idle keep-alive
-// connection, is small for a development server, and the idle timeout bounds it. Beast does
-// the HTTP parsing; the descriptors are plain POSIX ones so that a taken-over connection is
-// just the descriptor and the bytes already read.
+// The accept side of the server and its I/O threads. Each thread runs its own io_context;
+// accepted connections go to the loops in turn and stay there (connection.cpp serves them).
+#include "platform/error/errno_text.hpp"
 #include "platform/http/server.hpp"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <mutex>
-#include <set>
-#include <system_error>
-#include <thread>
 
-#include "platform/error/errno_text.hpp"
+#include <boost/asio/post.hpp>
+
+#include "platform/http/connection.hpp"
 #include "platform/http/listen.hpp"
-#include "platform/http/session.hpp"
-#include "platform/http/socket_conn.hpp"
+#include "platform/http/server_core.hpp"
 #include "platform/log/log.hpp"
 
 namespace vorn::http {
 
-struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
-  std::string addr;
-  int listenFd = -1;
-  int wake[2] = {-1, -1};  // written to stop the accept loop
-  std::shared_ptr<const Router> router;
-  ServerOptions options;
-  std::thread acceptor;
+namespace {
 
-  std::mutex mu;
-  std::condition_variable idle;
-  std::set<int> live;  // descriptors the server still manages
-  size_t running = 0;  // connection threads not yet finished
-  bool stopping = false;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
 
-  ~Impl() {
-    if (listenFd >= 0) ::close(listenFd);
-    for (int fd : wake) {
-      if (fd >= 0) ::close(fd);
+int coresAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// A server holds one descriptor per connection; the usual soft limit (1024) would cap it far
+// below what the hard limit allows, so the soft limit is raised to the hard one once, as
+// many servers (and Go's runtime) do. Returns the limit in force.
+size_t descriptorLimit() {
+  static const size_t limit = [] {
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return size_t{1024};
+    if (rl.rlim_cur < rl.rlim_max) {
+      rlimit raised = rl;
+      raised.rlim_cur = rl.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
+    }
+    return rl.rlim_cur == RLIM_INFINITY ? size_t{1} << 20 : static_cast<size_t>(rl.rlim_cur);
+  }();
+  return limit;
+}
+
+size_t defaultCap() {
+  size_t limit = descriptorLimit();
+  // Files being served, the build's pipes and children, the log: a reserve for all of them.
+  size_t reserve = std::max<size_t>(64, limit / 16);
+  return limit > reserve + 16 ? limit - reserve : 16;
+}
+
+void runLoop(ioLoop& loop) {
+  for (;;) {
+    try {
+      loop.ioc.run();
+      return;
+    } catch (const std::exception& e) {
+      // A fault below a completion handler ends that piece of work, never the thread.
+      log::Printf("http: %s", e.what());
+    } catch (...) {
+      log::Printf("http: unknown failure in an I/O thread");
     }
   }
+}
 
-  // Accepts until the listener fails or `stop` is called; returns the failure (none on stop).
-  vorn::Error acceptLoop() {
-    auto backoff = std::chrono::milliseconds(0);
-    for (;;) {
-      pollfd fds[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-      int r = ::poll(fds, 2, -1);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return vorn::Error::New(std::string("accept tcp ") + addr + ": poll: " + vorn::ErrnoText(errno));
-      if (fds[1].revents) return {};
-      int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        int e = errno;
-        if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ECONNABORTED || e == EPROTO) {
-          continue;
-        }
-        if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
-          // Out of descriptors or memory is temporary: wait for connections to finish rather
-          // than end the server (and spin on the still-pending connection).
-          backoff = backoff.count() == 0 ? std::chrono::milliseconds(5)
-                                         : std::min(backoff * 2, std::chrono::milliseconds(1000));
-          log::Printf("http: accept error: %s; retrying in %lldms", vorn::ErrnoText(e).c_str(),
-                      static_cast<long long>(backoff.count()));
-          std::this_thread::sleep_for(backoff);
-          continue;
-        }
-        return vorn::Error::New("accept tcp " + addr + ": " + vorn::ErrnoText(e));
+bool temporaryAcceptError(int e) {
+  return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+}
+
+bool retryAcceptError(int e) {
+  return e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ECONNABORTED || e == EPROTO ||
+         e == EPERM;
+}
+
+}  // namespace
+
+void Server::Impl::run() {
+  for (auto& loop : loops) {
+    loop->work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
+        loop->ioc.get_executor());
+    loop->thread = std::thread([l = loop] { runLoop(*l); });
+  }
+  asio::post(loops[0]->ioc, [self = shared_from_this()] { self->accept(); });
+}
+
+void Server::Impl::accept() {
+  if (stopping) return;
+  if (open.load() >= cap) {
+    if (!paused) {
+      paused = true;
+      auto now = std::chrono::steady_clock::now();
+      if (capLogged == std::chrono::steady_clock::time_point{} ||
+          now - capLogged > std::chrono::minutes(1)) {
+        capLogged = now;
+        log::Printf("http: %zu connections open, the limit; new connections wait until one closes",
+                    cap);
       }
-      backoff = std::chrono::milliseconds(0);
-      int one = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      startConnection(fd);
     }
+    return;
   }
-
-  void startConnection(int fd) {
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      if (stopping) {
-        ::close(fd);
+  std::shared_ptr<ioLoop> target = loops[nextLoop++ % loops.size()];
+  acceptor->async_accept(target->ioc, [self = shared_from_this(), target](
+                                          const boost::system::error_code& ec, tcp::socket s) {
+    if (self->stopping) return;
+    if (ec) {
+      if (ec == asio::error::operation_aborted) return;
+      int e = ec.category() == boost::system::system_category() ? ec.value() : 0;
+      if (retryAcceptError(e)) return self->accept();
+      if (temporaryAcceptError(e)) {
+        // Out of descriptors or memory is temporary: wait for connections to finish rather
+        // than end the server (or spin on the connection still pending).
+        self->acceptBackoffMs = self->acceptBackoffMs == 0 ? 5 : std::min(self->acceptBackoffMs * 2, 1000);
+        log::Printf("http: accept error: %s; retrying in %dms", vorn::ErrnoText(e).c_str(), self->acceptBackoffMs);
+        self->retry->expires_after(std::chrono::milliseconds(self->acceptBackoffMs));
+        self->retry->async_wait([self](const boost::system::error_code& tec) {
+          if (!tec) self->accept();
+        });
         return;
       }
-      live.insert(fd);
-      ++running;
+      self->fail(vorn::Error::New("accept tcp " + self->addr + ": " + vorn::LowerInitial(ec.message())));
+      return;
     }
-    auto self = shared_from_this();
-    try {
-      std::thread([self, fd] { self->serve(fd); }).detach();
-    } catch (const std::system_error& e) {
-      log::Printf("http: cannot start a connection thread: %s", vorn::LowerInitial(e.what()).c_str());
-      forget(fd);
-      ::close(fd);
-      finished();
-    }
-  }
+    self->acceptBackoffMs = 0;
+    ++self->open;
+    asio::post(target->ioc, [self, target, sock = std::make_shared<tcp::socket>(std::move(s))]() mutable {
+      auto c = std::make_shared<connection>(self, target, std::move(*sock));
+      c->start();
+    });
+    self->accept();
+  });
+}
 
-  void serve(int fd) {
-    {
-      socketTransport t(fd, std::chrono::seconds(options.writeTimeoutSeconds),
-                        [this, fd] { forget(fd); });
-      serveConnection(t, *router, options);
-    }
-    finished();
+void Server::Impl::connectionClosed() {
+  size_t was = open.fetch_sub(1);
+  if (was >= cap) {
+    asio::post(loops[0]->ioc, [self = shared_from_this()] {
+      if (self->paused && !self->stopping) {
+        self->paused = false;
+        self->accept();
+      }
+    });
   }
+}
 
-  void forget(int fd) {
-    std::lock_guard<std::mutex> lock(mu);
-    live.erase(fd);
-  }
+void Server::Impl::fail(vorn::Error err) {
+  if (!endedSet.exchange(true)) ended.set_value(std::move(err));
+}
 
-  void finished() {
-    std::lock_guard<std::mutex> lock(mu);
-    if (--running == 0) idle.notify_all();
+void Server::Impl::stop() {
+  auto self = shared_from_this();
+  asio::post(loops[0]->ioc, [self] {
+    self->stopping = true;
+    boost::system::error_code ec;
+    self->acceptor->close(ec);
+    self->retry->cancel();
+  });
+  for (auto& loop : loops) {
+    asio::post(loop->ioc, [l = loop.get()] {
+      std::vector<connection*> live(l->live.begin(), l->live.end());
+      for (connection* c : live) c->close();
+      for (auto& w : l->taken) {
+        if (auto conn = w.lock()) conn->close();
+      }
+    });
   }
-
-  void stop() {
-    if (wake[1] >= 0) {
-      char b = 1;
-      (void)!::write(wake[1], &b, 1);
-    }
-    if (acceptor.joinable()) acceptor.join();
-    std::unique_lock<std::mutex> lock(mu);
-    stopping = true;
-    // Wakes every connection thread blocked on its socket; each closes its descriptor only
-    // after leaving `live` under this lock, so no number here can have been reused.
-    for (int fd : live) ::shutdown(fd, SHUT_RDWR);
-    idle.wait(lock, [this] { return running == 0; });
+  // Each loop's run() returns once the operations woken by the closes have completed.
+  for (auto& loop : loops) loop->work.reset();
+  for (auto& loop : loops) {
+    if (loop->thread.joinable()) loop->thread.join();
   }
-};
+  fail({});
+}
 
 namespace {
 
@@ -147,40 +191,52 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
                                            std::shared_ptr<const Router> router,
                                            ServerOptions options) {
   if (!router) return vorn::Error::New("vorn/http: nil router");
+  size_t limit = descriptorLimit();
   auto fd = listenTCP(addr);
-  VORN_TRY(fd);
+  if (!fd.ok()) return fd.error();
   auto impl = std::make_shared<Server::Impl>();
   impl->addr = addr;
-  impl->listenFd = *fd;
   impl->router = std::move(router);
   impl->options = options;
-  if (::pipe2(impl->wake, O_CLOEXEC) != 0) {
-    return vorn::Error::New(std::string("listen tcp ") + addr + ": pipe: " + vorn::ErrnoText(errno));
+  impl->cap = options.maxConnections > 0 ? options.maxConnections : defaultCap();
+  (void)limit;
+  int threads = options.threads > 0 ? options.threads : coresAvailable();
+  for (int i = 0; i < threads; ++i) impl->loops.push_back(std::make_shared<ioLoop>());
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  ::getsockname(*fd, reinterpret_cast<sockaddr*>(&ss), &len);
+  impl->acceptor = std::make_unique<tcp::acceptor>(impl->loops[0]->ioc);
+  boost::system::error_code ec;
+  impl->acceptor->assign(ss.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), *fd, ec);
+  if (ec) {
+    ::close(*fd);
+    return vorn::Error::New("listen tcp " + addr + ": " + vorn::LowerInitial(ec.message()));
   }
+  impl->retry = std::make_unique<asio::steady_timer>(impl->loops[0]->ioc);
   return impl;
 }
 
 }  // namespace
 
 vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
-                     ServerOptions options) {
+                           ServerOptions options) {
   auto impl = bind(addr, std::move(router), options);
-  VORN_TRY(impl);
-  // Connection threads hold the state themselves, so returning here leaves them to finish.
-  return (*impl)->acceptLoop();
+  if (!impl.ok()) return impl.error();
+  auto ended = (*impl)->ended.get_future();
+  (*impl)->run();
+  vorn::Error err = ended.get();
+  (*impl)->stop();
+  return err;
 }
 
 Result<std::unique_ptr<Server>> Server::Start(const std::string& addr,
                                               std::shared_ptr<const Router> router,
                                               ServerOptions options) {
   auto impl = bind(addr, std::move(router), options);
-  VORN_TRY(impl);
+  if (!impl.ok()) return impl.error();
   std::unique_ptr<Server> s(new Server());
   s->impl_ = *impl;
-  Impl* raw = s->impl_.get();
-  s->impl_->acceptor = std::thread([raw] {
-    if (Error err = raw->acceptLoop(); err.failed()) log::Printf("http: %s", err.message().c_str());
-  });
+  s->impl_->run();
   return s;
 }
 
@@ -188,6 +244,6 @@ Server::~Server() {
   if (impl_) impl_->stop();
 }
 
-int Server::port() const { return boundPort(impl_->listenFd); }
+int Server::port() const { return boundPort(impl_->acceptor->native_handle()); }
 
 }  // namespace vorn::http

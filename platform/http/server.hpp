@@ -1,8 +1,9 @@
 // The HTTP/1.1 server: listen on an address and route every request.
 //
-// Each connection is served by its own thread with blocking, deadline-bounded reads and writes
-// (see server.cpp for why). Requests on one connection run one after the other (keep-alive and
-// pipelining); requests on different connections run at the same time.
+// Connections are served by asynchronous I/O on a pool of threads, one per core the process
+// may run on (see connection.hpp): an idle or slow connection costs memory, not a thread.
+// Requests on one connection run one after the other (keep-alive and pipelining); requests on
+// different connections run at the same time, and handlers run on the I/O threads.
 #pragma once
 
 #include <memory>
@@ -22,18 +23,21 @@ struct ServerOptions {
   size_t maxFieldBytes = 32 << 10;
   size_t maxBodyBytes = 8 << 20;    // a larger body gets 413 before any handler runs
   int idleTimeoutSeconds = 120;     // keep-alive connections idle this long are closed
-  int readTimeoutSeconds = 60;      // a request must arrive whole this long after its first byte
+  int headerTimeoutSeconds = 20;    // a request's header must arrive this long after its first byte
+  int readTimeoutSeconds = 60;      // the whole request must arrive this long after its first byte
   int writeTimeoutSeconds = 60;     // a response write that makes no progress this long fails
-  // Kept for callers that size a pool: the server runs one thread per connection, so this
-  // has no effect.
+  // I/O threads; 0: one per core this process may run on (its CPU affinity).
   int threads = 0;
+  // Open connections (taken-over ones included) beyond which accepting waits until one
+  // closes; 0: what the descriptor limit allows, less a reserve for files and builds.
+  size_t maxConnections = 0;
 };
 
 // Listens on `addr` ("host:port"; an empty host means every interface, IPv4 and IPv6; port 0
 // picks a free port; "localhost:0" works) and serves until listening fails; returns that
 // error, worded like "listen tcp :8085: bind: address already in use". Blocks.
 vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
-                     ServerOptions options = {});
+                           ServerOptions options = {});
 
 // A server running in the background, for tests and benchmarks.
 class Server {
@@ -42,12 +46,12 @@ class Server {
   static Result<std::unique_ptr<Server>> Start(const std::string& addr,
                                                 std::shared_ptr<const Router> router,
                                                 ServerOptions options = {});
-  // Stops accepting, closes every connection the server still manages and joins their
-  // threads. Connections taken over by a handler are not the server's any more and stay open.
+  // Stops accepting, closes every connection (those taken over by a handler too: their I/O
+  // threads end here) and joins the I/O threads, waiting for handlers still running.
   ~Server();
   int port() const;
 
-  struct Impl;  // shared with the connection threads, which may outlive a failed accept loop
+  struct Impl;
 
  private:
   Server() = default;

@@ -92,31 +92,24 @@ TEST(HttpServer, ConnectionLifetimeFollowsTheProtocolVersion) {
   }
 }
 
-// Every handler blocks until all of them have started: the test only finishes if the server
-// runs the hundred requests at the same time.
-TEST(HttpServer, HundredConcurrentConnectionsWithBlockingHandlers) {
+// A hundred connections are mid-request at the same time (each has sent half its header),
+// then all complete: every one is answered, without a thread per connection.
+TEST(HttpServer, HundredConnectionsInFlightAtOnce) {
   constexpr int kClients = 100;
-  std::mutex mu;
-  std::condition_variable cv;
-  int arrived = 0;
-  auto router = std::make_shared<Router>();
-  router->handle("/", [&](ResponseWriter& w, const Request& r) {
-    std::unique_lock<std::mutex> lock(mu);
-    ++arrived;
-    cv.notify_all();
-    bool all = cv.wait_for(lock, std::chrono::seconds(120), [&] { return arrived >= kClients; });
-    lock.unlock();
-    (void)w.write(all ? r.path : "gave up");
-  });
-  running srv(router);
-  std::vector<std::future<std::string>> results;
+  ServerOptions o;
+  o.threads = 2;
+  running srv(o);
+  std::vector<std::unique_ptr<rawClient>> clients;
   for (int i = 0; i < kClients; ++i) {
-    results.push_back(std::async(std::launch::async, [&, i] {
-      auto res = roundTrip(srv.port, "GET /c" + std::to_string(i) + " HTTP/1.1\r\nHost: t\r\n\r\n");
-      return res ? res->body : std::string("no response");
-    }));
+    clients.push_back(std::make_unique<rawClient>(srv.port));
+    ASSERT_TRUE(clients.back()->send("GET /c" + std::to_string(i) + " HTTP/1.1\r\nHo"));
   }
-  for (int i = 0; i < kClients; ++i) EXPECT_EQ(results[i].get(), "/c" + std::to_string(i));
+  for (int i = 0; i < kClients; ++i) ASSERT_TRUE(clients[i]->send("st: t\r\n\r\n"));
+  for (int i = 0; i < kClients; ++i) {
+    auto res = clients[i]->read();
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->body, "GET /c" + std::to_string(i) + " ");
+  }
 }
 
 // `count` header lines "X-Fn: vvv..." of `size` bytes each.
@@ -361,6 +354,7 @@ TEST(HttpServer, HijackHandsOverTheSocketWithBufferedBytes) {
 TEST(HttpServer, IdleAndSlowConnectionsAreClosed) {
   ServerOptions o;
   o.idleTimeoutSeconds = 1;
+  o.headerTimeoutSeconds = 1;
   o.readTimeoutSeconds = 1;
   running srv(o);
   rawClient idle(srv.port);

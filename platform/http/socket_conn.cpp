@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include <boost/asio/error.hpp>
-
-#include "platform/error/errno_text.hpp"
+#include <boost/asio/post.hpp>
 
 namespace vorn::http {
 
@@ -20,33 +18,22 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// Milliseconds left until `deadline` for poll(), rounded up so that a poll never returns
-// early and spins; 0 once it has passed.
-int msUntil(clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
-}
-
-// Waits for `events` on `fd` until `deadline`: 1 ready, 0 timed out, -1 error (errno set).
-int waitFor(int fd, short events, clock::time_point deadline) {
+// Waits for `events` on `fd` until `deadline` (none: forever): 1 ready, 0 timed out, -1 error.
+int waitFor(int fd, short events, const clock::time_point* deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
-    int ms = msUntil(deadline);
-    if (ms == 0) return 0;
+    int ms = -1;
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock::now()).count();
+      if (left <= 0) return 0;
+      ms = left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
+    }
     int r = ::poll(&p, 1, ms);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
-    if (r == 0) {
-      if (clock::now() >= deadline) return 0;
-      continue;
-    }
+    if (r == 0) continue;  // the loop re-checks the deadline
     return 1;
   }
-}
-
-boost::system::error_code lastError() {
-  return boost::system::error_code(errno, boost::system::system_category());
 }
 
 }  // namespace
@@ -73,9 +60,30 @@ std::string peerAddress(int fd) {
   return "";
 }
 
-socketConn::socketConn(int fd, std::string buffered) : fd_(fd), buffered_(std::move(buffered)) {}
+socketConn::socketConn(std::shared_ptr<void> owner, boost::asio::ip::tcp::socket sock,
+                       std::string buffered, std::function<void()> gone)
+    : owner_(std::move(owner)),
+      sock_(std::move(sock)),
+      timer_(sock_.get_executor()),
+      fd_(sock_.native_handle()),
+      buffered_(std::move(buffered)),
+      gone_(std::move(gone)) {
+  // A taken-over connection may sit silent for hours (a live-reload socket): TCP keepalive
+  // lets the kernel notice a peer that vanished without closing, so its reader ends and the
+  // connection is released instead of waiting for a later write to fail.
+  int on = 1;
+  (void)::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  int idle = 60, interval = 10, probes = 3;
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
-socketConn::~socketConn() { ::close(fd_); }
+socketConn::~socketConn() {
+  boost::system::error_code ec;
+  sock_.close(ec);
+  if (gone_) gone_();
+}
 
 Result<size_t> socketConn::read(char* buf, size_t n) {
   if (n == 0) return size_t{0};
@@ -83,10 +91,6 @@ Result<size_t> socketConn::read(char* buf, size_t n) {
     size_t k = std::min(n, buffered_.size() - bufferedPos_);
     std::memcpy(buf, buffered_.data() + bufferedPos_, k);
     bufferedPos_ += k;
-    if (bufferedPos_ == buffered_.size()) {
-      buffered_.clear();
-      bufferedPos_ = 0;
-    }
     return k;
   }
   for (;;) {
@@ -96,8 +100,7 @@ Result<size_t> socketConn::read(char* buf, size_t n) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(vorn::ErrnoText(errno));
     // close() shuts the socket down, which wakes this poll; no timeout is needed.
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return vorn::Error::New(vorn::ErrnoText(errno));
+    if (waitFor(fd_, POLLIN, nullptr) < 0) return vorn::Error::New(vorn::ErrnoText(errno));
   }
 }
 
@@ -112,7 +115,7 @@ vorn::Error socketConn::write(std::string_view data, std::chrono::milliseconds t
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return vorn::Error::New(vorn::ErrnoText(errno));
-    int ready = waitFor(fd_, POLLOUT, deadline);
+    int ready = waitFor(fd_, POLLOUT, &deadline);
     if (ready == 0) return vorn::Error::New("i/o timeout");
     if (ready < 0) return vorn::Error::New(vorn::ErrnoText(errno));
   }
@@ -121,108 +124,79 @@ vorn::Error socketConn::write(std::string_view data, std::chrono::milliseconds t
 
 void socketConn::close() {
   // shutdown, not close: the descriptor number stays ours until the destructor, so a reader
-  // blocked in poll on another thread wakes on this socket and never on a reused number.
+  // blocked in poll on another thread, or an operation pending on the I/O thread, wakes on
+  // this socket and never on a reused number.
   if (!closed_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
 }
 
-socketTransport::socketTransport(int fd, std::chrono::milliseconds writeTimeout,
-                                 std::function<void()> release)
-    : fd_(fd), writeTimeout_(writeTimeout), release_(std::move(release)), remote_(peerAddress(fd)) {}
-
-socketTransport::~socketTransport() {
-  if (fd_ < 0) return;
-  if (release_) release_();
-  ::close(fd_);
+void socketConn::readAsync(char* buf, size_t n, std::function<void(Result<size_t>)> done) {
+  auto self = shared_from_this();
+  boost::asio::post(sock_.get_executor(), [self, buf, n, done = std::move(done)]() mutable {
+    if (self->bufferedPos_ < self->buffered_.size()) {
+      size_t k = std::min(n, self->buffered_.size() - self->bufferedPos_);
+      std::memcpy(buf, self->buffered_.data() + self->bufferedPos_, k);
+      self->bufferedPos_ += k;
+      done(k);
+      return;
+    }
+    if (self->closed_) {
+      done(vorn::Error::New("use of closed network connection"));
+      return;
+    }
+    self->sock_.async_read_some(
+        boost::asio::buffer(buf, n),
+        [self, done = std::move(done)](const boost::system::error_code& ec, size_t got) {
+          if (ec == boost::asio::error::eof) return done(size_t{0});
+          if (ec) return done(vorn::Error::New(vorn::LowerInitial(ec.message())));
+          done(got);
+        });
+  });
 }
 
-size_t socketTransport::readSome(char* buf, size_t n, clock::time_point deadline,
-                                 boost::system::error_code& ec) {
-  ec = {};
-  for (;;) {
-    ssize_t r = ::recv(fd_, buf, n, 0);
-    if (r > 0) return static_cast<size_t>(r);
-    if (r == 0) {
-      ec = boost::asio::error::eof;
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      ec = lastError();
-      return 0;
-    }
-    int ready = waitFor(fd_, POLLIN, deadline);
-    if (ready == 0) {
-      ec = boost::asio::error::timed_out;
-      return 0;
-    }
-    if (ready < 0) {
-      ec = lastError();
-      return 0;
-    }
+void socketConn::writeAsync(std::string data, std::chrono::milliseconds timeout,
+                            std::function<void(vorn::Error)> done) {
+  if (closed_) {
+    done(vorn::Error::New("use of closed network connection"));
+    return;
   }
+  auto self = shared_from_this();
+  auto bytes = std::make_shared<std::string>(std::move(data));
+  boost::asio::post(sock_.get_executor(), [self, bytes, timeout, done = std::move(done)]() mutable {
+    unsigned gen = ++self->writeGeneration_;
+    // The whole write has `timeout`; a peer that stops reading is shut out when it passes,
+    // which ends the pending write with an error.
+    self->timer_.expires_after(timeout);
+    self->timer_.async_wait([self, gen](const boost::system::error_code& ec) {
+      if (!ec && gen == self->writeGeneration_) self->close();
+    });
+    self->writeMore(bytes, 0, std::move(done));
+  });
 }
 
-size_t socketTransport::writeSome(const char* buf, size_t n, boost::system::error_code& ec) {
-  ec = {};
-  // The timeout runs per call: a large body to a slow but live reader keeps going, a reader
-  // that stopped reading altogether is given up on.
-  auto deadline = clock::now() + writeTimeout_;
-  for (;;) {
-    ssize_t r = ::send(fd_, buf, n, MSG_NOSIGNAL);
-    if (r > 0) return static_cast<size_t>(r);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      ec = lastError();
-      return 0;
-    }
-    int ready = waitFor(fd_, POLLOUT, deadline);
-    if (ready == 0) {
-      ec = boost::asio::error::timed_out;
-      return 0;
-    }
-    if (ready < 0) {
-      ec = lastError();
-      return 0;
-    }
+void socketConn::writeMore(std::shared_ptr<std::string> data, size_t at,
+                           std::function<void(vorn::Error)> done) {
+  if (closed_) {
+    ++writeGeneration_;
+    timer_.cancel();
+    done(vorn::Error::New("use of closed network connection"));
+    return;
   }
-}
-
-std::shared_ptr<Conn> socketTransport::takeOver(std::string buffered) {
-  if (fd_ < 0) return nullptr;
-  if (release_) release_();
-  int fd = fd_;
-  fd_ = -1;
-  // A taken-over connection may sit silent for hours (a live-reload socket): TCP keepalive
-  // lets the kernel notice a peer that vanished without closing, so its reader ends and the
-  // connection is released instead of waiting for a later write to fail.
-  int on = 1;
-  (void)::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-  int idle = 60, interval = 10, probes = 3;
-  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-  (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-  return std::make_shared<socketConn>(fd, std::move(buffered));
-}
-
-void socketTransport::lingerClose() {
-  // Half-close, then read and drop what the client still sends for a short while: closing
-  // with unread bytes makes the kernel send a reset, which can destroy the error response
-  // before the client has read it.
-  ::shutdown(fd_, SHUT_WR);
-  auto deadline = clock::now() + std::chrono::milliseconds(500);
-  char sink[16 << 10];
-  size_t drained = 0;
-  while (drained < (1u << 20)) {
-    ssize_t r = ::recv(fd_, sink, sizeof sink, 0);
-    if (r > 0) {
-      drained += static_cast<size_t>(r);
-      continue;
-    }
-    if (r == 0) return;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return;
-    if (waitFor(fd_, POLLIN, deadline) <= 0) return;
-  }
+  auto self = shared_from_this();
+  sock_.async_write_some(
+      boost::asio::buffer(data->data() + at, data->size() - at),
+      [self, data, at, done = std::move(done)](const boost::system::error_code& ec, size_t n) mutable {
+        if (ec) {
+          ++self->writeGeneration_;
+          self->timer_.cancel();
+          bool timedOut = self->closed_.load();
+          done(vorn::Error::New(timedOut ? "i/o timeout" : vorn::LowerInitial(ec.message())));
+          return;
+        }
+        if (at + n < data->size()) return self->writeMore(data, at + n, std::move(done));
+        ++self->writeGeneration_;
+        self->timer_.cancel();
+        done({});
+      });
 }
 
 }  // namespace vorn::http

@@ -1,5 +1,7 @@
-// A TCP connection as a descriptor: the server's transport while it manages the connection,
-// and the Conn a handler receives when it takes the connection over.
+// A TCP connection a handler took over from the server (see ResponseWriter::hijack). It stays
+// on the I/O thread that served it: asynchronous reads and writes run there, so a connection
+// that lives for hours (a live-reload socket) costs no thread; the blocking forms wait on
+// the descriptor directly, for callers with a thread of their own.
 #pragma once
 
 #include <atomic>
@@ -8,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
 #include "platform/http/handler.hpp"
-#include "platform/http/transport.hpp"
 
 namespace vorn::http {
 
@@ -17,44 +21,34 @@ namespace vorn::http {
 // addresses of a dual-stack listener print as IPv4).
 std::string peerAddress(int fd);
 
-// A taken-over connection. Owns the descriptor and closes it when the last reference goes.
-// One reader at a time; writes may come from any thread but should be serialised by the
-// caller so that messages do not interleave.
-class socketConn final : public Conn {
+class socketConn final : public Conn, public std::enable_shared_from_this<socketConn> {
  public:
-  socketConn(int fd, std::string buffered);
+  // `owner` keeps the socket's I/O context alive as long as the socket; `gone` runs once when
+  // the connection is destroyed (the server counts open descriptors).
+  socketConn(std::shared_ptr<void> owner, boost::asio::ip::tcp::socket sock, std::string buffered,
+             std::function<void()> gone);
   ~socketConn() override;
+
   Result<size_t> read(char* buf, size_t n) override;
-  Error write(std::string_view data, std::chrono::milliseconds timeout) override;
+  vorn::Error write(std::string_view data, std::chrono::milliseconds timeout) override;
   void close() override;
+  void readAsync(char* buf, size_t n, std::function<void(Result<size_t>)> done) override;
+  void writeAsync(std::string data, std::chrono::milliseconds timeout,
+                  std::function<void(vorn::Error)> done) override;
 
  private:
+  void writeMore(std::shared_ptr<std::string> data, size_t at,
+                 std::function<void(vorn::Error)> done);
+
+  std::shared_ptr<void> owner_;  // first member: destroyed last, after the socket
+  boost::asio::ip::tcp::socket sock_;
+  boost::asio::steady_timer timer_;
   int fd_;
   std::string buffered_;
   size_t bufferedPos_ = 0;
   std::atomic<bool> closed_{false};
-};
-
-// The server's side of one accepted connection. `release` runs once when the descriptor
-// stops being the server's (taken over, or about to be closed), so the server never shuts
-// down a descriptor number that has been reused.
-class socketTransport final : public transport {
- public:
-  socketTransport(int fd, std::chrono::milliseconds writeTimeout, std::function<void()> release);
-  ~socketTransport() override;  // closes the descriptor unless it was taken over
-
-  size_t readSome(char* buf, size_t n, clock::time_point deadline,
-                  boost::system::error_code& ec) override;
-  size_t writeSome(const char* buf, size_t n, boost::system::error_code& ec) override;
-  std::shared_ptr<Conn> takeOver(std::string buffered) override;
-  void lingerClose() override;
-  std::string remoteAddr() const override { return remote_; }
-
- private:
-  int fd_;
-  std::chrono::milliseconds writeTimeout_;
-  std::function<void()> release_;
-  std::string remote_;
+  std::function<void()> gone_;
+  unsigned writeGeneration_ = 0;  // I/O thread only: which write the timer belongs to
 };
 
 }  // namespace vorn::http

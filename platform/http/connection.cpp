@@ -1,0 +1,344 @@
+#include "platform/http/connection.hpp"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include "platform/http/exchange.hpp"
+#include "platform/http/response_writer.hpp"
+#include "platform/http/socket_conn.hpp"
+#include "platform/log/log.hpp"
+
+namespace vorn::http {
+
+namespace {
+
+namespace bhttp = boost::beast::http;
+using boost::system::error_code;
+
+constexpr size_t kReadChunk = 64 << 10;
+constexpr auto kLinger = std::chrono::milliseconds(500);
+constexpr size_t kLingerBytes = 1 << 20;
+
+// Every connection of a loop reads into this buffer first, so an idle connection holds no
+// read buffer of its own; only bytes the parser has not taken yet are kept per connection.
+char* scratch() {
+  thread_local char buf[kReadChunk];
+  return buf;
+}
+
+}  // namespace
+
+connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop> loop,
+                       boost::asio::ip::tcp::socket sock)
+    : srv_(std::move(srv)),
+      loop_(std::move(loop)),
+      sock_(std::move(sock)),
+      timer_(loop_->ioc),
+      fd_(sock_.native_handle()) {}
+
+connection::~connection() {
+  loop_->live.erase(this);
+  if (!hijacked_) srv_->connectionClosed();
+}
+
+void connection::start() {
+  error_code ec;
+  sock_.non_blocking(true, ec);
+  int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  remote_ = peerAddress(fd_);
+  loop_->live.insert(this);
+  waitReadable(true);
+}
+
+void connection::close() {
+  if (closed_) return;
+  closed_ = true;
+  ++timerGen_;
+  timer_.cancel();
+  error_code ec;
+  sock_.close(ec);
+  loop_->live.erase(this);
+}
+
+void connection::setDeadline(clock::time_point t) {
+  deadline_ = t;
+  if (!timerArmed_ || t < timerAt_) armTimer();
+}
+
+// One timer per connection, moved only when a deadline comes earlier than the one it is set
+// for: pushing a deadline later (the common case, once per request) costs a store.
+void connection::armTimer() {
+  timerAt_ = deadline_;
+  timerArmed_ = true;
+  unsigned gen = ++timerGen_;
+  timer_.expires_at(timerAt_);
+  timer_.async_wait([self = shared_from_this(), gen](const error_code&) {
+    if (gen != self->timerGen_ || self->closed_) return;
+    self->timerArmed_ = false;
+    if (clock::now() >= self->deadline_) {
+      self->close();  // idle too long, a request too slow, or a peer that stopped reading
+      return;
+    }
+    self->armTimer();
+  });
+}
+
+void connection::waitReadable(bool idle) {
+  if (idle) {
+    setDeadline(clock::now() + std::chrono::seconds(srv_->options.idleTimeoutSeconds));
+    // Nothing is pending: an idle connection keeps no buffer.
+    if (in_.capacity() > 4096) std::string().swap(in_);
+    if (out_.capacity() > 4096) std::string().swap(out_);
+  }
+  sock_.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                   [self = shared_from_this()](const error_code& ec) {
+                     if (ec || self->closed_) return;
+                     self->onReadable();
+                   });
+}
+
+void connection::onReadable() {
+  try {
+    for (;;) {
+      if (!in_.empty()) {
+        step s = parse();
+        if (s != step::more) return;
+      }
+      ssize_t r = ::recv(fd_, scratch(), kReadChunk, 0);
+      if (r > 0) {
+        in_.append(scratch(), static_cast<size_t>(r));
+        continue;
+      }
+      if (r == 0) return close();  // the peer left (mid-request or not: nothing to answer)
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        return waitReadable(!parser_ && in_.empty());
+      }
+      return close();
+    }
+  } catch (const std::exception& e) {
+    // Nothing a client sends may end the process: a failure below (an allocation, a library
+    // fault) ends this connection only.
+    log::Printf("http: connection from %s ended: %s", remote_.c_str(), e.what());
+    close();
+  } catch (...) {
+    log::Printf("http: connection from %s ended by an unknown failure", remote_.c_str());
+    close();
+  }
+}
+
+// Feeds the bytes in `in_` to the parser, serving each request completed. `more`: every byte
+// is taken and the next read may go on.
+connection::step connection::parse() {
+  const ServerOptions& o = srv_->options;
+  size_t used = 0;
+  auto keepRest = [&] { in_.erase(0, used); };
+  for (;;) {
+    if (used == in_.size()) {
+      in_.clear();
+      return step::more;
+    }
+    if (!parser_) {
+      parser_.emplace(parseLimits{o.maxHeaderBytes, o.maxFieldBytes, o.maxBodyBytes});
+      parser_->eager(true);
+      headerSeen_ = false;
+      requestStart_ = clock::now();
+      setDeadline(requestStart_ + std::chrono::seconds(o.headerTimeoutSeconds));
+    }
+    error_code ec;
+    used += parser_->put(boost::asio::buffer(in_.data() + used, in_.size() - used), ec);
+    if (ec == bhttp::error::need_more) {
+      keepRest();
+      // An unending request line or trailer block must not grow the buffer without bound.
+      if (in_.size() > o.maxHeaderBytes + kReadChunk) {
+        reject({431, ""});
+        return step::done;
+      }
+      return step::more;
+    }
+    if (ec) {
+      rejection r = parser_->rejectionFor(ec, std::string_view(in_).substr(used));
+      keepRest();
+      reject(r);
+      return step::done;
+    }
+    if (!headerSeen_ && parser_->is_header_done()) {
+      headerSeen_ = true;
+      if (parser_->headers.has("Expect")) {
+        if (!expectsContinue(parser_->headers.get("Expect"))) {
+          keepRest();
+          reject({417, ""});
+          return step::done;
+        }
+        // The client waits for this before it sends the body. The socket's buffer is empty
+        // at this point, so the send does not block; if it fails, the client sends the body
+        // after its own wait anyway.
+        if (parser_->version >= 11 && !parser_->is_done()) {
+          static constexpr std::string_view cont = "HTTP/1.1 100 Continue\r\n\r\n";
+          (void)!::send(fd_, cont.data(), cont.size(), MSG_NOSIGNAL);
+        }
+      }
+      if (!parser_->is_done()) {
+        setDeadline(requestStart_ + std::chrono::seconds(o.readTimeoutSeconds));
+      }
+    }
+    if (!parser_->is_done()) continue;
+    keepRest();
+    used = 0;
+    step s = dispatch();
+    if (s != step::more) return s;
+  }
+}
+
+connection::step connection::dispatch() {
+  bool keepAlive = parser_->keep_alive();
+  int version = parser_->version;
+  Request req;
+  rejection r = takeRequest(*parser_, remote_, req);
+  parser_.reset();
+  if (r.status != 0) {
+    reject(r);
+    return step::done;
+  }
+  out_.clear();
+  writerIO io;
+  io.sendNow = [this](std::string_view bytes) { return sendBlocking(bytes); };
+  io.takeOver = [this] { return takeOver(); };
+  responseWriter w(std::move(io), out_, req.method == "HEAD", version, keepAlive);
+  runHandler(*srv_->router, w, req);
+  if (hijacked_) return step::done;
+  return writeResponse(!w.reusable());
+}
+
+// Sends `out_`: at once when the socket takes it all (the common case), else the rest
+// asynchronously.
+connection::step connection::writeResponse(bool thenClose) {
+  size_t at = 0;
+  while (at < out_.size()) {
+    ssize_t n = ::send(fd_, out_.data() + at, out_.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      writeRest(at, thenClose);
+      return step::wait;
+    }
+    close();
+    return step::done;
+  }
+  out_.clear();
+  return afterResponse(thenClose);
+}
+
+void connection::writeRest(size_t at, bool thenClose) {
+  // The write timeout runs from the last progress: a slow reader of a big body keeps going,
+  // one that stopped reading is given up on.
+  setDeadline(clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds));
+  sock_.async_wait(boost::asio::ip::tcp::socket::wait_write,
+                   [self = shared_from_this(), at, thenClose](const error_code& ec) {
+                     if (ec || self->closed_) return;
+                     self->out_.erase(0, at);
+                     if (self->writeResponse(thenClose) == step::more) self->onReadable();
+                   });
+}
+
+connection::step connection::afterResponse(bool thenClose) {
+  if (lingering_) {
+    linger();
+    return step::done;
+  }
+  if (thenClose) {
+    close();
+    return step::done;
+  }
+  return step::more;
+}
+
+void connection::reject(const rejection& r) {
+  parser_.reset();
+  if (r.status == 0) return close();
+  lingering_ = true;
+  in_.clear();
+  out_ = protocolErrorBytes(r.status, r.detail);
+  (void)writeResponse(true);
+}
+
+// After an error answer: stop sending, and read and drop what the client still sends for a
+// short while. Closing with unread bytes makes the kernel send a reset, which can destroy the
+// answer before the client has read it.
+void connection::linger() {
+  ::shutdown(fd_, SHUT_WR);
+  setDeadline(clock::now() + kLinger);
+  size_t drained = 0;
+  for (;;) {
+    ssize_t n = ::recv(fd_, scratch(), kReadChunk, 0);
+    if (n > 0) {
+      drained += static_cast<size_t>(n);
+      if (drained > kLingerBytes) return close();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return close();
+  }
+  sock_.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                   [self = shared_from_this()](const error_code& ec) {
+                     if (ec || self->closed_) return;
+                     self->linger();
+                   });
+}
+
+// For a response that outgrows the buffer while its handler still runs. This waits on the
+// I/O thread, which only a large body to a slow reader makes it do.
+bool connection::sendBlocking(std::string_view bytes) {
+  auto deadline = clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds);
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      deadline = clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Conn> connection::takeOver() {
+  if (closed_) return nullptr;
+  hijacked_ = true;
+  ++timerGen_;
+  timer_.cancel();
+  loop_->live.erase(this);
+  std::string buffered = std::move(in_);
+  in_.clear();
+  // The descriptor still counts as open until the taken-over connection goes.
+  auto srv = srv_;
+  auto conn = std::make_shared<socketConn>(loop_, std::move(sock_), std::move(buffered),
+                                           [srv] { srv->connectionClosed(); });
+  auto& taken = loop_->taken;
+  taken.erase(std::remove_if(taken.begin(), taken.end(), [](auto& w) { return w.expired(); }),
+              taken.end());
+  taken.push_back(conn);
+  closed_ = true;
+  return conn;
+}
+
+}  // namespace vorn::http

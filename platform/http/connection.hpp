@@ -1,0 +1,66 @@
+// One accepted connection, served by asynchronous I/O on its loop: wait for a request without
+// holding a buffer, parse it as it arrives, run the handler, write the response, again while
+// the connection stays reusable. Idle and slow connections cost memory, never a thread.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "platform/http/request_parser.hpp"
+#include "platform/http/server_core.hpp"
+
+namespace vorn::http {
+
+class connection : public std::enable_shared_from_this<connection> {
+ public:
+  connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop> loop,
+             boost::asio::ip::tcp::socket sock);
+  ~connection();
+  void start();
+  // Ends the connection at once (the server is stopping). Loop thread only.
+  void close();
+
+ private:
+  using clock = std::chrono::steady_clock;
+  enum class step { more, wait, done };
+
+  void waitReadable(bool idle);
+  void onReadable();
+  step parse();
+  step dispatch();
+  step writeResponse(bool thenClose);
+  void writeRest(size_t at, bool thenClose);
+  step afterResponse(bool thenClose);
+  void reject(const rejection& r);
+  void linger();
+  bool sendBlocking(std::string_view bytes);
+  std::shared_ptr<Conn> takeOver();
+  void setDeadline(clock::time_point t);
+  void armTimer();
+
+  std::shared_ptr<Server::Impl> srv_;
+  std::shared_ptr<ioLoop> loop_;
+  boost::asio::ip::tcp::socket sock_;
+  boost::asio::steady_timer timer_;
+  int fd_;
+  std::string remote_;
+  std::string in_;   // request bytes read but not yet taken by the parser
+  std::string out_;  // response bytes not yet sent
+  std::optional<requestParser> parser_;
+  bool headerSeen_ = false;
+  clock::time_point requestStart_;
+  clock::time_point deadline_;
+  clock::time_point timerAt_;
+  bool timerArmed_ = false;
+  unsigned timerGen_ = 0;
+  bool closed_ = false;
+  bool hijacked_ = false;
+  bool lingering_ = false;
+};
+
+}  // namespace vorn::http

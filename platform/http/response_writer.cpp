@@ -1,0 +1,245 @@
+#include "platform/http/response_writer.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/http/file_server.hpp"
+#include "platform/http/http_date.hpp"
+#include "platform/http/status.hpp"
+
+namespace vorn::http {
+
+namespace {
+
+// Responses without a declared length are buffered up to this size so that they still go out
+// with a Content-Length; beyond it they are sent chunked. Output waiting for the connection
+// is pushed out once it passes kFlushAt.
+constexpr size_t kUndeclaredBuffer = 1 << 20;
+constexpr size_t kFlushAt = 256 << 10;
+constexpr size_t kSniffLen = 512;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+bool bodyAllowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
+
+bool validFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok) {
+      switch (c) {
+        case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+        case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+          ok = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Header values come from handlers and may hold request data; a line break in one would let
+// that data write headers of its own, so CR, LF and NUL become spaces.
+void appendField(std::string& out, std::string_view name, std::string_view value) {
+  if (!validFieldName(name)) return;
+  out.append(name);
+  out.append(": ");
+  for (char c : value) out.push_back(c == '\r' || c == '\n' || c == '\0' ? ' ' : c);
+  out.append("\r\n");
+}
+
+std::string statusLine(int status) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + std::string(StatusText(status)) + "\r\n";
+}
+
+int64_t parseLength(std::string_view s) {
+  if (s.empty() || s.size() > 18) return -1;
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+
+// Date is the same for every response within a second: format it once per second per thread.
+const std::string& currentDate() {
+  thread_local int64_t second = -1;
+  thread_local std::string text;
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  if (now != second) {
+    second = now;
+    text = FormatHTTPDate(now);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string protocolErrorBytes(int code, std::string_view detail) {
+  std::string body = std::to_string(code) + " " + std::string(StatusText(code));
+  if (!detail.empty()) body += ": " + std::string(detail);
+  return "HTTP/1.1 " + std::to_string(code) + " " + std::string(StatusText(code)) +
+         "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+responseWriter::responseWriter(writerIO io, std::string& out, bool isHead, int version,
+                               bool keepAlive)
+    : io_(std::move(io)), out_(out), version_(version), keepAlive_(keepAlive), isHead_(isHead) {}
+
+bool responseWriter::append(std::string_view data) {
+  if (broken_) return false;
+  out_.append(data);
+  if (out_.size() < kFlushAt) return true;
+  if (!io_.sendNow || !io_.sendNow(out_)) broken_ = true;
+  out_.clear();
+  return !broken_;
+}
+
+void responseWriter::writeHeader(int status) {
+  if (hijacked_ || status_ != 0) return;
+  if (status < 100 || status > 999) status = 500;
+  if (status < 200 && status != 101) {
+    // Informational answers go out at once and leave the final status still to come.
+    if (version_ >= 11 && !broken_) {
+      out_.append(statusLine(status));
+      for (const auto& [k, v] : header_.all()) appendField(out_, k, v);
+      out_.append("\r\n");
+      if (!io_.sendNow || !io_.sendNow(out_)) broken_ = true;
+      out_.clear();
+    }
+    return;
+  }
+  status_ = status;
+  // The header map is captured here: later changes by the handler have no effect.
+  final_ = header_;
+  std::string cl = final_.get("Content-Length");
+  if (!cl.empty()) {
+    declared_ = parseLength(cl);
+    if (declared_ < 0) final_.del("Content-Length");
+  }
+}
+
+vorn::Error responseWriter::write(std::string_view data) {
+  if (hijacked_) return vorn::Error::New("http: connection has been hijacked");
+  if (status_ == 0) writeHeader(200);
+  if (!bodyAllowed(status_)) {
+    return vorn::Error::New("http: request method or response status code does not allow body");
+  }
+  if (declared_ >= 0 && bodyBytes_ + static_cast<int64_t>(data.size()) > declared_) {
+    return vorn::Error::New("http: wrote more than the declared Content-Length");
+  }
+  if (broken_) return vorn::Error::New("http: connection is broken");
+  bodyBytes_ += static_cast<int64_t>(data.size());
+  if (isHead_) {
+    // Nothing is sent; the first bytes are kept only to sniff a content type.
+    if (buf_.size() < kSniffLen) buf_.append(data.substr(0, kSniffLen - buf_.size()));
+    return {};
+  }
+  if (!headSent_) {
+    // Until the head is out the body waits here: its first bytes may still decide the
+    // content type, and a complete short body gets a Content-Length.
+    size_t limit = declared_ >= 0 ? kSniffLen : kUndeclaredBuffer;
+    if (buf_.size() + data.size() <= limit) {
+      buf_.append(data);
+      return {};
+    }
+    if (!sendHead(false)) return vorn::Error::New("http: write failed");
+  }
+  if (!sendBody(data)) return vorn::Error::New("http: write failed");
+  return {};
+}
+
+std::shared_ptr<Conn> responseWriter::hijack() {
+  // Once a response has begun, the raw stream would carry half of it: refuse.
+  if (hijacked_ || headSent_ || status_ != 0 || bodyBytes_ > 0 || !io_.takeOver) return nullptr;
+  std::shared_ptr<Conn> conn = io_.takeOver();
+  if (!conn) return nullptr;
+  hijacked_ = true;
+  return conn;
+}
+
+void responseWriter::finish() {
+  if (hijacked_) return;
+  if (status_ == 0) writeHeader(200);
+  if (!headSent_) {
+    sendHead(true);
+  } else if (framing_ == framing::chunked) {
+    append("0\r\n\r\n");
+  }
+  // A body shorter than its declared length leaves the peer waiting for bytes that will
+  // never come; closing is the only way to tell it.
+  if (declared_ >= 0 && !isHead_ && bodyAllowed(status_) && bodyBytes_ < declared_) {
+    closeAfter_ = true;
+  }
+}
+
+// Puts the status line and headers into the output, and with them whatever body is
+// buffered. `complete`: the handler is done, so the buffered body is the whole body.
+bool responseWriter::sendHead(bool complete) {
+  headSent_ = true;
+  Headers& h = final_;
+  h.del("Transfer-Encoding");  // framing is the server's business
+  bool bodyOK = bodyAllowed(status_);
+  if (bodyOK && !h.has("Content-Type") && !buf_.empty()) {
+    h.set("Content-Type", DetectContentType(buf_));
+  }
+  if (!bodyOK) {
+    h.del("Content-Length");
+    framing_ = framing::none;
+  } else if (declared_ >= 0) {
+    framing_ = framing::length;
+  } else if (complete) {
+    // A HEAD answer that wrote nothing may be a handler skipping the body on purpose:
+    // claiming zero bytes would then be wrong, so no length is sent.
+    if (!isHead_ || bodyBytes_ > 0) h.set("Content-Length", std::to_string(bodyBytes_));
+    framing_ = framing::length;
+  } else if (version_ >= 11) {
+    h.set("Transfer-Encoding", "chunked");
+    framing_ = framing::chunked;
+  } else {
+    framing_ = framing::untilClose;
+    closeAfter_ = true;
+  }
+  if (!h.has("Date")) h.set("Date", currentDate());
+  if (lower(h.get("Connection")).find("close") != std::string::npos) closeAfter_ = true;
+  if (!keepAlive_) closeAfter_ = true;
+  if (closeAfter_) {
+    h.set("Connection", "close");
+  } else if (version_ < 11) {
+    h.set("Connection", "keep-alive");
+  }
+
+  std::string head = statusLine(status_);
+  for (const auto& [k, v] : h.all()) appendField(head, k, v);
+  head.append("\r\n");
+  std::string body = std::move(buf_);
+  buf_.clear();
+  if (isHead_ || !bodyOK || body.empty()) return append(head);
+  if (framing_ != framing::chunked) {
+    head.append(body);
+    return append(head);
+  }
+  return append(head) && sendBody(body);
+}
+
+bool responseWriter::sendBody(std::string_view data) {
+  if (data.empty() || broken_) return !broken_;
+  if (framing_ != framing::chunked) return append(data);
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return append(size) && append(data) && append("\r\n");
+}
+
+}  // namespace vorn::http

@@ -1,0 +1,77 @@
+// The ResponseWriter the server hands to handlers: it frames the response (status line,
+// Date, Content-Length or chunked, sniffed Content-Type) into the connection's output bytes.
+//
+// Output collects in `out`, which the connection sends once the handler has returned (the
+// server's I/O threads never wait for a peer while a handler runs, except for a response that
+// outgrows the buffer, which `sendNow` pushes out as it grows).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/http/handler.hpp"
+
+namespace vorn::http {
+
+struct writerIO {
+  // Sends `bytes` at once (a 1xx answer, or a response past the buffer size); false when the
+  // connection is broken.
+  std::function<bool(std::string_view bytes)> sendNow;
+  // Takes the connection over (see ResponseWriter::hijack); nullptr when it cannot.
+  std::function<std::shared_ptr<Conn>()> takeOver;
+};
+
+class responseWriter final : public ResponseWriter {
+ public:
+  responseWriter(writerIO io, std::string& out, bool isHead, int version, bool keepAlive);
+
+  Headers& header() override { return header_; }
+  void writeHeader(int status) override;
+  vorn::Error write(std::string_view data) override;
+  std::shared_ptr<Conn> hijack() override;
+
+  // Completes the response after the handler returned: what is left goes into `out`.
+  void finish();
+  // Leaves a response unfinished (its handler failed half-way): what is out stays out, and
+  // the connection must close, so the peer cannot take the half for the whole.
+  void abandon() { closeAfter_ = true; }
+
+  bool started() const { return headSent_ || status_ != 0 || bodyBytes_ > 0; }
+  bool hijacked() const { return hijacked_; }
+  // The connection can carry another request after this response.
+  bool reusable() const { return !hijacked_ && !broken_ && !closeAfter_; }
+
+ private:
+  enum class framing { none, length, chunked, untilClose };
+
+  bool sendHead(bool complete);
+  bool sendBody(std::string_view data);
+  bool append(std::string_view data);
+
+  writerIO io_;
+  std::string& out_;
+  int version_;
+  bool keepAlive_;
+  bool isHead_;
+  Headers header_;
+  Headers final_;
+  int status_ = 0;
+  int64_t declared_ = -1;
+  int64_t bodyBytes_ = 0;
+  std::string buf_;
+  framing framing_ = framing::none;
+  bool headSent_ = false;
+  bool hijacked_ = false;
+  bool broken_ = false;
+  bool closeAfter_ = false;
+};
+
+// The bytes of an answer the server gives on its own, when a request cannot reach a handler
+// (400, 413, 431, ...): a short plain-text body and "Connection: close", since what follows
+// a bad request cannot be trusted to start at a message boundary.
+std::string protocolErrorBytes(int code, std::string_view detail = {});
+
+}  // namespace vorn::http

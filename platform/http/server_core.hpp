@@ -1,0 +1,63 @@
+// The server's shared state, for its own units (server.cpp, connection.cpp): the I/O loops,
+// the acceptor and the count of open connections.
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "platform/error/error.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
+
+namespace vorn::http {
+
+class connection;
+
+// One I/O thread and its io_context. A connection stays on the loop that accepted it, so its
+// handlers never run on two threads and need no lock.
+struct ioLoop {
+  boost::asio::io_context ioc{1};
+  std::unordered_set<connection*> live;  // touched on this loop's thread only
+  std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
+  std::thread thread;
+  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+};
+
+struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
+  std::string addr;
+  ServerOptions options;
+  std::shared_ptr<const Router> router;
+  std::vector<std::shared_ptr<ioLoop>> loops;
+  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on loops[0]
+  std::unique_ptr<boost::asio::steady_timer> retry;          // on loops[0]
+  size_t nextLoop = 0;                                       // loops[0] only
+
+  // Open descriptors: connections being served and connections taken over.
+  std::atomic<size_t> open{0};
+  size_t cap = 0;
+  bool paused = false;   // loops[0] only: accepting waits for a connection to close
+  bool stopping = false;  // loops[0] only
+  std::chrono::steady_clock::time_point capLogged{};  // loops[0] only
+  int acceptBackoffMs = 0;                             // loops[0] only
+  std::promise<vorn::Error> ended;  // set once, when accepting fails
+  std::atomic<bool> endedSet{false};
+
+  // Starts the I/O threads and accepting. Called once.
+  void run();
+  void accept();
+  void connectionClosed();
+  void fail(vorn::Error err);
+  void stop();
+};
+
+}  // namespace vorn::http
