@@ -118,18 +118,18 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
       "Sec-WebSocket-Accept: ";
   answer += acceptKey(r.headers.get("Sec-WebSocket-Key"));
   answer += "\r\n\r\n";
-  if (Error err = raw->write(answer, sendTimeout_)) {
-    raw->close();
-    return;
-  }
 
   auto client = std::make_shared<wsConn>(std::move(raw), sendTimeout_);
   {
-    // Joining and receiving the stored error are one step under the hub's lock (hub before
-    // connection, as in a broadcast): otherwise a rebuild that succeeds in between could send
-    // "reload" first and then the stale error, leaving the overlay up over a good build.
+    // The handshake answer, joining and the stored error are one step under the hub's lock
+    // (hub before connection, as in a broadcast), all queued in that order: a broadcast that
+    // comes after the browser has its answer reaches it, and a rebuild that succeeds in
+    // between cannot send "reload" first and then the stale error, leaving the overlay up
+    // over a good build. A handshake that cannot go out closes the connection; the reader
+    // then removes it.
     std::lock_guard<std::mutex> lock(mu_);
     clients_.insert(client);
+    (void)client->sendRaw(std::move(answer));
     if (!lastError_.empty()) (void)client->sendText(std::string_view(lastError_));
   }
   // The reader holds the hub weakly: it must not keep a dropped server's hub alive, and

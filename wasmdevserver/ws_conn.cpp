@@ -27,7 +27,15 @@ Error wsConn::sendText(std::string_view message) {
   return sendText(std::make_shared<const std::string>(message));
 }
 
+Error wsConn::sendRaw(std::string bytes) {
+  return enqueue(std::make_shared<const std::string>(std::move(bytes)), false);
+}
+
 Error wsConn::sendText(std::shared_ptr<const std::string> message) {
+  return enqueue(std::move(message), true);
+}
+
+Error wsConn::enqueue(std::shared_ptr<const std::string> message, bool frame) {
   bool full = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -38,7 +46,7 @@ Error wsConn::sendText(std::shared_ptr<const std::string> message) {
       full = true;
     } else {
       queuedBytes_ += message->size();
-      queue_.push_back(std::move(message));
+      queue_.push_back({std::move(message), frame});
     }
   }
   if (full) {
@@ -57,17 +65,17 @@ void wsConn::pump() {
     std::lock_guard<std::mutex> lock(mu_);
     if (writing_ || closed_ || queue_.empty()) return;
     writing_ = true;
-    const std::string& m = *queue_.front();
-    frame.reserve(m.size() + 10);
-    frame = frameHeader(m.size());
-    frame += m;
+    const item& next = queue_.front();
+    frame.reserve(next.bytes->size() + 10);
+    if (next.frame) frame = frameHeader(next.bytes->size());
+    frame += *next.bytes;
   }
   conn_->writeAsync(std::move(frame), sendTimeout_, [self = shared_from_this()](Error err) {
     {
       std::lock_guard<std::mutex> lock(self->mu_);
       self->writing_ = false;
       if (!self->queue_.empty()) {
-        self->queuedBytes_ -= self->queue_.front()->size();
+        self->queuedBytes_ -= self->queue_.front().bytes->size();
         self->queue_.pop_front();
       }
       // A failed or timed-out write leaves the stream mid-frame: the connection is done.

@@ -45,6 +45,8 @@ class wsConn : public std::enable_shared_from_this<wsConn> {
   // queue is guarded by this connection's lock, so frames of different senders never mix.
   Error sendText(std::shared_ptr<const std::string> message);
   Error sendText(std::string_view message);
+  // Queues `bytes` as they are, unframed: the handshake answer, which must precede every frame.
+  Error sendRaw(std::string bytes);
 
   // Reads and discards what the browser sends until the stream ends or fails, then closes the
   // connection and calls `ended` once. Needs no thread.
@@ -54,11 +56,16 @@ class wsConn : public std::enable_shared_from_this<wsConn> {
   void close();
 
  private:
+  Error enqueue(std::shared_ptr<const std::string> bytes, bool frame);
   void pump();
   void readNext();
 
   std::mutex mu_;  // guards the fields below
-  std::deque<std::shared_ptr<const std::string>> queue_;
+  struct item {
+    std::shared_ptr<const std::string> bytes;
+    bool frame;  // send with a text frame header
+  };
+  std::deque<item> queue_;
   size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool closed_ = false;

@@ -12,6 +12,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include "platform/error/errno_text.hpp"
+
 namespace vorn::http {
 
 namespace {
