@@ -13,7 +13,6 @@
 // copy, which is removed on every way out (a stale copy left by a killed run is swept next time).
 // Nothing here asserts on time; the save-to-swap times are printed for the reader.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
@@ -21,79 +20,22 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { launch, newPage, ourErrors, repoRoot, clientStarted, startPellix } from "../browser/harness.mjs";
+import { makeRoot, saveAtomically } from "./tree_copy.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const cmake = process.argv[3] || "cmake";
 
-// A cold wasm32 build of the client, or one rebuild, on a loaded 2-core machine: minutes, not
-// seconds. These bound waits only; they are never what a test checks.
-const setupPatience = 20 * 60 * 1000;
+// One rebuild on a loaded 2-core machine: minutes, not seconds. These bound waits only; they are
+// never what a test checks.
 const rebuildPatience = 5 * 60 * 1000;
 const startPatience = 3 * 60 * 1000;
 
-// What a client build reads: the build description and every package the client links.
-const copiedSources = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform", "vdom", "webui",
-  "httputil", "rsc", "wasmruntime", "cmd"];
-// Build outputs in the example's web root: the copy makes its own (the shim is staged by watch
-// mode itself, as on a fresh checkout).
-const buildOutputs = new Set(["app.wasm", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
-
 const rootPrefix = "vorn-hotswap-";
-const ownerFile = ".vorn-owner-pid";
 
 const pageSource = "cmd/examples/pellix/app/pages.cpp";
 const entryStylesheet = "cmd/examples/pellix/css/app.css";
 const homeHeading = "Home — component composition";
 const plusHandler = ".OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }";
-
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch (e) {
-    return e.code === "EPERM";
-  }
-}
-
-// Copies left behind by a run that was killed before it could clean up (a CTest timeout kills
-// the process tree without warning).
-function sweepStaleRoots() {
-  for (const name of fs.readdirSync(os.tmpdir())) {
-    if (!name.startsWith(rootPrefix)) continue;
-    const dir = path.join(os.tmpdir(), name);
-    let owner = 0;
-    try {
-      owner = Number(fs.readFileSync(path.join(dir, ownerFile), "utf8"));
-    } catch {}
-    if (owner && !alive(owner)) fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-function run(what, cmd, args, cwd) {
-  const r = spawnSync(cmd, args, { cwd, encoding: "utf8", timeout: setupPatience, maxBuffer: 64 << 20 });
-  if (r.error || r.status !== 0) {
-    const out = `${r.stdout || ""}${r.stderr || ""}`.slice(-4000);
-    throw new Error(`${what} failed (${r.error ? r.error.message : `exit ${r.status}`}):\n${out}`);
-  }
-}
-
-// The temp root: sources, the repository's node_modules (the stylesheet step runs Tailwind from
-// there), and a configured and built wasm32 tree, so that the server's first build is a no-op.
-function makeRoot() {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), rootPrefix));
-  fs.writeFileSync(path.join(root, ownerFile), String(process.pid));
-  for (const src of copiedSources) {
-    fs.cpSync(path.join(repoRoot, src), path.join(root, src), {
-      recursive: true,
-      filter: (from) => !buildOutputs.has(path.relative(repoRoot, from)),
-    });
-  }
-  fs.symlinkSync(path.join(repoRoot, "node_modules"), path.join(root, "node_modules"));
-  run("configuring the copy's wasm tree", cmake, ["--preset", "wasm"], root);
-  const jobs = String(Math.min(4, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
-  run("building pellix_client in the copy", cmake, ["--build", "build/wasm", "--target", "pellix_client", "-j", jobs], root);
-  return root;
-}
 
 // pellix in watch mode (the default) from the copy's example folder. It runs its first build
 // before it listens, so the first answer means that build is done.
@@ -146,15 +88,6 @@ function watchStylesheets() {
       }
     }
   }).observe(document.head, { childList: true });
-}
-
-// Replaces a file in one step, as many editors save: a poll must never see it half written (a
-// truncated page source would be one more, differently failing, build in the middle of a step).
-// The temporary name does not end in ".cpp", so the watch ignores it.
-function saveAtomically(file, content) {
-  const tmp = `${file}.saving`;
-  fs.writeFileSync(tmp, content);
-  fs.renameSync(tmp, file);
 }
 
 let root = null;
@@ -222,8 +155,7 @@ describe("hot swap in watch mode", () => {
 
   before(async () => {
     assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
-    sweepStaleRoots();
-    root = makeRoot();
+    root = makeRoot(rootPrefix, cmake);
     source = path.join(root, pageSource);
     original = fs.readFileSync(source, "utf8");
     server = await startWatching(root);

@@ -1,0 +1,209 @@
+#!/usr/bin/env node
+// The edit loop as a developer feels it, for bench/run: ONE JSON line on standard output
+// (progress goes to standard error).
+//
+//   node bench/client/edit_loop.mjs <pellix binary> [edits per kind, default 10]
+//
+// The real pellix runs in watch mode over a throw-away copy of the tree (tests/hotswap's
+// tree_copy.mjs: the repository is never written) with headless Chromium on "/". Three kinds of
+// edit, each saved in one rename the given number of times, one after the other:
+//   page    the home heading in app/pages.cpp (one translation unit of the app)
+//   kit     a comment in webui/buttons.hpp (the kit and every app source that includes it)
+//   server  the server counter's label in app/server_counter.cpp
+// For each save: the time from the save until the page runs the swapped client (the moment
+// the boot script starts it, recorded by the page itself), and its parts: save to the
+// "building" frame, "building" to "reload" (the build), "reload" to the swap (fetch, compile,
+// stylesheet, start); and from the client build tree's .ninja_log, the slowest compile, the
+// archive and the link steps and the span of the whole ninja run. Per kind: median and worst.
+//
+// Also the build tool's own start: `cmake --build` and `ninja` on the up-to-date tree.
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+
+import { launch, newPage, startPellix } from "../../tests/browser/harness.mjs";
+import { makeRoot, saveAtomically } from "../../tests/hotswap/tree_copy.mjs";
+
+const pellix = process.argv[2] ? path.resolve(process.argv[2]) : "";
+const EDITS = Number(process.argv[3] || 10);
+if (!pellix) {
+  console.error("usage: edit_loop.mjs <pellix binary> [edits per kind]");
+  process.exit(2);
+}
+const patience = 5 * 60 * 1000;
+const log = (m) => console.error(`edit_loop: ${m}`);
+
+const kinds = [
+  {
+    name: "page",
+    file: "cmd/examples/pellix/app/pages.cpp",
+    edit: (text, i) => text.replace(/"Home — [^"]*"/, `"Home — edit ${i}"`),
+  },
+  {
+    name: "kit",
+    file: "webui/buttons.hpp",
+    edit: (text, i) => text.replace(/(\n\/\/ bench edit \d+\n)?$/, `\n// bench edit ${i}\n`),
+  },
+  {
+    name: "server",
+    file: "cmd/examples/pellix/app/server_counter.cpp",
+    edit: (text, i) => text.replace(/Text\("Server counter[^"]*: "\)/, `Text("Server counter ${i}: ")`),
+  },
+];
+
+// Before any page script: each live-reload frame's arrival, and the moment the boot script
+// hands over each client it starts (it publishes the runtime, then starts it synchronously, so
+// the next microtask sees the started client).
+function recordLoop() {
+  window.__frames = [];
+  window.__starts = [];
+  window.__sockets = [];
+  const Native = window.WebSocket;
+  function Tracked(url, protocols) {
+    const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
+    ws.addEventListener("message", (e) => window.__frames.push({ at: Date.now(), data: String(e.data) }));
+    window.__sockets.push(ws);
+    return ws;
+  }
+  Tracked.prototype = Native.prototype;
+  for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
+  window.WebSocket = Tracked;
+  let runtime;
+  Object.defineProperty(window, "__vornRuntime", {
+    configurable: true,
+    get: () => runtime,
+    set: (rt) => {
+      runtime = rt;
+      queueMicrotask(() => window.__starts.push(Date.now()));
+    },
+  });
+}
+
+// The .ninja_log lines written since `offset`: [start ms, end ms, output] each.
+function ninjaEntries(file, offset) {
+  const text = fs.readFileSync(file, "utf8");
+  const entries = text.slice(offset).split("\n").filter((l) => l && !l.startsWith("#"))
+    .map((l) => l.split("\t")).map(([s, e, , out]) => ({ start: Number(s), end: Number(e), out }));
+  return { entries, offset: text.length };
+}
+
+function ninjaBreakdown(entries) {
+  if (!entries.length) return { ninja_ms: 0, compile_ms: 0, archive_ms: 0, link_ms: 0, compiled: 0 };
+  const took = (e) => e.end - e.start;
+  const compiles = entries.filter((e) => /\.(obj|o|pch)$/.test(e.out));
+  const archives = entries.filter((e) => e.out.endsWith(".a"));
+  const links = entries.filter((e) => e.out.endsWith(".wasm"));
+  return {
+    ninja_ms: Math.max(...entries.map((e) => e.end)) - Math.min(...entries.map((e) => e.start)),
+    compile_ms: compiles.length ? Math.max(...compiles.map(took)) : 0,
+    archive_ms: archives.reduce((n, e) => n + took(e), 0),
+    link_ms: links.reduce((n, e) => n + took(e), 0),
+    compiled: compiles.length,
+  };
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+function bestOf(n, cmd, args) {
+  let best = Infinity;
+  for (let i = 0; i < n; i++) {
+    const t = process.hrtime.bigint();
+    const r = spawnSync(cmd, args, { encoding: "utf8" });
+    if (r.status !== 0) throw new Error(`${cmd} ${args.join(" ")} failed:\n${r.stdout}${r.stderr}`);
+    best = Math.min(best, Number(process.hrtime.bigint() - t) / 1e6);
+  }
+  return best;
+}
+
+let root = null;
+let server = null;
+let browser = null;
+function cleanUp() {
+  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+  root = null;
+}
+process.on("exit", cleanUp);
+for (const sig of ["SIGINT", "SIGTERM"]) process.on(sig, () => { cleanUp(); process.exit(1); });
+
+async function main() {
+  log("copying the tree and building its client");
+  root = makeRoot("vorn-bench-edit-");
+  const wasmTree = path.join(root, "build/wasm");
+  server = await startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: patience });
+  browser = await launch();
+  const page = await newPage(browser);
+  await page.addInitScript(recordLoop);
+  await page.goto(server.url + "/");
+  // A save before the live-reload socket is open would be announced to nobody.
+  await page.waitForFunction(() => window.__starts.length === 1 &&
+    window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+
+  const ninjaLog = path.join(wasmTree, ".ninja_log");
+  let offset = fs.readFileSync(ninjaLog, "utf8").length;
+  const result = { edits_per_kind: EDITS };
+  for (const kind of kinds) {
+    const file = path.join(root, kind.file);
+    let text = fs.readFileSync(file, "utf8");
+    const samples = [];
+    for (let i = 1; i <= EDITS; i++) {
+      const next = kind.edit(text, `${kind.name}-${i}`);
+      if (next === text) throw new Error(`the ${kind.name} edit changes nothing in ${kind.file}`);
+      text = next;
+      const before = await page.evaluate(() => ({ frames: window.__frames.length, starts: window.__starts.length }));
+      const savedAt = Date.now();
+      saveAtomically(file, text);
+      await page.waitForFunction((n) => window.__starts.length > n, before.starts, { timeout: patience })
+        .catch((e) => { throw new Error(`${e.message}\n${server.output().slice(-3000)}`); });
+      const seen = await page.evaluate((b) => ({
+        swapped: window.__starts[b.starts],
+        frames: window.__frames.slice(b.frames),
+      }), before);
+      const at = (type) => (seen.frames.find((f) => f.data.includes(`"type":"${type}"`)) || {}).at;
+      const building = at("building"), reload = at("reload");
+      // The build is over when "reload" arrives; its ninja lines are written by then.
+      const n = ninjaEntries(ninjaLog, offset);
+      offset = n.offset;
+      samples.push({
+        swap_ms: seen.swapped - savedAt,
+        notice_ms: building - savedAt,
+        build_ms: reload - building,
+        client_ms: seen.swapped - reload,
+        ...ninjaBreakdown(n.entries),
+      });
+      log(`${kind.name} ${i}: ${seen.swapped - savedAt} ms`);
+      // Let the page settle (the swap's own work, any further build) before the next save.
+      await page.waitForTimeout(300);
+    }
+    const keys = Object.keys(samples[0]);
+    result[kind.name] = {
+      median_ms: median(samples.map((s) => s.swap_ms)),
+      worst_ms: Math.max(...samples.map((s) => s.swap_ms)),
+      steps_median_ms: Object.fromEntries(keys.filter((k) => k !== "swap_ms").map((k) => [k, median(samples.map((s) => s[k]))])),
+      samples_ms: samples.map((s) => s.swap_ms),
+    };
+  }
+
+  await browser.close();
+  await server.stop();
+  server = null;
+  // The build tool's own start on a tree with nothing to do: what every build pays before work.
+  result.tool_start = {
+    cmake_build_noop_ms: bestOf(5, "cmake", ["--build", wasmTree, "--target", "pellix_client"]),
+    ninja_noop_ms: bestOf(5, "ninja", ["-C", wasmTree, "pellix_client"]),
+  };
+  const wasm = path.join(root, "cmd/examples/pellix/wwwroot/app.wasm");
+  result.dev_app_wasm_bytes = fs.statSync(wasm).size;
+  console.log(JSON.stringify(result));
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+}).finally(async () => {
+  await browser?.close().catch(() => {});
+  cleanUp();
+});
