@@ -34,6 +34,25 @@ struct fileHandle {
 
 enum class cond { none, yes, no };
 
+// Ranges worth a partial answer: few, not overlapping, and together no more than the file.
+// Anything else (16,000 copies of "0-0" in a 64 KiB header, ranges that overlap to amplify
+// the answer, a confused client) gets the whole file, which is never larger than the file.
+constexpr size_t kMaxRanges = 16;
+
+bool reasonableRanges(const std::vector<byteRange>& ranges, int64_t size) {
+  if (ranges.size() > kMaxRanges) return false;
+  int64_t total = 0;
+  for (const byteRange& b : ranges) total += b.length;
+  if (total > size) return false;
+  std::vector<byteRange> sorted = ranges;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const byteRange& a, const byteRange& b) { return a.start < b.start; });
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i].start < sorted[i - 1].start + sorted[i - 1].length) return false;
+  }
+  return true;
+}
+
 std::string_view trimSpace(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -261,11 +280,7 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
     serveError(w, "invalid range", 416);
     return;
   }
-  int64_t total = 0;
-  for (const byteRange& b : rr.ranges) total += b.length;
-  // More bytes asked than the file holds: overlapping ranges meant to amplify the response,
-  // or a confused client. Either way the whole file is the honest answer.
-  if (total > size) rr.ranges.clear();
+  if (!reasonableRanges(rr.ranges, size)) rr.ranges.clear();
 
   int code = 200;
   int64_t sendSize = size;
@@ -287,7 +302,15 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
       partHeads.push_back(std::move(head));
     }
     sendSize += static_cast<int64_t>(std::string("\r\n--" + boundary + "--\r\n").size());
-    w.header().set("Content-Type", "multipart/byteranges; boundary=" + boundary);
+    if (sendSize > size) {
+      // Many small ranges whose part headers outweigh the file: the file itself is shorter.
+      rr.ranges.clear();
+      partHeads.clear();
+      code = 200;
+      sendSize = size;
+    } else {
+      w.header().set("Content-Type", "multipart/byteranges; boundary=" + boundary);
+    }
   }
   w.header().set("Accept-Ranges", "bytes");
   // A compressing wrapper that forgot to drop the length would otherwise send a wrong one.

@@ -243,6 +243,19 @@ TEST_F(HttpFileServer, ConditionalRequests) {
   }
 }
 
+// "0-0,2-2,4-4,...": `n` one-byte ranges apart from each other.
+std::string manyRanges(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(2 * i) + "-" + std::to_string(2 * i);
+  return out;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(HttpFileServer, ByteRanges) {
   const std::string all = pattern1000();
   const std::string lastMod = FormatHTTPDate(kMtime);
@@ -265,6 +278,11 @@ TEST_F(HttpFileServer, ByteRanges) {
       {"backwards", "/range.txt", "Range: bytes=9-5\r\n", 416, "", "invalid range\n"},
       {"other unit", "/range.txt", "Range: items=0-1\r\n", 416, "", "invalid range\n"},
       {"more than the file: served whole", "/range.txt", "Range: bytes=0-999,0-999\r\n", 200, "", all},
+      {"overlapping: served whole", "/range.txt", "Range: bytes=0-9,5-14\r\n", 200, "", all},
+      {"too many: served whole", "/range.txt", "Range: bytes=" + manyRanges(17) + "\r\n", 200, "", all},
+      {"one byte 7,000 times: served whole", "/range.txt", "Range: bytes=0-0" + repeat(",0-0", 6999) + "\r\n",
+       200, "", all},
+      {"parts outweigh the file: served whole", "/range.txt", "Range: bytes=" + manyRanges(12) + "\r\n", 200, "", all},
       {"empty file ignores ranges", "/empty", "Range: bytes=0-10\r\n", 200, "", ""},
       {"if-range date current", "/range.txt", "Range: bytes=0-1\r\nIf-Range: " + lastMod + "\r\n", 206,
        "bytes 0-1/1000", "ab"},
