@@ -167,13 +167,13 @@ class writer {
   char* end_;
 };
 
-// std::map keeps its keys in ascending byte order already (std::string compares as unsigned
-// bytes), so no key list has to be built and sorted.
-void writeAttrs(writer& w, const std::map<std::string, std::string>& table) {
+// Tables keep their keys in ascending byte order already, so no key list has to be built and
+// sorted.
+void writeAttrs(writer& w, const AttrMap& table) {
   for (const auto& [k, v] : table) {
     w.need(k.size() + 3);
     w.put(' ');
-    w.put(k);
+    w.put(k.view());
     w.put("=\"", 2);
     w.escaped(v);
     w.need(1);
@@ -188,7 +188,7 @@ void writeNode(writer& w, const VNode& n) {
   }
   w.need(n.Tag.size() + 1);
   w.put('<');
-  w.put(n.Tag);
+  w.put(n.Tag.view());
   writeAttrs(w, n.Attrs);
   writeAttrs(w, n.Props);
   w.need(1);
@@ -203,7 +203,7 @@ void writeNode(writer& w, const VNode& n) {
   }
   w.need(n.Tag.size() + 3);
   w.put("</", 2);
-  w.put(n.Tag);
+  w.put(n.Tag.view());
   w.put('>');
 }
 

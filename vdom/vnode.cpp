@@ -1,47 +1,57 @@
 #include "vdom/vnode.hpp"
 
-#include <algorithm>
 #include <string_view>
 
-#include "vdom/internal/node_cache.hpp"
+#include "vdom/internal/node_access.hpp"
+#include "vdom/internal/render_memory.hpp"
 
 namespace vorn::vdom {
 
-Mod Attr(std::string k, std::string v) { return Mod(std::in_place_type<internal::attrMod>, std::move(k), std::move(v)); }
-Mod Prop(std::string k, std::string v) { return Mod(std::in_place_type<internal::propMod>, std::move(k), std::move(v)); }
-Mod Raw(std::string html) { return Mod(std::in_place_type<internal::htmlMod>, std::move(html)); }
+Mod Attr(internal::heldText k, internal::heldText v) {
+  return Mod(std::in_place_type<internal::attrMod>, std::move(k), std::move(v));
+}
+Mod Prop(internal::heldText k, internal::heldText v) {
+  return Mod(std::in_place_type<internal::propMod>, std::move(k), std::move(v));
+}
+Mod Raw(internal::heldText html) { return Mod(std::in_place_type<internal::htmlMod>, std::move(html)); }
 
 // A runtime calls whatever handler it finds; an empty std::function would abort the program
 // (there are no exceptions to report it), so an absent callback becomes one that does nothing.
-Mod On(std::string event, std::function<void()> h) {
+Mod On(internal::heldText event, std::function<void()> h) {
   Handler wrapped = [h = std::move(h)](Event&) {
     if (h) h();
   };
   return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(wrapped));
 }
 
-Mod OnEvent(std::string event, Handler h) {
+Mod OnEvent(internal::heldText event, Handler h) {
   if (!h) h = [](Event&) {};
   return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(h));
 }
 
-Node Text(std::string s) {
-  Node n = internal::newNode();
-  n->Text = std::move(s);
-  return n;
+Node Text(std::string_view s) {
+  VNode* n = internal::newNode();
+  internal::renderMemory* m = internal::nodeAccess::memory(*n);
+  n->Text = internal::strAccess::view(internal::copyText(m, s).data(), s.size());
+  return internal::nodeAccess::adopt(n);
 }
 
 namespace internal {
 
-Node newElement(std::string tag) {
-  Node n = newNode();
-  n->Tag = std::move(tag);
-  return n;
+Node newElement(std::string_view tag, const shape& s) {
+  VNode* n = newNode();
+  renderMemory* m = nodeAccess::memory(*n);
+  n->Tag = strAccess::view(copyText(m, tag).data(), tag.size());
+  tableAccess::place(n->Attrs, m, s.attrs);
+  tableAccess::place(n->Props, m, s.props);
+  tableAccess::place(n->Events, m, s.events);
+  listAccess::place(n->Children, m, s.kids);
+  return nodeAccess::adopt(n);
 }
 
 namespace {
-// Shared by the copying and the moving form: `M` is `Mod&` or `const Mod&`, and the fields are
-// moved out only in the first case.
+// Shared by the copying and the moving form: the handler and the child are moved out only when
+// the modifier itself is movable.
 template <class Kind, class Src>
 decltype(auto) take(Src& src) {
   if constexpr (std::is_const_v<Src>) {
@@ -51,22 +61,25 @@ decltype(auto) take(Src& src) {
   }
 }
 
+Str viewIn(renderMemory* m, std::string_view s) { return strAccess::view(copyText(m, s).data(), s.size()); }
+
 template <class V>
 void apply(VNode& n, V& m) {
+  renderMemory* mem = nodeAccess::memory(n);
   std::visit(
-      [&n](auto& k) {
+      [&n, mem](auto& k) {
         using K = std::remove_cvref_t<decltype(k)>;
         if constexpr (std::is_same_v<K, attrMod>) {
-          setEntry(n.Attrs, take<std::string>(k.k), take<std::string>(k.v));
+          tableAccess::set(n.Attrs, k.k.get(), viewIn(mem, k.v.get()), mem);
         } else if constexpr (std::is_same_v<K, propMod>) {
-          setEntry(n.Props, take<std::string>(k.k), take<std::string>(k.v));
+          tableAccess::set(n.Props, k.k.get(), viewIn(mem, k.v.get()), mem);
         } else if constexpr (std::is_same_v<K, htmlMod>) {
-          n.HTML = take<std::string>(k.html);
+          n.HTML = viewIn(mem, k.html.get());
         } else if constexpr (std::is_same_v<K, eventMod>) {
-          n.Events.insert_or_assign(take<std::string>(k.name), take<Handler>(k.h));
+          tableAccess::set(n.Events, k.name.get(), take<Handler>(k.h), mem);
         } else {
           // An absent node is a component that chose to render nothing.
-          if (k) n.Children.push_back(take<Node>(k));
+          if (k) listAccess::append(n.Children, Node(take<Node>(k)));
         }
       },
       m);
@@ -76,7 +89,9 @@ void apply(VNode& n, V& m) {
 void applyMod(VNode& n, Mod&& m) { apply(n, m.m_); }
 void applyMod(VNode& n, const Mod& m) { apply(n, m.m_); }
 
-// El has already sized Children for every argument, so these only append.
+void appendChild(VNode& n, Node&& c) { listAccess::append(n.Children, std::move(c)); }
+
+// El has already sized the tables and Children for every argument, so these only fill them.
 void applyArg(VNode& n, const std::vector<Mod>& mods) {
   for (const Mod& m : mods) applyMod(n, m);
 }
@@ -85,26 +100,17 @@ void applyArg(VNode& n, std::vector<Mod>&& mods) {
 }
 void applyArg(VNode& n, const std::vector<Node>& kids) {
   for (const Node& c : kids) {
-    if (c) n.Children.push_back(c);
+    if (c) listAccess::append(n.Children, Node(c));
   }
 }
 void applyArg(VNode& n, std::vector<Node>&& kids) {
-  // Nothing allocated yet (El found no other children): the list's own buffer becomes
-  // Children.
-  if (n.Children.capacity() == 0) {
-    n.Children = std::move(kids);
-    n.Children.erase(std::remove(n.Children.begin(), n.Children.end(), nullptr), n.Children.end());
-    return;
-  }
   for (Node& c : kids) {
-    if (c) n.Children.push_back(std::move(c));
+    if (c) listAccess::append(n.Children, std::move(c));
   }
 }
 
-std::size_t childCount(const std::vector<Mod>& mods) {
-  std::size_t k = 0;
-  for (const Mod& m : mods) k += childCount(m);
-  return k;
+void measure(shape& s, const std::vector<Mod>& mods) {
+  for (const Mod& m : mods) measure(s, m);
 }
 
 }  // namespace internal

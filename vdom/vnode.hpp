@@ -15,18 +15,31 @@
 //
 // Trees are built on one thread and never shared while being built; `RenderHTML` only reads, so
 // many threads may serialise different trees at once.
+//
+// Ownership: a node and what El gave it live in the render memory of the thread that built it
+// (see internal/render_memory.hpp) for exactly as long as a `Node` refers to it. A node may
+// outlive its render, be read or extended (Children.push_back, Attrs["k"] = v) later, and be
+// dropped on another thread; strings read out of it are views that last as long as the node
+// (copy them into a std::string, or copy the Str, to keep them longer).
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "vdom/flat_map.hpp"
+#include "vdom/node.hpp"
+#include "vdom/node_list.hpp"
+#include "vdom/str.hpp"
 
 namespace vorn::vdom {
 
@@ -46,57 +59,115 @@ class Event {
 // An event handler.
 using Handler = std::function<void(Event&)>;
 
-struct VNode;
-// A node reference; nullptr means "absent" (a component that renders nothing).
-using Node = std::shared_ptr<VNode>;
+// Attributes or properties by name, in byte-wise key order.
+using AttrMap = FlatMap<Str>;
+// One handler per event name, in byte-wise name order.
+using EventMap = FlatMap<Handler>;
+
+namespace internal {
+struct renderMemory;
+}
 
 // One node of the tree. An element has a non-empty `Tag`; a node with an empty `Tag` is a text
 // node and only its `Text` is ever written. Nodes are open records: component code may read a
-// finished node and append to `Children` (never an absent entry).
+// finished node and append to `Children` (never an absent entry). Nodes are made only by El and
+// Text (and the shortcuts), and referred to through `Node`.
 struct VNode {
   // Element name as written ("div", "svg"); empty for a text node.
-  std::string Tag;
+  Str Tag;
   // Text of a text node; never written for an element.
-  std::string Text;
+  Str Text;
   // Raw markup; when non-empty it replaces the element's children in every output.
-  std::string HTML;
+  Str HTML;
   // HTML attributes, serialised in byte-wise key order.
-  std::map<std::string, std::string> Attrs;
+  AttrMap Attrs;
   // Element properties (assigned as DOM properties by a live runtime, such as an input's
   // "value"); serialised as attributes after all of `Attrs`.
-  std::map<std::string, std::string> Props;
+  AttrMap Props;
   // One handler per event name ("click", "input", ...); never serialised.
-  std::map<std::string, Handler> Events;
+  EventMap Events;
   // Child nodes in document order; never holds nullptr.
-  std::vector<Node> Children;
+  NodeList Children;
   // Per-node data of a runtime that mounts the node in a live document; empty when made and
   // never touched by this package.
   std::shared_ptr<void> Runtime;
+
+  VNode(const VNode&) = delete;
+  VNode& operator=(const VNode&) = delete;
+
+ private:
+  friend struct internal::nodeAccess;
+  VNode() = default;
+  ~VNode() = default;
+
+  std::atomic<uint32_t> refs_{1};
+  internal::renderMemory* memory_ = nullptr;
 };
+
+namespace internal {
+
+// Text a modifier carries until El applies it: a character array is read where it is (string
+// literals, which is what nearly every key and class string is), anything else is held in a
+// std::string of the modifier's own. El copies the text into the node's render memory either way.
+class heldText {
+ public:
+  template <std::size_t N>
+  heldText(const char (&a)[N]) noexcept : view_(a, std::char_traits<char>::length(a)) {}
+  // A mutable array may change before El runs: copied.
+  template <std::size_t N>
+  heldText(char (&a)[N]) : own_(a), owning_(true) {}
+  template <class P>
+    requires(std::is_same_v<P, const char*> || std::is_same_v<P, char*>)
+  heldText(P s) : own_(s ? s : ""), owning_(true) {}
+  heldText(std::string&& s) noexcept : own_(std::move(s)), owning_(true) {}
+  heldText(const std::string& s) : own_(s), owning_(true) {}
+  heldText(std::string_view s) : own_(s), owning_(true) {}
+  heldText(const Str& s) : own_(s.view()), owning_(true) {}
+  // Only the text actually held is moved: a view leaves its (empty) string alone.
+  heldText(heldText&& o) noexcept : view_(o.view_), owning_(o.owning_) {
+    if (owning_) own_.swap(o.own_);
+  }
+  heldText(const heldText& o) = default;
+  heldText& operator=(const heldText&) = delete;
+
+  std::string_view get() const noexcept { return owning_ ? std::string_view(own_) : view_; }
+
+ private:
+  std::string own_;
+  std::string_view view_;
+  bool owning_ = false;
+};
+
+struct attrMod {
+  attrMod(heldText&& key, heldText&& value) : k(std::move(key)), v(std::move(value)) {}
+  heldText k, v;
+};
+struct propMod {
+  propMod(heldText&& key, heldText&& value) : k(std::move(key)), v(std::move(value)) {}
+  heldText k, v;
+};
+struct htmlMod {
+  explicit htmlMod(heldText&& markup) : html(std::move(markup)) {}
+  heldText html;
+};
+struct eventMod {
+  eventMod(heldText&& event, Handler&& handler) : name(std::move(event)), h(std::move(handler)) {}
+  heldText name;
+  Handler h;
+};
+
+// How many entries of each kind one element's modifiers bring (upper bounds: a repeated key
+// or an absent child takes no room in the end).
+struct shape {
+  uint32_t kids = 0, attrs = 0, props = 0, events = 0;
+};
+}  // namespace internal
 
 class Mod;
 namespace internal {
-// Constructed in place inside a Mod, so that each string is moved exactly once on its way in.
-struct attrMod {
-  attrMod(std::string&& key, std::string&& value) : k(std::move(key)), v(std::move(value)) {}
-  std::string k, v;
-};
-struct propMod {
-  propMod(std::string&& key, std::string&& value) : k(std::move(key)), v(std::move(value)) {}
-  std::string k, v;
-};
-struct htmlMod {
-  explicit htmlMod(std::string&& markup) : html(std::move(markup)) {}
-  std::string html;
-};
-struct eventMod {
-  eventMod(std::string&& event, Handler&& handler) : name(std::move(event)), h(std::move(handler)) {}
-  std::string name;
-  Handler h;
-};
 void applyMod(VNode& n, Mod&& m);
 void applyMod(VNode& n, const Mod& m);
-inline std::size_t childCount(const Mod& m);
+inline void measure(shape& s, const Mod& m);
 }  // namespace internal
 
 // A modifier: one change to the element being built. The set of kinds is closed: other
@@ -114,28 +185,28 @@ class Mod {
   explicit Mod(std::in_place_type_t<K> k, A&&... a) : m_(k, std::forward<A>(a)...) {}
   kind m_;
 
-  friend Mod Attr(std::string k, std::string v);
-  friend Mod Prop(std::string k, std::string v);
-  friend Mod Raw(std::string html);
-  friend Mod On(std::string event, std::function<void()> h);
-  friend Mod OnEvent(std::string event, Handler h);
+  friend Mod Attr(internal::heldText k, internal::heldText v);
+  friend Mod Prop(internal::heldText k, internal::heldText v);
+  friend Mod Raw(internal::heldText html);
+  friend Mod On(internal::heldText event, std::function<void()> h);
+  friend Mod OnEvent(internal::heldText event, Handler h);
   friend void internal::applyMod(VNode& n, Mod&& m);
   friend void internal::applyMod(VNode& n, const Mod& m);
-  friend std::size_t internal::childCount(const Mod& m);
+  friend void internal::measure(internal::shape& s, const Mod& m);
 };
 
 // Sets attribute k to v (a later Attr with the same key replaces it; values never merge).
-Mod Attr(std::string k, std::string v);
+Mod Attr(internal::heldText k, internal::heldText v);
 // Sets property k to v.
-Mod Prop(std::string k, std::string v);
+Mod Prop(internal::heldText k, internal::heldText v);
 // Sets the element's raw markup, written verbatim in place of its children.
-Mod Raw(std::string html);
+Mod Raw(internal::heldText html);
 // Handler for `event` that ignores the Event it receives (clicks).
-Mod On(std::string event, std::function<void()> h);
+Mod On(internal::heldText event, std::function<void()> h);
 // Handler for `event` that receives the Event (inputs, link navigation). `On` and `OnEvent`
 // share one slot per event name: the last one applied wins. An empty function given to either
 // is stored as a handler that does nothing.
-Mod OnEvent(std::string event, Handler h);
+Mod OnEvent(internal::heldText event, Handler h);
 
 // On for a lambda or other function object: it goes straight into the handler, without a
 // std::function<void()> in between (one allocation per handler instead of two).
@@ -143,12 +214,12 @@ template <class F>
   requires(std::is_class_v<std::remove_cvref_t<F>> &&
            !std::is_same_v<std::remove_cvref_t<F>, std::function<void()>> &&
            std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
-Mod On(std::string event, F&& h) {
+Mod On(internal::heldText event, F&& h) {
   return OnEvent(std::move(event), Handler([h = std::forward<F>(h)](Event&) mutable { h(); }));
 }
 
 // A text node holding s (escaped when serialised).
-Node Text(std::string s);
+Node Text(std::string_view s);
 
 // What `El` and the shortcuts accept as one argument: a modifier (or anything that converts to
 // one, such as a Node or nullptr), or a run-time list of modifiers or of nodes.
@@ -158,61 +229,47 @@ concept ModArg = std::convertible_to<M, Mod> ||
                  std::same_as<std::remove_cvref_t<M>, std::vector<Node>>;
 
 namespace internal {
-Node newElement(std::string tag);
+// A new element named `tag` with room for what `s` counts, in the thread's render memory.
+Node newElement(std::string_view tag, const shape& s);
+
+inline void measure(shape& s, const Mod& m) {
+  switch (m.m_.index()) {
+    case 0: ++s.attrs; break;
+    case 1: ++s.props; break;
+    case 3: ++s.events; break;
+    case 4: s.kids += std::get<4>(m.m_) ? 1 : 0; break;
+    default: break;
+  }
+}
+void measure(shape& s, const std::vector<Mod>& mods);
+inline void measure(shape&, std::nullptr_t) {}
+inline void measure(shape& s, const Node& c) { s.kids += c ? 1 : 0; }
+inline void measure(shape& s, const std::vector<Node>& kids) { s.kids += static_cast<uint32_t>(kids.size()); }
+
+void appendChild(VNode& n, Node&& c);
 inline void applyArg(VNode& n, Mod&& m) { applyMod(n, std::move(m)); }
 inline void applyArg(VNode& n, const Mod& m) { applyMod(n, m); }
-inline void applyArg(VNode& n, std::nullptr_t) {}
+inline void applyArg(VNode&, std::nullptr_t) {}
 inline void applyArg(VNode& n, const Node& c) {
-  if (c) n.Children.push_back(c);
+  if (c) appendChild(n, Node(c));
 }
 inline void applyArg(VNode& n, Node&& c) {
-  if (c) n.Children.push_back(std::move(c));
+  if (c) appendChild(n, std::move(c));
 }
 void applyArg(VNode& n, const std::vector<Mod>& mods);
 void applyArg(VNode& n, std::vector<Mod>&& mods);
 void applyArg(VNode& n, const std::vector<Node>& kids);
 void applyArg(VNode& n, std::vector<Node>&& kids);
-// Room for exactly `n` children in an empty Children.
-void reserveChildren(std::vector<Node>& children, std::size_t n);
-
-// How many children one argument of El adds (absent nodes add none).
-inline std::size_t childCount(const Mod& m) {
-  const Node* c = std::get_if<Node>(&m.m_);
-  return c && *c ? 1 : 0;
-}
-std::size_t childCount(const std::vector<Mod>& mods);
-inline std::size_t childCount(std::nullptr_t) { return 0; }
-inline std::size_t childCount(const Node& c) { return c ? 1 : 0; }
-inline std::size_t childCount(const std::vector<Node>& kids) { return kids.size(); }
-
-// An argument that is a list of nodes passed by value: El may adopt its buffer as Children.
-template <class M>
-inline constexpr bool adoptable = std::is_same_v<M, std::vector<Node>>;
-template <class M>
-std::size_t adoptableCount(const M& m) {
-  if constexpr (adoptable<M>) {
-    return m.size();
-  } else {
-    return 0;
-  }
-}
 }  // namespace internal
 
 // A new element named `tag` with every modifier applied in argument order. An empty tag makes a
 // node that serialises as an (empty) text node.
 template <ModArg... M>
-Node El(std::string tag, M&&... mods) {
-  Node n = internal::newElement(std::move(tag));
-  if constexpr (sizeof...(M) > 0) {
-    // Children is allocated once, at its final size. When all children come from one list of
-    // nodes passed by value, that list's own buffer becomes Children instead (applyArg adopts
-    // it into an unallocated Children), which costs no allocation at all.
-    const std::size_t all = (std::size_t{0} + ... + internal::childCount(mods));
-    constexpr int lists = (0 + ... + (internal::adoptable<M> ? 1 : 0));
-    bool adopt = false;
-    if constexpr (lists == 1) adopt = all == (std::size_t{0} + ... + internal::adoptableCount(mods));
-    if (all > 0 && !adopt) internal::reserveChildren(n->Children, all);
-  }
+Node El(std::string_view tag, M&&... mods) {
+  // The node's tables and child list are allocated once, at their final size.
+  internal::shape s;
+  (internal::measure(s, mods), ...);
+  Node n = internal::newElement(tag, s);
   (internal::applyArg(*n, std::forward<M>(mods)), ...);
   return n;
 }

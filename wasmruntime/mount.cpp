@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int32_t kElementNode = 1;
 constexpr int32_t kTextNode = 3;
 
-int32_t len(const std::string& s) { return static_cast<int32_t>(s.size()); }
+int32_t len(std::string_view s) { return static_cast<int32_t>(s.size()); }
 
 // One node of the live document as the last render left it.
 struct mounted {
@@ -47,10 +48,10 @@ bool kidsAreSVG(const vdom::VNode& v, bool parentSVG) {
   return elementIsSVG(v, parentSVG) && v.Tag != "foreignObject";
 }
 
-void setAttr(js::handle el, const std::string& k, const std::string& v) {
+void setAttr(js::handle el, std::string_view k, std::string_view v) {
   js::setAttr(el, k.data(), len(k), v.data(), len(v));
 }
-void setProp(js::handle el, const std::string& k, const std::string& v) {
+void setProp(js::handle el, std::string_view k, std::string_view v) {
   js::setProp(el, k.data(), len(k), v.data(), len(v));
 }
 
@@ -106,7 +107,7 @@ bool matches(js::handle dom, const vdom::VNode& v) {
   return readString([&](char* b, int32_t c) { return js::localName(dom, b, c); }) == v.Tag;
 }
 
-void hydrateKids(mounted& parent, const std::vector<vdom::Node>& kids);
+void hydrateKids(mounted& parent, const vdom::NodeList& kids);
 
 // Makes the adopted DOM node say exactly what v says.
 mounted adopt(Handle dom, const vdom::Node& v, bool parentSVG) {
@@ -140,7 +141,7 @@ mounted adopt(Handle dom, const vdom::Node& v, bool parentSVG) {
 
 // Walks the existing children alongside the wanted ones: a matching node at the same position
 // is adopted, anything else is created in its place, and what is left over goes.
-void hydrateKids(mounted& parent, const std::vector<vdom::Node>& kids) {
+void hydrateKids(mounted& parent, const vdom::NodeList& kids) {
   Handle cur(js::firstChild(parent.dom.get()));
   parent.kids.reserve(kids.size());
   for (const auto& v : kids) {
@@ -158,7 +159,7 @@ void hydrateKids(mounted& parent, const std::vector<vdom::Node>& kids) {
 
 void patch(mounted& m, const vdom::Node& v, bool parentSVG, js::handle parent);
 
-void patchKids(mounted& p, const std::vector<vdom::Node>& kids) {
+void patchKids(mounted& p, const vdom::NodeList& kids) {
   size_t common = std::min(p.kids.size(), kids.size());
   for (size_t i = 0; i < common; i++) patch(p.kids[i], kids[i], p.svgKids, p.dom.get());
   for (size_t i = common; i < kids.size(); i++) {
@@ -216,8 +217,8 @@ void patch(mounted& m, const vdom::Node& v, bool parentSVG, js::handle parent) {
   m.v = v;
 }
 
-std::vector<vdom::Node> renderRoot(root& r) {
-  std::vector<vdom::Node> kids;
+vdom::NodeList renderRoot(root& r) {
+  vdom::NodeList kids;
   if (vdom::Node n = r.render ? r.render() : nullptr) kids.push_back(std::move(n));
   return kids;
 }

@@ -94,8 +94,7 @@ class remote : public std::enable_shared_from_this<remote> {
   // The answered tree as nodes; numbered nodes get handlers that send their events back. The
   // handlers hold the component weakly: the tree belongs to it, not the other way round.
   vdom::Node toNode(const SNode& s) {
-    auto n = std::make_shared<vdom::VNode>();
-    n->Tag = s.Tag;
+    vdom::Node n = vdom::El(s.Tag);
     n->Text = s.Text;
     n->HTML = s.HTML;
     n->Attrs = s.Attrs;

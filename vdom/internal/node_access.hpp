@@ -1,0 +1,79 @@
+// The package's own access to what nodes, node references, tables and child lists keep private:
+// construction in render memory, the reference count, and arrays placed in render memory.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "vdom/internal/render_memory.hpp"
+#include "vdom/vnode.hpp"
+
+namespace vorn::vdom::internal {
+
+struct nodeAccess {
+  static VNode* construct(void* at, renderMemory* m) {
+    VNode* n = ::new (at) VNode();
+    n->memory_ = m;
+    return n;
+  }
+  static void destroy(VNode* n) noexcept { n->~VNode(); }
+  static Node adopt(VNode* n) noexcept { return Node(n); }
+  static std::atomic<uint32_t>& refs(VNode& n) noexcept { return n.refs_; }
+  static renderMemory* memory(const VNode& n) noexcept { return n.memory_; }
+};
+
+struct tableAccess {
+  // Gives an empty table an array of `cap` entries in render memory.
+  template <class V>
+  static void place(FlatMap<V>& t, renderMemory* m, uint32_t cap) {
+    if (cap == 0) return;
+    t.d_ = static_cast<typename FlatMap<V>::value_type*>(allocate(m, cap * sizeof(typename FlatMap<V>::value_type)));
+    t.cap_ = cap;
+  }
+
+  // t[k] = v while El builds the node: the entry replaces one of the same key or goes in at its
+  // place in key order, within the room `place` made.
+  template <class V, class W>
+  static void set(FlatMap<V>& t, std::string_view k, W&& v, renderMemory* m) {
+    auto* at = t.lower(k);
+    if (at != t.end() && at->first.view() == k) {
+      at->second = std::forward<W>(v);
+      return;
+    }
+    if (t.heap_ || t.n_ == t.cap_) {
+      // Only a table changed after El finished gets here.
+      t.insert_or_assign(k, std::forward<W>(v));
+      return;
+    }
+    auto* e = t.d_ + t.n_;
+    if (at == e) {
+      ::new (e) typename FlatMap<V>::value_type(strAccess::view(copyText(m, k).data(), k.size()), std::forward<W>(v));
+    } else {
+      ::new (e) typename FlatMap<V>::value_type(std::move(e[-1]));
+      std::move_backward(at, e - 1, e);
+      at->first = strAccess::view(copyText(m, k).data(), k.size());
+      at->second = std::forward<W>(v);
+    }
+    ++t.n_;
+  }
+};
+
+struct listAccess {
+  static void place(NodeList& l, renderMemory* m, uint32_t cap) {
+    if (cap == 0) return;
+    l.d_ = static_cast<Node*>(allocate(m, cap * sizeof(Node)));
+    l.cap_ = cap;
+  }
+  static void append(NodeList& l, Node&& c) {
+    if (l.n_ == l.cap_) {
+      l.push_back(std::move(c));
+      return;
+    }
+    ::new (l.d_ + l.n_++) Node(std::move(c));
+  }
+};
+
+}  // namespace vorn::vdom::internal

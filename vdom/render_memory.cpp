@@ -1,0 +1,253 @@
+#include "vdom/internal/render_memory.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "vdom/internal/node_access.hpp"
+
+namespace vorn::vdom::internal {
+namespace {
+
+// Sanitizer builds give every allocation a heap block of its own and free them all when the
+// memory starts over, so that a node part used after its render memory went back is still
+// reported.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool pooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool pooling = false;
+#else
+constexpr bool pooling = true;
+#endif
+#else
+constexpr bool pooling = true;
+#endif
+
+// A block is 64 KiB; a part larger than an eighth of that gets a heap block of its own. The
+// kit page seven times over (about 1,800 nodes) takes about ten blocks.
+constexpr std::size_t blockSize = 64 * 1024;
+constexpr std::size_t largePart = blockSize / 8;
+// A render memory that still holds live nodes is retired once it has grown past this, so a
+// kept tree holds at most about this much besides itself.
+constexpr std::size_t retireAt = 1024 * 1024;
+// Free blocks a thread keeps for its next render memory (2 MiB); more go back to the heap.
+constexpr std::size_t poolMax = 32;
+// Every node part (nodes, table entries, child lists) is aligned to this; text is packed.
+constexpr std::size_t alignment = alignof(void*) > alignof(std::max_align_t) ? alignof(std::max_align_t) : alignof(void*);
+static_assert(alignof(VNode) <= alignment);
+
+struct block {
+  block* next;
+  std::size_t size;  // bytes after the header
+  char* data() { return reinterpret_cast<char*>(this) + header(); }
+  static constexpr std::size_t header() { return (sizeof(block) + alignment - 1) & ~(alignment - 1); }
+};
+
+// The live count: while a render memory is its thread's current one, nodes made and dropped on
+// that thread are counted in plain fields, and drops on other threads come off `live`, which
+// starts at `credit` so that they can never reach zero meanwhile. Retiring folds the plain
+// counts into `live`; from then on every drop comes off it, and the one that reaches zero frees
+// the memory.
+constexpr int64_t credit = int64_t{1} << 60;
+
+}  // namespace
+
+struct renderMemory {
+  block* first = nullptr;   // the blocks, oldest first
+  block* active = nullptr;  // the one being filled
+  block* large = nullptr;   // parts of their own
+  char* cur = nullptr;
+  char* end = nullptr;
+  std::size_t used = 0;  // block bytes handed out since the memory last started over
+  int64_t made = 0;
+  int64_t dropped = 0;
+  std::atomic<int64_t> live{credit};
+};
+
+namespace {
+
+// Trivially destructible, so still readable while the thread's other objects (and, on the main
+// thread, static ones) are destroyed after the exit hook below has run.
+thread_local renderMemory* current = nullptr;
+thread_local bool threadGone = false;
+thread_local block* pool = nullptr;
+thread_local std::size_t pooled = 0;
+
+block* newBlock(std::size_t size) {
+  void* p = std::malloc(block::header() + size);
+  if (p == nullptr) std::abort();
+  block* b = static_cast<block*>(p);
+  b->next = nullptr;
+  b->size = size;
+  return b;
+}
+
+block* takeBlock() {
+  if (pooling && !threadGone && pool != nullptr) {
+    block* b = pool;
+    pool = b->next;
+    --pooled;
+    b->next = nullptr;
+    return b;
+  }
+  return newBlock(blockSize);
+}
+
+void giveBlock(block* b) {
+  if (pooling && !threadGone && pooled < poolMax && b->size == blockSize) {
+    b->next = pool;
+    pool = b;
+    ++pooled;
+    return;
+  }
+  std::free(b);
+}
+
+void freeList(block* b, bool reuse) {
+  while (b != nullptr) {
+    block* next = b->next;
+    if (reuse) {
+      giveBlock(b);
+    } else {
+      std::free(b);
+    }
+    b = next;
+  }
+}
+
+void freeMemory(renderMemory* m) {
+  freeList(m->large, false);
+  freeList(m->first, true);
+  delete m;
+}
+
+bool empty(const renderMemory* m) {
+  return m->made == m->dropped + (credit - m->live.load(std::memory_order_acquire));
+}
+
+// Starts an empty memory over at the beginning of its first block; the blocks stay with it.
+void startOver(renderMemory* m) {
+  freeList(m->large, false);
+  m->large = nullptr;
+  m->made = m->dropped = 0;
+  m->live.store(credit, std::memory_order_relaxed);
+  m->used = 0;
+  m->active = m->first;
+  m->cur = m->first ? m->first->data() : nullptr;
+  m->end = m->first ? m->first->data() + m->first->size : nullptr;
+  if (m->first) m->used = m->first->size;
+}
+
+void retire(renderMemory* m) {
+  const int64_t fold = credit - m->made + m->dropped;
+  if (m->live.fetch_sub(fold, std::memory_order_acq_rel) == fold) freeMemory(m);
+}
+
+struct threadExit {
+  bool armed = false;
+  ~threadExit() {
+    threadGone = true;
+    if (current != nullptr) retire(current);
+    current = nullptr;
+    freeList(pool, false);
+    pool = nullptr;
+    pooled = 0;
+  }
+};
+thread_local threadExit exitHook;
+
+renderMemory* currentMemory() {
+  if (current == nullptr) {
+    // The first use of the exit hook on this thread registers its destructor.
+    exitHook.armed = true;
+    current = new renderMemory();
+  }
+  return current;
+}
+
+void* allocateSlow(renderMemory* m, std::size_t bytes) {
+  if (!pooling || bytes > largePart) {
+    block* b = newBlock(bytes);
+    b->next = m->large;
+    m->large = b;
+    m->used += bytes;
+    return b->data();
+  }
+  block* next = m->active ? m->active->next : m->first;
+  if (next == nullptr) {
+    next = takeBlock();
+    if (m->active) {
+      m->active->next = next;
+    } else {
+      m->first = next;
+    }
+  }
+  m->active = next;
+  m->cur = next->data();
+  m->end = next->data() + next->size;
+  m->used += next->size;
+  char* p = m->cur;
+  m->cur += bytes;
+  return p;
+}
+
+}  // namespace
+
+void* allocate(renderMemory* m, std::size_t bytes) {
+  auto at = reinterpret_cast<std::uintptr_t>(m->cur);
+  char* p = reinterpret_cast<char*>((at + alignment - 1) & ~(std::uintptr_t{alignment} - 1));
+  if (p <= m->end && static_cast<std::size_t>(m->end - p) >= bytes) {
+    m->cur = p + bytes;
+    return p;
+  }
+  return allocateSlow(m, bytes);
+}
+
+std::string_view copyText(renderMemory* m, std::string_view s) {
+  if (s.empty()) return std::string_view("", 0);
+  char* p = m->cur;
+  if (static_cast<std::size_t>(m->end - p) >= s.size()) {
+    m->cur += s.size();
+  } else {
+    p = static_cast<char*>(allocateSlow(m, s.size()));
+  }
+  std::memcpy(p, s.data(), s.size());
+  return std::string_view(p, s.size());
+}
+
+VNode* newNode() {
+  renderMemory* m = currentMemory();
+  if (empty(m)) {
+    if (m->used > 0) startOver(m);
+  } else if (m->used >= retireAt) {
+    retire(m);
+    m = current = new renderMemory();
+  }
+  void* at = allocate(m, sizeof(VNode));
+  ++m->made;
+  return nodeAccess::construct(at, m);
+}
+
+void retain(VNode* n) noexcept { nodeAccess::refs(*n).fetch_add(1, std::memory_order_relaxed); }
+
+void release(VNode* n) noexcept {
+  std::atomic<uint32_t>& refs = nodeAccess::refs(*n);
+  // A count of one is this reference alone: nobody else can be changing it.
+  if (refs.load(std::memory_order_acquire) != 1 && refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  renderMemory* m = nodeAccess::memory(*n);
+  nodeAccess::destroy(n);
+  if (m == current && !threadGone) {
+    ++m->dropped;
+    return;
+  }
+  if (m->live.fetch_sub(1, std::memory_order_acq_rel) == 1) freeMemory(m);
+}
+
+long useCount(const VNode* n) noexcept {
+  return static_cast<long>(nodeAccess::refs(const_cast<VNode&>(*n)).load(std::memory_order_relaxed));
+}
+
+}  // namespace vorn::vdom::internal
