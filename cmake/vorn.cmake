@@ -108,9 +108,12 @@ function(vorn_client_pch target)
   if(NOT VORN_WASM OR NOT VORN_WASM_PCH)
     return()
   endif()
+  # The framework's root from this file's place, not PROJECT_SOURCE_DIR: an application that adds
+  # vorn as a subdirectory calls this from its own project.
+  get_filename_component(_vorn_root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
   target_precompile_headers(${target} PRIVATE
     <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
-    "${PROJECT_SOURCE_DIR}/vdom/signal.hpp"
-    "${PROJECT_SOURCE_DIR}/vdom/tags.hpp"
-    "${PROJECT_SOURCE_DIR}/vdom/vnode.hpp")
+    "${_vorn_root}/vdom/signal.hpp"
+    "${_vorn_root}/vdom/tags.hpp"
+    "${_vorn_root}/vdom/vnode.hpp")
 endfunction()

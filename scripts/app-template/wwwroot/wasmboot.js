@@ -5,11 +5,16 @@
 // exactly as the server rendered it (links still work) and one console error says why.
 //
 // It also publishes the two hooks of the live-reload script's hot swap:
-//   __orvikPrepare() -> Promise<start>  fetches and compiles the new app.wasm while the old
-//                                        client keeps running; start() runs it.
+//   __orvikPrepare() -> Promise<start>  fetches and compiles the new app.wasm, and loads a fresh
+//                                        copy of the page's own stylesheets beside the old ones,
+//                                        while the old client keeps running; start() drops the
+//                                        old stylesheets and runs the new client.
 //   __orvikDispose()                    stops the running client after it snapshots its signals;
 //                                        the next start() restores them.
 // and, for tests and debugging, the running runtime as __vornRuntime.
+//
+// A fault that stops the client (a trap or an abort) is shown in the live-reload overlay when
+// the page has one (watch mode), with the error's stack.
 "use strict";
 (() => {
   const script = document.currentScript;
@@ -19,6 +24,46 @@
   let carried = null; // state bytes from the last dispose, for the next start
 
   class BootError extends Error {}
+
+  // The client is gone after a fault; in watch mode the developer sees why at once, with the
+  // wasm stack (the development build keeps the function names). Otherwise the shim's console
+  // line is all there is.
+  function reportFault(where, err) {
+    if (typeof globalThis.__orvikShowFault !== "function") return;
+    const stack = err && err.stack ? String(err.stack) : String(err);
+    globalThis.__orvikShowFault(`The client stopped after a fault in ${where}:\n\n${stack}`);
+  }
+
+  // The stylesheets the page links from its own server are build outputs too (app.css), so a
+  // swap brings fresh copies. Each copy loads right after its old link, which stays in force
+  // until the new client starts: the page is never shown unstyled, and the new rules win once
+  // both apply. A copy that fails to load is dropped and the old link stays.
+  function freshStylesheets() {
+    const pairs = [];
+    for (const link of document.querySelectorAll('link[rel="stylesheet"]')) {
+      if (!link.href || new URL(link.href).origin !== location.origin) continue;
+      const next = link.cloneNode(false);
+      const url = new URL(link.href);
+      url.searchParams.set("t", String(Date.now()));
+      next.href = url.href;
+      const loaded = new Promise((resolve) => {
+        next.addEventListener("load", () => resolve(true), { once: true });
+        next.addEventListener("error", () => resolve(false), { once: true });
+      });
+      link.after(next);
+      pairs.push({ link, next, loaded });
+    }
+    return {
+      // Resolves to one flag per copy: whether it loaded.
+      ready: Promise.all(pairs.map((p) => p.loaded)),
+      commit(loaded) {
+        pairs.forEach((p, i) => (loaded[i] ? p.link : p.next).remove());
+      },
+      drop() {
+        for (const p of pairs) p.next.remove();
+      },
+    };
+  }
 
   async function load(fresh) {
     if (typeof VornRuntime !== "function") {
@@ -43,6 +88,7 @@
     }
     const module = await WebAssembly.compile(bytes);
     const rt = new VornRuntime();
+    rt.onFault = reportFault;
     try {
       await rt.instantiate(module);
     } catch (err) {
@@ -61,8 +107,16 @@
   }
 
   globalThis.__orvikPrepare = async () => {
-    const rt = await load(true);
+    const sheets = freshStylesheets();
+    let rt, loaded;
+    try {
+      [rt, loaded] = await Promise.all([load(true), sheets.ready]);
+    } catch (err) {
+      sheets.drop();
+      throw err;
+    }
     return () => {
+      sheets.commit(loaded);
       try {
         start(rt, carried);
       } catch (err) {
