@@ -25,6 +25,7 @@ namespace bhttp = boost::beast::http;
 using boost::system::error_code;
 
 constexpr size_t kReadChunk = 64 << 10;
+constexpr size_t kFirstRead = 2048;  // a request's first read; most requests fit
 constexpr auto kLinger = std::chrono::milliseconds(500);
 constexpr size_t kLingerBytes = 1 << 20;
 
@@ -42,7 +43,6 @@ connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop
     : srv_(std::move(srv)),
       loop_(std::move(loop)),
       sock_(std::move(sock)),
-      timer_(loop_->ioc),
       fd_(sock_.native_handle()) {}
 
 connection::~connection() {
@@ -63,34 +63,14 @@ void connection::start() {
 void connection::close() {
   if (closed_) return;
   closed_ = true;
-  ++timerGen_;
-  timer_.cancel();
   error_code ec;
   sock_.close(ec);
   loop_->live.erase(this);
 }
 
-void connection::setDeadline(clock::time_point t) {
-  deadline_ = t;
-  if (!timerArmed_ || t < timerAt_) armTimer();
-}
-
-// One timer per connection, moved only when a deadline comes earlier than the one it is set
-// for: pushing a deadline later (the common case, once per request) costs a store.
-void connection::armTimer() {
-  timerAt_ = deadline_;
-  timerArmed_ = true;
-  unsigned gen = ++timerGen_;
-  timer_.expires_at(timerAt_);
-  timer_.async_wait([self = shared_from_this(), gen](const error_code&) {
-    if (gen != self->timerGen_ || self->closed_) return;
-    self->timerArmed_ = false;
-    if (clock::now() >= self->deadline_) {
-      self->close();  // idle too long, a request too slow, or a peer that stopped reading
-      return;
-    }
-    self->armTimer();
-  });
+void connection::expireIfDue(clock::time_point now) {
+  // Idle too long, a request too slow, or a peer that stopped reading.
+  if (now >= deadline_) close();
 }
 
 void connection::waitReadable(bool idle) {
@@ -100,23 +80,30 @@ void connection::waitReadable(bool idle) {
     if (in_.capacity() > 4096) std::string().swap(in_);
     if (out_.capacity() > 4096) std::string().swap(out_);
   }
-  sock_.async_wait(boost::asio::ip::tcp::socket::wait_read,
-                   [self = shared_from_this()](const error_code& ec) {
-                     if (ec || self->closed_) return;
-                     self->onReadable();
-                   });
+  // A read of its own rather than a wait for readiness: asio tries it at once and otherwise
+  // parks it with the descriptor as registered, where a wait would re-register it each time.
+  if (!rbuf_) rbuf_ = std::make_unique<char[]>(kFirstRead);
+  sock_.async_read_some(boost::asio::buffer(rbuf_.get(), kFirstRead),
+                        [self = shared_from_this()](const error_code& ec, size_t n) {
+                          if (self->closed_) return;
+                          if (ec) return self->close();  // the peer left, or a failure
+                          self->in_.append(self->rbuf_.get(), n);
+                          self->onReadable(n == kFirstRead);
+                        });
 }
 
-void connection::onReadable() {
+void connection::onReadable(bool mayHaveMore) {
   try {
     for (;;) {
       if (!in_.empty()) {
         step s = parse();
         if (s != step::more) return;
       }
+      if (!mayHaveMore) return waitReadable(!parser_ && in_.empty());
       ssize_t r = ::recv(fd_, scratch(), kReadChunk, 0);
       if (r > 0) {
         in_.append(scratch(), static_cast<size_t>(r));
+        mayHaveMore = static_cast<size_t>(r) == kReadChunk;
         continue;
       }
       if (r == 0) return close();  // the peer left (mid-request or not: nothing to answer)
@@ -250,7 +237,7 @@ void connection::writeRest(size_t at, bool thenClose) {
                    [self = shared_from_this(), at, thenClose](const error_code& ec) {
                      if (ec || self->closed_) return;
                      self->out_.erase(0, at);
-                     if (self->writeResponse(thenClose) == step::more) self->onReadable();
+                     if (self->writeResponse(thenClose) == step::more) self->onReadable(false);
                    });
 }
 
@@ -324,8 +311,6 @@ bool connection::sendBlocking(std::string_view bytes) {
 std::shared_ptr<Conn> connection::takeOver() {
   if (closed_) return nullptr;
   hijacked_ = true;
-  ++timerGen_;
-  timer_.cancel();
   loop_->live.erase(this);
   std::string buffered = std::move(in_);
   in_.clear();

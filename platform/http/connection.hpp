@@ -24,13 +24,17 @@ class connection : public std::enable_shared_from_this<connection> {
   void start();
   // Ends the connection at once (the server is stopping). Loop thread only.
   void close();
+  // Closes the connection when its deadline has passed. The loop calls this for every
+  // connection about twice a second, which costs less than a timer per connection moved on
+  // every request.
+  void expireIfDue(std::chrono::steady_clock::time_point now);
 
  private:
   using clock = std::chrono::steady_clock;
   enum class step { more, wait, done };
 
   void waitReadable(bool idle);
-  void onReadable();
+  void onReadable(bool mayHaveMore);
   step parse();
   step dispatch();
   step writeResponse(bool thenClose);
@@ -40,13 +44,11 @@ class connection : public std::enable_shared_from_this<connection> {
   void linger();
   bool sendBlocking(std::string_view bytes);
   std::shared_ptr<Conn> takeOver();
-  void setDeadline(clock::time_point t);
-  void armTimer();
+  void setDeadline(clock::time_point t) { deadline_ = t; }
 
   std::shared_ptr<Server::Impl> srv_;
   std::shared_ptr<ioLoop> loop_;
   boost::asio::ip::tcp::socket sock_;
-  boost::asio::steady_timer timer_;
   int fd_;
   std::string remote_;
   std::string in_;   // request bytes read but not yet taken by the parser
@@ -55,9 +57,7 @@ class connection : public std::enable_shared_from_this<connection> {
   bool headerSeen_ = false;
   clock::time_point requestStart_;
   clock::time_point deadline_;
-  clock::time_point timerAt_;
-  bool timerArmed_ = false;
-  unsigned timerGen_ = 0;
+  std::unique_ptr<char[]> rbuf_;  // what a pending read reads into
   bool closed_ = false;
   bool hijacked_ = false;
   bool lingering_ = false;

@@ -88,8 +88,22 @@ bool retryAcceptError(int e) {
 
 }  // namespace
 
+// Every half second, each loop closes its connections whose deadline has passed.
+static void sweepLater(std::shared_ptr<ioLoop> loop) {
+  loop->sweep->expires_after(std::chrono::milliseconds(500));
+  loop->sweep->async_wait([loop](const boost::system::error_code& ec) {
+    if (ec) return;
+    auto now = std::chrono::steady_clock::now();
+    std::vector<connection*> live(loop->live.begin(), loop->live.end());
+    for (connection* c : live) c->expireIfDue(now);
+    sweepLater(loop);
+  });
+}
+
 void Server::Impl::run() {
   for (auto& loop : loops) {
+    loop->sweep = std::make_unique<asio::steady_timer>(loop->ioc);
+    sweepLater(loop);
     loop->work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
         loop->ioc.get_executor());
     loop->thread = std::thread([l = loop] { runLoop(*l); });
@@ -170,6 +184,7 @@ void Server::Impl::stop() {
   });
   for (auto& loop : loops) {
     asio::post(loop->ioc, [l = loop.get()] {
+      l->sweep->cancel();
       std::vector<connection*> live(l->live.begin(), l->live.end());
       for (connection* c : live) c->close();
       for (auto& w : l->taken) {

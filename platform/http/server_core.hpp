@@ -30,6 +30,7 @@ struct ioLoop {
   std::unordered_set<connection*> live;  // touched on this loop's thread only
   std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
   std::thread thread;
+  std::unique_ptr<boost::asio::steady_timer> sweep;  // closes connections past their deadline
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
 };
 
