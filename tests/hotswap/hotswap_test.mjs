@@ -321,4 +321,17 @@ describe("hot swap in watch mode", () => {
     assert.equal(loads, loadsBefore + 1, "the button reloads the page");
     await clientStarted(page);
   });
+
+  test("a client that faults while it starts shows in the overlay instead of reloading", async () => {
+    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    const loadsBefore = loads;
+    // A static initialiser runs when the new module starts, before any page exists.
+    saveAtomically(source, `${fs.readFileSync(source, "utf8")}\nstatic const int hotswapStartFault = (__builtin_trap(), 0);\n`);
+    await overlayHolds("RuntimeError");
+    const shown = await overlay().evaluate((el) => ({ heading: el.firstChild.textContent, output: el.querySelector("pre").textContent }));
+    assert.equal(shown.heading, "⚠  orvik — client stopped");
+    assert.match(shown.output, /fault in start/);
+    assert.match(shown.output, /pages\.cpp/, "the stack names the source's initialiser");
+    assert.equal(loads, loadsBefore, "no reload into the same fault");
+  });
 });
