@@ -120,9 +120,12 @@
       try {
         start(rt, carried);
       } catch (err) {
-        // The old client is gone already; a reload is the only way back to a live page.
+        // The old client is gone already. In watch mode the overlay says why, with a reload
+        // button (a reload would only start the same client again); otherwise a reload is the
+        // only way back to a live page.
         console.error("vorn: the new client failed to start:", err);
-        location.reload();
+        if (typeof globalThis.__orvikShowFault === "function") reportFault("start", err);
+        else location.reload();
       }
     };
   };
@@ -135,5 +138,8 @@
 
   load(false)
     .then((rt) => start(rt, null))
-    .catch((err) => console.error(err instanceof BootError ? err.message : `vorn: the client failed to start: ${err}`));
+    .catch((err) => {
+      console.error(err instanceof BootError ? err.message : `vorn: the client failed to start: ${err}`);
+      if (!(err instanceof BootError)) reportFault("start", err);
+    });
 })();
