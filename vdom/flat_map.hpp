@@ -59,8 +59,11 @@ class FlatMap {
   void swap(FlatMap& o) noexcept {
     std::swap(d_, o.d_);
     std::swap(n_, o.n_);
-    std::swap(cap_, o.cap_);
-    std::swap(heap_, o.heap_);
+    const uint32_t cap = cap_, heap = heap_;
+    cap_ = o.cap_;
+    heap_ = o.heap_;
+    o.cap_ = cap;
+    o.heap_ = heap;
   }
 
   const_iterator begin() const noexcept { return d_; }
@@ -189,8 +192,8 @@ class FlatMap {
     }
     if (heap_) std::free(d_);
     d_ = d;
-    cap_ = static_cast<uint32_t>(cap);
-    heap_ = true;
+    cap_ = static_cast<uint32_t>(cap) & 0x7fffffffu;
+    heap_ = 1;
   }
 
   value_type* insertAt(std::size_t i, Str&& k, V&& v) {
@@ -214,14 +217,17 @@ class FlatMap {
 
   void release() noexcept {
     d_ = nullptr;
-    n_ = cap_ = 0;
-    heap_ = false;
+    n_ = 0;
+    cap_ = 0;
+    heap_ = 0;
   }
 
   value_type* d_ = nullptr;
   uint32_t n_ = 0;
-  uint32_t cap_ = 0;
-  bool heap_ = false;
+  // Room in the array, and whether the array is a heap block of this object's own (rather than
+  // render memory): 16 bytes for the whole object, since every node carries four of them.
+  uint32_t cap_ : 31 = 0;
+  uint32_t heap_ : 1 = 0;
 };
 
 }  // namespace vorn::vdom

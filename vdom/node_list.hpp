@@ -38,8 +38,9 @@ class NodeList {
   }
   NodeList(NodeList&& o) noexcept : d_(o.d_), n_(o.n_), cap_(o.cap_), heap_(o.heap_) {
     o.d_ = nullptr;
-    o.n_ = o.cap_ = 0;
-    o.heap_ = false;
+    o.n_ = 0;
+    o.cap_ = 0;
+    o.heap_ = 0;
   }
   NodeList& operator=(const NodeList& o) {
     if (this != &o) {
@@ -61,8 +62,11 @@ class NodeList {
   void swap(NodeList& o) noexcept {
     std::swap(d_, o.d_);
     std::swap(n_, o.n_);
-    std::swap(cap_, o.cap_);
-    std::swap(heap_, o.heap_);
+    const uint32_t cap = cap_, heap = heap_;
+    cap_ = o.cap_;
+    heap_ = o.heap_;
+    o.cap_ = cap;
+    o.heap_ = heap;
   }
 
   Node* begin() noexcept { return d_; }
@@ -140,14 +144,16 @@ class NodeList {
     }
     if (heap_) std::free(d_);
     d_ = d;
-    cap_ = static_cast<uint32_t>(cap);
-    heap_ = true;
+    cap_ = static_cast<uint32_t>(cap) & 0x7fffffffu;
+    heap_ = 1;
   }
 
   Node* d_ = nullptr;
   uint32_t n_ = 0;
-  uint32_t cap_ = 0;
-  bool heap_ = false;
+  // Room in the array, and whether the array is a heap block of this object's own (rather than
+  // render memory): 16 bytes for the whole object, since every node carries four of them.
+  uint32_t cap_ : 31 = 0;
+  uint32_t heap_ : 1 = 0;
 };
 
 }  // namespace vorn::vdom

@@ -1,7 +1,7 @@
 // HTML serialisation of node trees.
 //
-// The whole tree goes into one buffer. A cheap size walk (lengths only, no byte scanning) sizes
-// it up front, and the writer then copies through a raw cursor, so the per-piece cost is a
+// The whole tree goes into one buffer, sized up front from what El recorded, and the writer
+// copies through a raw cursor, so the per-piece cost is a
 // bounds check and a memcpy rather than a std::string append. Escaping only ever lengthens
 // text, so the buffer grows (geometrically) only when a value holds special characters beyond
 // the slack. Text is escaped run by run: the bytes between two special characters are copied in
@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "vdom/internal/node_access.hpp"
 #include "vdom/vnode.hpp"
 
 namespace vorn::vdom {
@@ -70,21 +71,45 @@ constexpr bool hasSpecial(uint64_t w) {
           zeroByte((w | (ones * 0x02)) ^ (ones * 0x3E))) != 0;
 }
 
+// Most strings are shorter than sixteen bytes or end in a partial block. Reading a whole block
+// there cannot fault as long as it stays inside the page of its first byte; the bytes past the
+// end are read but ignored. Sanitizer builds would (rightly) report such reads, so they take the
+// exact loops instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool wideReads = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool wideReads = false;
+#else
+constexpr bool wideReads = true;
+#endif
+#else
+constexpr bool wideReads = true;
+#endif
+
+[[maybe_unused]] bool blockInPage(const char* p) { return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16; }
+
+#if defined(__SSE2__)
+// One bit per byte of the block that is special.
+unsigned specialBits(__m128i w) {
+  const __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(0x22)), _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x27))),
+      _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E)));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#endif
+
 // The first special byte in [q, end), or end.
 const char* findSpecial(const char* q, const char* end) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8(0x22);
-  const __m128i ampOrApos = _mm_set1_epi8(0x27);
-  const __m128i angle = _mm_set1_epi8(0x3E);
-  const __m128i bit0 = _mm_set1_epi8(0x01);
-  const __m128i bit1 = _mm_set1_epi8(0x02);
   while (end - q >= 16) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(_mm_or_si128(w, bit0), ampOrApos)),
-                                     _mm_cmpeq_epi8(_mm_or_si128(w, bit1), angle));
-    const int bits = _mm_movemask_epi8(hit);
-    if (bits != 0) return q + __builtin_ctz(static_cast<unsigned>(bits));
+    const unsigned bits = specialBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+    if (bits != 0) return q + __builtin_ctz(bits);
     q += 16;
+  }
+  if (wideReads && q != end && blockInPage(q)) {
+    const unsigned bits = specialBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))) & ((1u << (end - q)) - 1);
+    return bits != 0 ? q + __builtin_ctz(bits) : end;
   }
 #endif
   for (;;) {
@@ -104,18 +129,19 @@ const char* findSpecial(const char* q, const char* end) {
 }
 
 // Appends into a std::string through a cursor. The string's size runs ahead of what has been
-// written (the tail is scratch) until finish() trims it.
+// written (the tail is scratch) until finish() trims it; sixteen bytes beyond `end_` are always
+// there, so a short piece can be copied as one whole block.
 class writer {
  public:
   writer(std::string& out, std::size_t hint) : out_(out) {
     const std::size_t used = out.size();
-    const std::size_t want = used + hint;
+    const std::size_t want = used + hint + slack;
     // libc++'s reserve allocates exactly what it is asked for: keep growth geometric when the
     // buffer already holds earlier fragments.
     if (want > out.capacity()) out.reserve(std::max(want, 2 * out.capacity()));
     out.resize(want);
     p_ = out.data() + used;
-    end_ = out.data() + out.size();
+    end_ = out.data() + out.size() - slack;
   }
 
   void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
@@ -132,6 +158,19 @@ class writer {
     p_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
+  // put() for text of the tree, mostly short: one block copy where the block can be read.
+  void putText(const char* s, std::size_t n) {
+#if defined(__SSE2__)
+    if (wideReads && n <= 16 && blockInPage(s)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p_), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+      p_ += n;
+      return;
+    }
+#endif
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  void putText(std::string_view s) { putText(s.data(), s.size()); }
 
   void write(std::string_view s) {
     need(s.size());
@@ -145,7 +184,7 @@ class writer {
     const char* run = q;
     for (;;) {
       q = findSpecial(q, end);
-      put(run, static_cast<std::size_t>(q - run));
+      putText(run, static_cast<std::size_t>(q - run));
       if (q == end) return;
       // Room for the entity and for whatever of the value is still to come.
       need(entityMax + static_cast<std::size_t>(end - q - 1));
@@ -157,11 +196,12 @@ class writer {
  private:
   void grow(std::size_t n) {
     const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
-    out_.resize(std::max(used + n, 2 * out_.size()));
+    out_.resize(std::max(used + n + slack, 2 * out_.size()));
     p_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
+    end_ = out_.data() + out_.size() - slack;
   }
 
+  static constexpr std::size_t slack = 16;
   std::string& out_;
   char* p_;
   char* end_;
@@ -173,7 +213,7 @@ void writeAttrs(writer& w, const AttrMap& table) {
   for (const auto& [k, v] : table) {
     w.need(k.size() + 3);
     w.put(' ');
-    w.put(k.view());
+    w.putText(k.view());
     w.put("=\"", 2);
     w.escaped(v);
     w.need(1);
@@ -188,7 +228,7 @@ void writeNode(writer& w, const VNode& n) {
   }
   w.need(n.Tag.size() + 1);
   w.put('<');
-  w.put(n.Tag.view());
+  w.putText(n.Tag.view());
   writeAttrs(w, n.Attrs);
   writeAttrs(w, n.Props);
   w.need(1);
@@ -203,28 +243,16 @@ void writeNode(writer& w, const VNode& n) {
   }
   w.need(n.Tag.size() + 3);
   w.put("</", 2);
-  w.put(n.Tag.view());
+  w.putText(n.Tag.view());
   w.put('>');
-}
-
-// Unescaped length of what writeNode writes; escaping only adds, so the buffer grows at most a
-// little past this.
-std::size_t sizeHint(const VNode& n) {
-  if (n.Tag.empty()) return n.Text.size();
-  std::size_t s = 2 * n.Tag.size() + 5;
-  for (const auto& [k, v] : n.Attrs) s += k.size() + v.size() + 4;
-  for (const auto& [k, v] : n.Props) s += k.size() + v.size() + 4;
-  if (!n.HTML.empty()) return s + n.HTML.size();
-  for (const Node& c : n.Children) {
-    if (c) s += sizeHint(*c);
-  }
-  return s;
 }
 
 }  // namespace
 
 void AppendHTML(std::string& out, const VNode& root) {
-  const std::size_t hint = sizeHint(root);
+  // El recorded each element's unescaped size as it built it, so no walk is needed to size the
+  // buffer; escaping (and a node changed after it was built) only makes it grow.
+  const std::size_t hint = internal::nodeAccess::size(root);
   writer w(out, hint + hint / 16);
   writeNode(w, root);
   w.finish();

@@ -33,6 +33,7 @@ Node Text(std::string_view s) {
   VNode* n = internal::newNode();
   internal::renderMemory* m = internal::nodeAccess::memory(*n);
   n->Text = internal::strAccess::view(internal::copyText(m, s).data(), s.size());
+  internal::nodeAccess::size(*n) = static_cast<uint32_t>(s.size());
   return internal::nodeAccess::adopt(n);
 }
 
@@ -90,6 +91,22 @@ void applyMod(VNode& n, Mod&& m) { apply(n, m.m_); }
 void applyMod(VNode& n, const Mod& m) { apply(n, m.m_); }
 
 void appendChild(VNode& n, Node&& c) { listAccess::append(n.Children, std::move(c)); }
+
+void seal(VNode& n) {
+  if (n.Tag.empty()) {
+    nodeAccess::size(n) = static_cast<uint32_t>(n.Text.size());
+    return;
+  }
+  std::size_t s = 2 * n.Tag.size() + 5;
+  for (const auto& [k, v] : n.Attrs) s += k.size() + v.size() + 4;
+  for (const auto& [k, v] : n.Props) s += k.size() + v.size() + 4;
+  if (!n.HTML.empty()) {
+    s += n.HTML.size();
+  } else {
+    for (const Node& c : n.Children) s += nodeAccess::size(*c);
+  }
+  nodeAccess::size(n) = s > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(s);
+}
 
 // El has already sized the tables and Children for every argument, so these only fill them.
 void applyArg(VNode& n, const std::vector<Mod>& mods) {

@@ -101,6 +101,9 @@ struct VNode {
   ~VNode() = default;
 
   std::atomic<uint32_t> refs_{1};
+  // The length of the node's markup before escaping, as El and Text left it: what the
+  // serialiser reserves (a node changed later only makes its buffer grow once more).
+  uint32_t size_ = 0;
   internal::renderMemory* memory_ = nullptr;
 };
 
@@ -247,6 +250,8 @@ inline void measure(shape& s, const Node& c) { s.kids += c ? 1 : 0; }
 inline void measure(shape& s, const std::vector<Node>& kids) { s.kids += static_cast<uint32_t>(kids.size()); }
 
 void appendChild(VNode& n, Node&& c);
+// Records the finished element's size for the serialiser.
+void seal(VNode& n);
 inline void applyArg(VNode& n, Mod&& m) { applyMod(n, std::move(m)); }
 inline void applyArg(VNode& n, const Mod& m) { applyMod(n, m); }
 inline void applyArg(VNode&, std::nullptr_t) {}
@@ -271,6 +276,7 @@ Node El(std::string_view tag, M&&... mods) {
   (internal::measure(s, mods), ...);
   Node n = internal::newElement(tag, s);
   (internal::applyArg(*n, std::forward<M>(mods)), ...);
+  internal::seal(*n);
   return n;
 }
 

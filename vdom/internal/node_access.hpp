@@ -15,7 +15,8 @@ namespace vorn::vdom::internal {
 
 struct nodeAccess {
   static VNode* construct(void* at, renderMemory* m) {
-    VNode* n = ::new (at) VNode();
+    // Default-initialised: every member has its own initialiser, so nothing is zeroed twice.
+    VNode* n = ::new (at) VNode;
     n->memory_ = m;
     return n;
   }
@@ -23,6 +24,8 @@ struct nodeAccess {
   static Node adopt(VNode* n) noexcept { return Node(n); }
   static std::atomic<uint32_t>& refs(VNode& n) noexcept { return n.refs_; }
   static renderMemory* memory(const VNode& n) noexcept { return n.memory_; }
+  static uint32_t& size(VNode& n) noexcept { return n.size_; }
+  static uint32_t size(const VNode& n) noexcept { return n.size_; }
 };
 
 struct tableAccess {
@@ -31,7 +34,7 @@ struct tableAccess {
   static void place(FlatMap<V>& t, renderMemory* m, uint32_t cap) {
     if (cap == 0) return;
     t.d_ = static_cast<typename FlatMap<V>::value_type*>(allocate(m, cap * sizeof(typename FlatMap<V>::value_type)));
-    t.cap_ = cap;
+    t.cap_ = cap & 0x7fffffffu;
   }
 
   // t[k] = v while El builds the node: the entry replaces one of the same key or goes in at its
@@ -65,7 +68,7 @@ struct listAccess {
   static void place(NodeList& l, renderMemory* m, uint32_t cap) {
     if (cap == 0) return;
     l.d_ = static_cast<Node*>(allocate(m, cap * sizeof(Node)));
-    l.cap_ = cap;
+    l.cap_ = cap & 0x7fffffffu;
   }
   static void append(NodeList& l, Node&& c) {
     if (l.n_ == l.cap_) {
