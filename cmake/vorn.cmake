@@ -20,6 +20,16 @@ if(NOT VORN_WASM)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 endif()
 
+# Host programs link with lld (Debian's lld, which the wasm32 client needs anyway): watch mode
+# relinks the server after every save, and lld links pellix in about a third of GNU ld's time
+# (0.69 s -> 0.26 s; gold 0.45 s). The sanitizer and fuzz trees keep the default linker.
+if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
+  find_program(VORN_LLD NAMES ld.lld)
+  if(VORN_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # vorn_test(NAME src... LIBS lib...): one GoogleTest executable beside the code it tests,
 # each test case registered with CTest on its own.
 function(vorn_test name)
