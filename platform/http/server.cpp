@@ -92,7 +92,7 @@ bool retryAcceptError(int e) {
 static void sweepLater(std::shared_ptr<ioLoop> loop) {
   loop->sweep->expires_after(std::chrono::milliseconds(500));
   loop->sweep->async_wait([loop](const boost::system::error_code& ec) {
-    if (ec) return;
+    if (ec || loop->stopping) return;
     auto now = std::chrono::steady_clock::now();
     std::vector<connection*> live(loop->live.begin(), loop->live.end());
     for (connection* c : live) c->expireIfDue(now);
@@ -151,6 +151,8 @@ void Server::Impl::accept() {
     self->acceptBackoffMs = 0;
     ++self->open;
     asio::post(target->ioc, [self, target, sock = std::make_shared<tcp::socket>(std::move(s))]() mutable {
+      // Stopping began after the accept: this loop may have closed its connections already.
+      if (self->closing) return;
       auto c = std::make_shared<connection>(self, target, std::move(*sock));
       c->start();
     });
@@ -175,6 +177,7 @@ void Server::Impl::fail(vorn::Error err) {
 }
 
 void Server::Impl::stop() {
+  closing = true;
   auto self = shared_from_this();
   asio::post(loops[0]->ioc, [self] {
     self->stopping = true;
@@ -184,6 +187,8 @@ void Server::Impl::stop() {
   });
   for (auto& loop : loops) {
     asio::post(loop->ioc, [l = loop.get()] {
+      // A sweep already due may still run; it sees the flag and arms no other.
+      l->stopping = true;
       l->sweep->cancel();
       std::vector<connection*> live(l->live.begin(), l->live.end());
       for (connection* c : live) c->close();

@@ -31,6 +31,7 @@ struct ioLoop {
   std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
   std::thread thread;
   std::unique_ptr<boost::asio::steady_timer> sweep;  // closes connections past their deadline
+  bool stopping = false;                             // this loop's thread only
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
 };
 
@@ -52,6 +53,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   int acceptBackoffMs = 0;                             // loops[0] only
   std::promise<vorn::Error> ended;  // set once, when accepting fails
   std::atomic<bool> endedSet{false};
+  std::atomic<bool> closing{false};  // stop() has begun: start no more connections
 
   // Starts the I/O threads and accepting. Called once.
   void run();
