@@ -43,6 +43,16 @@ struct Config {
   // Registers further routes on the server's router. It must not take "/", "/livereload",
   // "/livereload.js" or "POST /rsc". Absent: no further routes.
   std::function<void(vorn::http::Router&)> Handle;
+
+  // The rest serves the full-stack edit loop; configureBuild (build_steps.hpp) fills it.
+
+  // Said in the log before the first build, as "first build: <BuildNote>…", so a cold start
+  // is never silent. Empty: nothing is said.
+  std::string BuildNote;
+  // The server program that Build writes (a path). After a good build that changed it, the
+  // running server hands its listening socket and its watch state over to that program and
+  // runs it in its own place (see handover.hpp). Empty: the server never hands over.
+  std::string ServerProgram;
 };
 
 }  // namespace vorn::wasmdevserver

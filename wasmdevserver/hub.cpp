@@ -48,6 +48,11 @@ void hub::clearError() {
   lastError_.clear();
 }
 
+void hub::restoreErrorMessage(std::string message) {
+  std::lock_guard<std::mutex> lock(mu_);
+  lastError_ = std::move(message);
+}
+
 std::string hub::errorMessage() {
   std::lock_guard<std::mutex> lock(mu_);
   return lastError_;

@@ -48,6 +48,9 @@ class hub : public std::enable_shared_from_this<hub> {
   void setError(const std::string& buildOutput);
   // Forgets the stored error; sends nothing.
   void clearError();
+  // Stores an error message as errorMessage() gave it (the one a handover passed on); sends
+  // nothing.
+  void restoreErrorMessage(std::string message);
   // The stored error message, or "" when there is none.
   std::string errorMessage();
 

@@ -4,10 +4,11 @@
 //   1. An empty Addr becomes ":8085", an empty Dir "./wwwroot".
 //   2. The router and the live-reload hub are made (the hub in both modes).
 //   3. Watch mode only: the runtime shim is staged into Dir (on failure one line
-//      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before listening (on
-//      failure "initial build failed: <error>\n<output>" and the hub keeps the error for every
-//      browser that connects); "/livereload" and "/livereload.js" are registered; the watch
-//      task starts; "hot reload enabled (watching [app wasm ...])" is logged.
+//      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before listening,
+//      announced by "first build: <BuildNote>…" (on failure "initial build failed:
+//      <error>\n<output>" and the hub keeps the error for every browser that connects);
+//      "/livereload" and "/livereload.js" are registered; the watch task starts; "hot reload
+//      enabled (watching [app wasm ...])" is logged.
 //   4. "POST /rsc", the server-component endpoint.
 //   5. Handle, when present, adds the application's routes.
 //   6. "/" is the page handler (see root_handler.hpp).
@@ -15,6 +16,12 @@
 //      and plain HTTP is served on Addr until listening fails.
 // Build, shim and rebuild failures are logged and serving goes on; only the listener's
 // failure comes back.
+//
+// The full-stack loop (watch mode with a ServerProgram): when a good build changed that
+// program, the server hands its listening socket over to it and execs it (handover.hpp). A
+// server started that way listens on the socket it was given (LISTEN_FDS), skips the first
+// build, and keeps the build error and the fingerprint it was handed. The first build also
+// hands over when the program it produced is not the one running.
 #pragma once
 
 #include <string>

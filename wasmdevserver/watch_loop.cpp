@@ -4,14 +4,17 @@
 
 #include "platform/log/log.hpp"
 #include "wasmdevserver/fingerprint.hpp"
+#include "wasmdevserver/handover.hpp"
 
 namespace vorn::wasmdevserver {
 
-watcher::watcher(Config cfg, std::shared_ptr<hub> h)
+watcher::watcher(Config cfg, std::shared_ptr<hub> h, std::optional<int64_t> start)
     : cfg_(std::move(cfg)),
       hub_(std::move(h)),
       events_(std::make_unique<treeEvents>(cfg_.WatchDirs)),
-      previous_(fingerprint(cfg_.WatchDirs)) {}
+      previous_(start ? *start : fingerprint(cfg_.WatchDirs)) {}
+
+void watcher::onServerChanged(std::function<void(int64_t)> handOver) { handOver_ = std::move(handOver); }
 
 bool watcher::poll() {
   int64_t current = fingerprint(cfg_.WatchDirs);
@@ -32,6 +35,10 @@ bool watcher::poll() {
     vorn::log::Print("rebuild ok — reloading clients");
     hub_->clearError();
     hub_->broadcast(reloadMessage);
+    if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
+      vorn::log::Print("server program changed — handing over to the new build");
+      handOver_(previous_);
+    }
   }
   return true;
 }

@@ -9,11 +9,15 @@
 //
 // Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
 // until a watched file changes: a save is then polled at once. The fingerprint still decides.
+// When that good build also changed Config::ServerProgram, the line "server program changed —
+// handing over to the new build" follows and the handover hook runs (see handover.hpp).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "wasmdevserver/config.hpp"
 #include "wasmdevserver/hub.hpp"
@@ -26,8 +30,14 @@ inline constexpr std::chrono::milliseconds pollInterval{300};
 // The loop's state without its sleeping, so one poll can be run on demand.
 class watcher {
  public:
-  // Starts watching the trees for changes, then takes the first fingerprint.
-  watcher(Config cfg, std::shared_ptr<hub> h);
+  // Starts watching the trees for changes, then takes the first fingerprint, or starts from
+  // `start`: the fingerprint a build already
+  // covered (handed over by the previous server), so that a change made since is built.
+  watcher(Config cfg, std::shared_ptr<hub> h, std::optional<int64_t> start = std::nullopt);
+
+  // Runs after a good build that changed Config::ServerProgram, with the fingerprint that build
+  // covered; it comes back only when the handover failed, and polling goes on.
+  void onServerChanged(std::function<void(int64_t fingerprint)> handOver);
 
   // One poll: fingerprint, and on a difference the rebuild and its messages. Returns whether
   // a change was seen.
@@ -43,6 +53,7 @@ class watcher {
   // Before previous_: a save between the two is then still an event, never lost.
   std::unique_ptr<treeEvents> events_;
   int64_t previous_;
+  std::function<void(int64_t)> handOver_;
 };
 
 // The whole task: watcher(cfg, h).run(). Serve instead makes the watcher itself, so the first

@@ -46,7 +46,7 @@ connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop
       fd_(sock_.native_handle()) {}
 
 connection::~connection() {
-  loop_->live.erase(this);
+  if (loop_->live.erase(this)) --srv_->serving;
   if (!hijacked_) srv_->connectionClosed();
 }
 
@@ -57,6 +57,7 @@ void connection::start() {
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   remote_ = peerAddress(fd_);
   loop_->live.insert(this);
+  ++srv_->serving;
   waitReadable(true);
 }
 
@@ -65,7 +66,17 @@ void connection::close() {
   closed_ = true;
   error_code ec;
   sock_.close(ec);
-  loop_->live.erase(this);
+  if (loop_->live.erase(this)) --srv_->serving;
+}
+
+void connection::drainIfIdle() {
+  if (closed_ || !waiting_) return;
+  if (!served_ && clock::now() - waitingSince_ < Stopper::kFirstRequestGrace) return;
+  // Bytes already here are a request the client has sent: it is answered, then the
+  // connection closes.
+  char b;
+  if (::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0) return;
+  close();
 }
 
 void connection::expireIfDue(clock::time_point now) {
@@ -74,7 +85,9 @@ void connection::expireIfDue(clock::time_point now) {
 }
 
 void connection::waitReadable(bool idle) {
+  waiting_ = idle;
   if (idle) {
+    waitingSince_ = clock::now();
     setDeadline(clock::now() + std::chrono::seconds(srv_->options.idleTimeoutSeconds));
     // Nothing is pending: an idle connection keeps no buffer.
     if (in_.capacity() > 4096) std::string().swap(in_);
@@ -86,6 +99,7 @@ void connection::waitReadable(bool idle) {
   sock_.async_read_some(boost::asio::buffer(rbuf_.get(), kFirstRead),
                         [self = shared_from_this()](const error_code& ec, size_t n) {
                           if (self->closed_) return;
+                          self->waiting_ = false;
                           if (ec) return self->close();  // the peer left, or a failure
                           self->in_.append(self->rbuf_.get(), n);
                           self->onReadable(n == kFirstRead);
@@ -201,6 +215,8 @@ connection::step connection::dispatch() {
   writerIO io;
   io.sendNow = [this](std::string_view bytes) { return sendBlocking(bytes); };
   io.takeOver = [this] { return takeOver(); };
+  // A draining server answers what it has read, and says the connection ends with it.
+  io.closing = [this] { return srv_->draining.load(); };
   responseWriter w(std::move(io), out_, req.method == "HEAD", version, keepAlive);
   runHandler(*srv_->router, w, req);
   if (hijacked_) return step::done;
@@ -242,11 +258,12 @@ void connection::writeRest(size_t at, bool thenClose) {
 }
 
 connection::step connection::afterResponse(bool thenClose) {
+  served_ = true;
   if (lingering_) {
     linger();
     return step::done;
   }
-  if (thenClose) {
+  if (thenClose || srv_->draining.load()) {
     close();
     return step::done;
   }
@@ -311,7 +328,7 @@ bool connection::sendBlocking(std::string_view bytes) {
 std::shared_ptr<Conn> connection::takeOver() {
   if (closed_) return nullptr;
   hijacked_ = true;
-  loop_->live.erase(this);
+  if (loop_->live.erase(this)) --srv_->serving;
   std::string buffered = std::move(in_);
   in_.clear();
   // The descriptor still counts as open until the taken-over connection goes.

@@ -28,6 +28,9 @@ class connection : public std::enable_shared_from_this<connection> {
   // connection about twice a second, which costs less than a timer per connection moved on
   // every request.
   void expireIfDue(std::chrono::steady_clock::time_point now);
+  // The server is draining: closes the connection if it waits for a request with nothing
+  // sent yet (a fresh one after kFirstRequestGrace). Loop thread only.
+  void drainIfIdle();
 
  private:
   using clock = std::chrono::steady_clock;
@@ -61,6 +64,9 @@ class connection : public std::enable_shared_from_this<connection> {
   bool closed_ = false;
   bool hijacked_ = false;
   bool lingering_ = false;
+  bool waiting_ = false;  // for a request, nothing of it read
+  bool served_ = false;   // a response went out on it
+  clock::time_point waitingSince_;
 };
 
 }  // namespace vorn::http

@@ -1,11 +1,13 @@
 #include "platform/http/listen.hpp"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -118,6 +120,33 @@ Result<int> listenTCP(const std::string& addr) {
     }
   }
   return bindAndListen(addr, pick->ai_addr, pick->ai_addrlen, false);
+}
+
+Result<int> inheritedListener() {
+  const char* pid = ::getenv("LISTEN_PID");
+  const char* fds = ::getenv("LISTEN_FDS");
+  std::string pidText = pid ? pid : "", fdsText = fds ? fds : "";
+  ::unsetenv("LISTEN_PID");
+  ::unsetenv("LISTEN_FDS");
+  ::unsetenv("LISTEN_FDNAMES");
+  if (pidText.empty() || fdsText.empty()) return -1;
+  if (pidText != std::to_string(::getpid())) return -1;  // meant for another process
+  if (fdsText.find_first_not_of("0123456789") != std::string::npos || std::stoi(fdsText) < 1) {
+    return vorn::Error::New("LISTEN_FDS=" + fdsText + ": not a count of descriptors");
+  }
+  constexpr int fd = 3;
+  int listening = 0, type = 0;
+  socklen_t len = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) {
+    return vorn::Error::New("descriptor 3 passed by LISTEN_FDS is not a listening socket");
+  }
+  len = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) {
+    return vorn::Error::New("descriptor 3 passed by LISTEN_FDS is not a stream socket");
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return fd;
 }
 
 int boundPort(int fd) {

@@ -214,7 +214,7 @@ bool responseWriter::sendHead(bool complete) {
   }
   if (!h.has("Date")) h.set("Date", currentDate());
   if (lower(h.get("Connection")).find("close") != std::string::npos) closeAfter_ = true;
-  if (!keepAlive_) closeAfter_ = true;
+  if (!keepAlive_ || (io_.closing && io_.closing())) closeAfter_ = true;
   if (closeAfter_) {
     h.set("Connection", "close");
   } else if (version_ < 11) {

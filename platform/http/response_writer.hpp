@@ -22,6 +22,9 @@ struct writerIO {
   std::function<bool(std::string_view bytes)> sendNow;
   // Takes the connection over (see ResponseWriter::hijack); nullptr when it cannot.
   std::function<std::shared_ptr<Conn>()> takeOver;
+  // Whether the connection ends after this response because the server is stopping (asked
+  // when the head goes out, so a stop during the handler still says so). Empty: never.
+  std::function<bool()> closing;
 };
 
 class responseWriter final : public ResponseWriter {

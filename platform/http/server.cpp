@@ -3,6 +3,7 @@
 #include "platform/error/errno_text.hpp"
 #include "platform/http/server.hpp"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 
@@ -207,12 +210,12 @@ void Server::Impl::stop() {
 
 namespace {
 
-Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
-                                           std::shared_ptr<const Router> router,
-                                           ServerOptions options) {
+// A server on the listening descriptor `fd`, which it owns from here on.
+Result<std::shared_ptr<Server::Impl>> adopt(const std::string& addr, Result<int> fd,
+                                            std::shared_ptr<const Router> router,
+                                            ServerOptions options) {
   if (!router) return vorn::Error::New("vorn/http: nil router");
   size_t limit = descriptorLimit();
-  auto fd = listenTCP(addr);
   if (!fd.ok()) return fd.error();
   auto impl = std::make_shared<Server::Impl>();
   impl->addr = addr;
@@ -236,7 +239,84 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
   return impl;
 }
 
+Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
+                                           std::shared_ptr<const Router> router,
+                                           ServerOptions options) {
+  if (!router) return vorn::Error::New("vorn/http: nil router");
+  return adopt(addr, listenTCP(addr), std::move(router), options);
+}
+
 }  // namespace
+
+void Server::Impl::stopAccepting() {
+  asio::post(loops[0]->ioc, [self = shared_from_this()] {
+    self->stopping = true;
+    boost::system::error_code ec;
+    self->acceptor->close(ec);
+    self->retry->cancel();
+  });
+  fail({});
+}
+
+void Server::Impl::drain(std::chrono::milliseconds bound) {
+  draining = true;
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    for (auto& loop : loops) {
+      asio::post(loop->ioc, [l = loop] {
+        std::vector<connection*> live(l->live.begin(), l->live.end());
+        for (connection* c : live) c->drainIfIdle();
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (serving.load() == 0 || std::chrono::steady_clock::now() >= deadline) return;
+  }
+}
+
+void Stopper::stop(std::chrono::milliseconds bound) {
+  std::lock_guard<std::mutex> lock(mu_);
+  requested_ = true;
+  bound_ = bound;
+  if (auto impl = running_.lock()) impl->stopAccepting();
+}
+
+void Stopper::reset() {
+  std::lock_guard<std::mutex> lock(mu_);
+  requested_ = false;
+}
+
+vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOptions options,
+                  Stopper* stopper) {
+  // The server gets a descriptor of its own for the socket, which its acceptor closes when
+  // it stops: the caller's stays open, and so does the socket with its backlog.
+  int own = ::fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
+  Result<int> fd = own >= 0 ? Result<int>(own)
+                            : Result<int>(vorn::Error::New("serve: dup: " + vorn::ErrnoText(errno)));
+  auto impl = adopt(":" + std::to_string(boundPort(listenFd)), fd, std::move(router), options);
+  if (!impl.ok()) return impl.error();
+  auto ended = (*impl)->ended.get_future();
+  if (stopper) {
+    std::lock_guard<std::mutex> lock(stopper->mu_);
+    if (stopper->requested_) return {};
+    stopper->running_ = *impl;
+  }
+  (*impl)->run();
+  vorn::Error err = ended.get();
+  std::chrono::milliseconds bound{0};
+  if (stopper) {
+    std::lock_guard<std::mutex> lock(stopper->mu_);
+    stopper->running_.reset();
+    bound = stopper->bound_;
+  }
+  if (err.failed()) {
+    (*impl)->stop();
+    return err;
+  }
+  // Stopped: what still runs after the bound is left to finish on its own (or to end with
+  // the process), so a stuck handler cannot hold the caller.
+  (*impl)->drain(bound);
+  return {};
+}
 
 vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
                            ServerOptions options) {

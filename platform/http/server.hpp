@@ -6,7 +6,9 @@
 // different connections run at the same time, and handlers run on the I/O threads.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/error/error.hpp"
@@ -57,5 +59,41 @@ class Server {
   Server() = default;
   std::shared_ptr<Impl> impl_;
 };
+
+// Ends a Serve call from another thread without dropping its listening socket, so that the
+// socket can be passed on to another program (a handover) while clients keep connecting.
+//
+//   vorn::http::Stopper stopper;
+//   // another thread, later: stopper.stop(std::chrono::seconds(5));
+//   vorn::Error err = vorn::http::Serve(fd, router, {}, &stopper);  // no error: stopped
+class Stopper {
+ public:
+  // Serve stops accepting at once; the socket stays open and listening, so connections that
+  // arrive from now on wait in its backlog for whoever accepts next. Keep-alive connections
+  // that wait for a request are closed; a connection that has not had its first request yet
+  // is given a moment (kFirstRequestGrace) to send it. Requests in flight are answered, with
+  // "Connection: close", for at most `bound` in all; then Serve returns with no error, leaving
+  // whatever still runs to finish on its own. Connections taken over by a handler are not
+  // the server's and are not waited for. A stop asked for before Serve runs ends it as soon
+  // as it starts.
+  void stop(std::chrono::milliseconds bound);
+  // Forgets a stop, so that the next Serve runs until it fails or is stopped again.
+  void reset();
+
+  static constexpr std::chrono::milliseconds kFirstRequestGrace{500};
+
+ private:
+  friend vorn::Error Serve(int, std::shared_ptr<const Router>, ServerOptions, Stopper*);
+  std::mutex mu_;
+  bool requested_ = false;
+  std::chrono::milliseconds bound_{0};
+  std::weak_ptr<Server::Impl> running_;  // the Serve running now
+};
+
+// Serves on `listenFd`, a socket that is already listening (made by listenTCP, or inherited:
+// see inheritedListener in listen.hpp), until listening fails (that error comes back) or
+// `stopper` stops it (no error). The socket stays open either way: it remains the caller's.
+vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOptions options = {},
+                  Stopper* stopper = nullptr);
 
 }  // namespace vorn::http

@@ -49,6 +49,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   size_t cap = 0;
   bool paused = false;   // loops[0] only: accepting waits for a connection to close
   bool stopping = false;  // loops[0] only
+  // A Stopper's stop: responses say "Connection: close", connections close after theirs, and
+  // waiting ones are closed (connection::drainIfIdle).
+  std::atomic<bool> draining{false};
+  // Connections being served (in some loop's `live`), not taken over.
+  std::atomic<size_t> serving{0}; 
   std::chrono::steady_clock::time_point capLogged{};  // loops[0] only
   int acceptBackoffMs = 0;                             // loops[0] only
   std::promise<vorn::Error> ended;  // set once, when accepting fails
@@ -57,6 +62,11 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
   // Starts the I/O threads and accepting. Called once.
   void run();
+  // Stops accepting (the acceptor's descriptor closes; a listening socket adopted by Serve
+  // stays open under its own descriptor) and ends the wait on `ended` with no error.
+  void stopAccepting();
+  // The graceful end after stopAccepting: see Stopper::stop. Any thread but an I/O one.
+  void drain(std::chrono::milliseconds bound);
   void accept();
   void connectionClosed();
   void fail(vorn::Error err);

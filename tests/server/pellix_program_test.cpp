@@ -16,7 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -310,11 +315,16 @@ TEST(PellixProgram, PortTakenEndsWithStatusOne) {
 }
 
 // A framework tree around AppTree with stand-in build tools and a copy of pellix beside a
-// stand-in wasmgen.
+// stand-in wasmgen. The stand-in cmake fails both targets while `failFlag` exists, and the
+// server's alone while `failServerFlag` does; while `newServerFlag` exists the server target
+// "rebuilds" the program as a fresh copy of pellix at build/default/bin/pellix.
 struct WatchTree : AppTree {
   fs::path bin = root / "bin";
   fs::path log = root / "build.log";
   fs::path failFlag = root / "fail";
+  fs::path failServerFlag = root / "fail-server";
+  fs::path newServerFlag = root / "new-server";
+  fs::path builtServer = root / "build/default/bin/pellix";
 
   WatchTree() {
     fs::create_directories(bin);
@@ -326,12 +336,24 @@ struct WatchTree : AppTree {
               "if [ \"$1\" = --root ]; then echo '  " + root.string() + "  '; exit 0; fi\n" +
                   logLine + "echo generated routes\n",
               true);
+    // The rebuilt server finds its wasmgen beside it, as in a real build tree.
+    fs::create_directories(builtServer.parent_path());
+    fs::copy_file(bin / "wasmgen", builtServer.parent_path() / "wasmgen");
     writeFile(root / "node_modules/.bin/tailwindcss",
               "#!/bin/sh\n" + logLine + "echo 'tailwind: done' >&2\necho 'built' > \"$4\"\n", true);
     writeFile(root / "tools/cmake",
               "#!/bin/sh\n" + logLine +
                   "if [ -e '" + failFlag.string() + "' ]; then\n"
                   "  echo 'page.cpp:1:1: error: \"boom\" <here>'; echo '1 error' >&2; exit 1\n"
+                  "fi\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" + failServerFlag.string() + "' ]; then\n"
+                  "  echo 'server_counter.cpp:9:9: error: server side'; exit 1\n"
+                  "fi\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" + newServerFlag.string() + "' ]; then\n"
+                  "  mkdir -p '" + builtServer.parent_path().string() + "'\n"
+                  "  cp '" + kPellix + "' '" + builtServer.string() + ".new'\n"
+                  "  mv '" + builtServer.string() + ".new' '" + builtServer.string() + "'\n"
+                  "  rm '" + newServerFlag.string() + "'\n"
                   "fi\n"
                   "echo 'ninja: no work to do.'\n",
               true);
@@ -346,9 +368,46 @@ struct WatchTree : AppTree {
     std::vector<std::string> lines;
     std::istringstream in(readFile(log));
     for (std::string l; std::getline(in, l);) lines.push_back(l);
+    // The generator runs first; the other three steps side by side, so in any order.
+    for (size_t i = 0; i < lines.size(); i++) {
+      if (lines[i].rfind("wasmgen ", 0) != 0) continue;
+      size_t end = i + 1;
+      while (end < lines.size() && lines[end].rfind("wasmgen ", 0) != 0) end++;
+      std::sort(lines.begin() + static_cast<long>(i) + 1, lines.begin() + static_cast<long>(end));
+    }
     return lines;
   }
+  // The commands of one build, as buildLog() shows them.
+  std::vector<std::string> steps() const {
+    return {
+        "wasmgen " + app.string() + " ./app",
+        "cmake " + app.string() + " --build ../../../build/default --target pellix",
+        "cmake " + app.string() + " --build ../../../build/wasm --target pellix_client",
+        "tailwindcss " + root.string() +
+            " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css.tmp",
+    };
+  }
 };
+
+// The log entries without the progress lines of the build steps, which come in the order the
+// steps end; `progress` gets those.
+std::vector<std::string> withoutProgress(const std::vector<std::string>& entries,
+                                         std::vector<std::string>* progress = nullptr) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) {
+    if (e.rfind("build step ", 0) == 0) {
+      if (progress) progress->push_back(e);
+    } else {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+const std::string kFirstBuild =
+    "first build: wasmgen ./app, then the stylesheet (wwwroot/app.css), the client "
+    "(pellix_client in ../../../build/wasm) and the server (pellix in ../../../build/default) "
+    "side by side\xe2\x80\xa6";
 
 std::unique_ptr<TestClient> liveReload(int port) {
   auto c = TestClient::dial(port);
@@ -369,15 +428,11 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
 
-  // Start-up: the shim staged from the root wasmgen names, the first build's three steps.
+  // Start-up: the shim staged from the root wasmgen names, the first build's four steps.
   EXPECT_EQ(readFile(t.app / "wwwroot/wasm_exec.js"), "// the runtime shim");
-  const std::vector<std::string> steps = {
-      "wasmgen " + t.app.string() + " ./app",
-      "tailwindcss " + t.root.string() +
-          " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css",
-      "cmake " + t.app.string() + " --build ../../../build/wasm --target pellix_client",
-  };
+  const std::vector<std::string> steps = t.steps();
   EXPECT_EQ(t.buildLog(), steps);
+  EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp"));
   EXPECT_EQ(readFile(t.app / "wwwroot/app.css"), "built\n");
 
   Response page = get(port, "/");
@@ -413,8 +468,10 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   EXPECT_EQ(nextMessage(*late), error);
 
   p.stop();
-  auto entries = logEntries(p.stderrText());
+  std::vector<std::string> progress;
+  auto entries = withoutProgress(logEntries(p.stderrText()), &progress);
   const std::vector<std::string> want = {
+      kFirstBuild,
       "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
       "../../../wasmruntime ../../../rsc])",
       "serving \"./wwwroot\" on http://" + addr,
@@ -424,6 +481,20 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
       "build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error",
   };
   EXPECT_EQ(entries, want) << p.stderrText();
+  // One line per step of each of the three builds; the failed build's client and server say so.
+  ASSERT_EQ(progress.size(), 12u) << p.stderrText();
+  for (const char* step : {"wasmgen", "stylesheet", "client", "server"}) {
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                            [&](const std::string& l) {
+                              return l.rfind(std::string("build step ") + step + ": ", 0) == 0 &&
+                                     l.size() > 3 && l.compare(l.size() - 3, 3, " ms") == 0;
+                            }),
+              3)
+        << step;
+  }
+  EXPECT_EQ(std::count_if(progress.begin(), progress.end(),
+                          [](const std::string& l) { return l.find(": failed after ") != std::string::npos; }),
+            2);
 }
 
 TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
@@ -445,12 +516,177 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   EXPECT_EQ(shim.header("content-type"), "text/html; charset=utf-8");
 
   p.stop();
-  auto entries = logEntries(p.stderrText());
-  ASSERT_EQ(entries.size(), 4u) << p.stderrText();
+  auto entries = withoutProgress(logEntries(p.stderrText()));
+  ASSERT_EQ(entries.size(), 5u) << p.stderrText();
   EXPECT_EQ(entries[0], "warning: could not stage wasm_exec.js: file does not exist");
-  EXPECT_EQ(entries[1], "initial build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error");
-  EXPECT_EQ(entries[2].rfind("hot reload enabled (watching [", 0), 0u);
-  EXPECT_EQ(entries[3], "serving \"./wwwroot\" on http://" + addr);
+  EXPECT_EQ(entries[1], kFirstBuild);
+  EXPECT_EQ(entries[2], "initial build failed: exit status 1\npage.cpp:1:1: error: \"boom\" <here>\n1 error");
+  EXPECT_EQ(entries[3].rfind("hot reload enabled (watching [", 0), 0u);
+  EXPECT_EQ(entries[4], "serving \"./wwwroot\" on http://" + addr);
+}
+
+
+// A load of requests across the switch: fresh connections and keep-alive ones, as browsers
+// keep them. A keep-alive request that finds its idle connection closed before any byte of an
+// answer came back is sent again on a new connection, as HTTP clients do (RFC 9112, 9.3.1);
+// everything else counts: a refused connection, a reset or a cut answer, a status other than 200.
+struct Load {
+  int port;
+  std::atomic<bool> stop{false};
+  std::atomic<int> ok{0}, refused{0}, failed{0}, resent{0};
+  std::vector<std::thread> threads;
+  std::mutex mu;
+  std::vector<std::string> failures;
+
+  explicit Load(int p) : port(p) {
+    for (int i = 0; i < 4; i++) threads.emplace_back([this, i] { run(i % 2 == 0); });
+  }
+  ~Load() { finish(); }
+  void finish() {
+    stop = true;
+    for (auto& t : threads) {
+      if (t.joinable()) t.join();
+    }
+  }
+  void fail(const std::string& why) {
+    failed++;
+    std::lock_guard<std::mutex> lock(mu);
+    if (failures.size() < 5) failures.push_back(why);
+  }
+
+  // One answer from `c`: "" when the connection ended before its first byte.
+  static std::string answer(TestClient& c, bool& cut) {
+    std::string head = c.readHead();
+    cut = false;
+    if (head.empty()) return "";
+    size_t at = head.find("Content-Length: ");
+    if (at == std::string::npos) {
+      cut = true;
+      return head;
+    }
+    size_t n = std::stoul(head.substr(at + 16));
+    auto body = c.readN(n);
+    if (!body) cut = true;
+    return head;
+  }
+
+  void run(bool keepAlive) {
+    const char* targets[] = {"/", "/api/quotes", "/about"};
+    std::unique_ptr<TestClient> c;
+    bool reused = false;
+    for (int n = 0; !stop && n < 200000; n++) {
+      std::string target = targets[n % 3];
+      for (int attempt = 0; attempt < 2; attempt++) {
+        if (!c) {
+          c = TestClient::dial(port);
+          reused = false;
+          if (!c) {
+            refused++;
+            break;
+          }
+        }
+        c->send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                (keepAlive ? "" : "Connection: close\r\n") + "\r\n");
+        bool cut = false;
+        std::string head = answer(*c, cut);
+        bool wasReused = reused;
+        reused = true;
+        if (head.empty() && wasReused && attempt == 0) {
+          resent++;
+          c.reset();
+          continue;
+        }
+        if (head.empty() || cut) {
+          fail(target + ": " + (head.empty() ? "no answer" : "cut answer"));
+        } else if (head.rfind("HTTP/1.1 200 ", 0) != 0) {
+          fail(target + ": " + head.substr(0, head.find('\r')));
+        } else {
+          ok++;
+        }
+        if (!keepAlive || head.find("Connection: close") != std::string::npos) c.reset();
+        break;
+      }
+    }
+  }
+};
+
+std::string exeOf(pid_t pid) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
+  WatchTree t;
+  int port = freePort();
+  std::string addr = "127.0.0.1:" + std::to_string(port);
+  Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  // No server program built yet: nothing to hand over to.
+  EXPECT_EQ(exeOf(p.pid), (t.bin / "pellix").string());
+
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  Load load(port);
+  ASSERT_TRUE(eventually([&] { return load.ok > 50; }));
+
+  // A good build that rebuilt the server: the browsers are told to swap, then the process
+  // becomes the new program on the same socket, and the load never notices.
+  writeFile(t.newServerFlag, "");
+  writeFile(t.app / "app/page.cpp", "// page, server edited");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  EXPECT_EQ(nextMessage(*browser), "<end of stream>") << "the old process's live-reload socket closes";
+  ASSERT_TRUE(eventually([&] { return exeOf(p.pid) == t.builtServer.string(); })) << p.stderrText();
+  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "serving \"./wwwroot\"") == 2; })) << p.stderrText();
+  int before = load.ok;
+  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+  EXPECT_FALSE(p.exited());
+
+  // The browsers' script connects again; the new process did not build again.
+  browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  std::vector<std::string> twice = t.steps();
+  for (const auto& s : t.steps()) twice.push_back(s);
+  EXPECT_EQ(t.buildLog(), twice);
+
+  // A server build that fails is a failed build like any other, and the server that runs goes on.
+  writeFile(t.failServerFlag, "");
+  writeFile(t.app / "app/page.cpp", "// page, server broken");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser),
+            "{\"type\":\"error\",\"msg\":\"server_counter.cpp:9:9: error: server side\\n\"}");
+  before = load.ok;
+  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+  load.finish();
+  EXPECT_EQ(load.refused, 0);
+  EXPECT_EQ(load.failed, 0) << (load.failures.empty() ? "" : load.failures[0]);
+  std::printf("handover under load: %d requests answered, %d resent on a closed keep-alive connection\n",
+              load.ok.load(), load.resent.load());
+  EXPECT_EQ(exeOf(p.pid), t.builtServer.string());
+
+  p.stop();
+  auto entries = withoutProgress(logEntries(p.stderrText()));
+  const std::vector<std::string> want = {
+      kFirstBuild,
+      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
+      "../../../wasmruntime ../../../rsc])",
+      "serving \"./wwwroot\" on http://" + addr,
+      "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
+      "server program changed \xe2\x80\x94 handing over to the new build",
+      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
+      "../../../wasmruntime ../../../rsc])",
+      "serving \"./wwwroot\" on http://" + addr,
+      "change detected, rebuilding\xe2\x80\xa6",
+      "build failed: exit status 1\nserver_counter.cpp:9:9: error: server side",
+  };
+  EXPECT_EQ(entries, want) << p.stderrText();
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "cmd/examples/pellix/app/api.hpp"
 #include "cmd/examples/pellix/app/render.hpp"
 #include "cmd/examples/pellix/app/server_components.hpp"
-#include "cmd/examples/pellix/server/build_wasm.hpp"
+#include "cmd/examples/pellix/server/app_build.hpp"
 #include "cmd/examples/pellix/server/document.hpp"
 #include "platform/flag/flag.hpp"
 #include "platform/log/log.hpp"
@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
   cfg.Addr = *addr;
   cfg.Dir = "./wwwroot";
   cfg.Watch = *watch;
-  cfg.WatchDirs = {"app",          "wasm",         "css",           "../../../webui",
-                   "../../../vdom", "../../../wasmruntime", "../../../rsc"};
-  cfg.Build = pellix::buildWasm;
+  vorn::wasmdevserver::configureBuild(cfg, pellix::appBuild());
   cfg.Document = pellix::document;
   cfg.Render = app::render;
   cfg.Handle = app::apiRoutes;

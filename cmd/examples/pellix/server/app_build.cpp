@@ -1,0 +1,21 @@
+#include "cmd/examples/pellix/server/app_build.hpp"
+
+namespace pellix {
+
+vorn::wasmdevserver::AppBuild appBuild() {
+  vorn::wasmdevserver::AppBuild b;
+  b.FrameworkRoot = "../../..";
+  b.AppDir = "./app";
+  b.StylesheetEntry = "css/app.css";
+  b.StylesheetOutput = "wwwroot/app.css";
+  b.ClientBuildDir = "../../../build/wasm";
+  b.ClientTarget = "pellix_client";
+  b.ServerBuildDir = "../../../build/default";
+  b.ServerTarget = "pellix";
+  b.ServerProgram = "../../../build/default/bin/pellix";
+  b.WatchDirs = {"app",           "wasm",  "css", "../../../webui", "../../../vdom",
+                 "../../../wasmruntime", "../../../rsc"};
+  return b;
+}
+
+}  // namespace pellix

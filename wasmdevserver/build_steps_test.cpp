@@ -1,0 +1,200 @@
+#include "wasmdevserver/build_steps.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log/testing/capture_stderr.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::wasmdevserver::AppBuild;
+using vorn::wasmdevserver::BuildTools;
+
+// A framework root in a temporary folder, with an application's folder three levels down and
+// stand-in tools that log how they were started. The test runs from the application's folder,
+// as the server does.
+struct FakeTree {
+  fs::path root;
+  fs::path app;
+  fs::path savedCwd = fs::current_path();
+
+  FakeTree() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn_build_XXXXXX").string();
+    root = fs::canonical(mkdtemp(tmpl.data()));
+    app = root / "cmd/examples/pellix";
+    fs::create_directories(app / "wwwroot");
+    fs::create_directories(root / "tools");
+    fs::current_path(app);
+  }
+  ~FakeTree() {
+    fs::current_path(savedCwd);
+    fs::remove_all(root);
+  }
+
+  // A tool that logs "<name> <working dir> <args>", writes to both streams, and exits with
+  // `code`; the cmake stand-in takes its exit code from a table by the target it builds. The
+  // stylesheet stand-in writes half its file, then the rest, to the file named after "-o".
+  std::string tool(const std::string& name, int code, int serverCode = 0) {
+    fs::path p = root / "tools" / name;
+    std::ofstream f(p);
+    f << "#!/bin/sh\n"
+      << "echo \"" << name << " $(pwd -P) $*\" >> " << (root / "log") << "\n";
+    if (name == "cmake") {
+      f << "t=$4\n"
+        << "echo $t says hello\necho $t complains >&2\necho $t again\n"
+        << "echo \"mark=$VORN_BUILD_TEST_MARK\"\n"
+        << "[ \"$t\" = pellix ] && exit " << serverCode << "\n";
+    } else {
+      f << "echo " << name << " says hello\n"
+        << "echo " << name << " complains >&2\n"
+        << "echo " << name << " again\n";
+    }
+    if (name == "tailwind") f << "printf 'bu' > \"$4\"; printf 'ilt\\n' >> \"$4\"\n";
+    f << "exit " << code << "\n";
+    f.close();
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  }
+
+  std::vector<std::string> log() const {
+    std::ifstream f(root / "log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+AppBuild exampleLayout() {
+  AppBuild b;
+  b.FrameworkRoot = "../../..";
+  b.AppDir = "./app";
+  b.StylesheetEntry = "css/app.css";
+  b.StylesheetOutput = "wwwroot/app.css";
+  b.ClientBuildDir = "../../../build/wasm";
+  b.ClientTarget = "pellix_client";
+  b.ServerBuildDir = "../../../build/default";
+  b.ServerTarget = "pellix";
+  b.ServerProgram = "../../../build/default/bin/pellix";
+  return b;
+}
+
+TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
+  ASSERT_EQ(setenv("VORN_BUILD_TEST_MARK", "inherited", 1), 0);
+  const int missing = -1;  // the program does not exist
+  struct Case {
+    const char* name;
+    int codes[4];     // wasmgen, stylesheet, client, server
+    bool laterSteps;  // whether steps 2 to 4 ran
+    std::string output;
+    std::string error;  // with {root} standing for the framework root
+  };
+  const std::string client = "pellix_client says hello\npellix_client complains\npellix_client again\nmark=inherited\n";
+  const std::string server = "pellix says hello\npellix complains\npellix again\nmark=inherited\n";
+  const Case cases[] = {
+      {"all succeed: only the client build's output", {0, 0, 0, 0}, true, client, ""},
+      {"generator fails: nothing else runs", {4, 0, 0, 0}, false,
+       "wasmgen says hello\nwasmgen complains\nwasmgen again\n", "exit status 4"},
+      {"stylesheet fails", {0, 1, 0, 0}, true,
+       "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 1"},
+      {"client fails", {0, 0, 2, 0}, true, client, "exit status 2"},
+      {"server fails", {0, 0, 0, 3}, true, server, "exit status 3"},
+      {"client and server fail: the client's comes first", {0, 0, 2, 3}, true, client, "exit status 2"},
+      {"stylesheet and server fail: the stylesheet's comes first", {0, 5, 0, 3}, true,
+       "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 5"},
+      {"generator missing: empty output", {missing, 0, 0, 0}, false, "",
+       "fork/exec {root}/tools/none: no such file or directory"},
+  };
+  for (const Case& c : cases) {
+    FakeTree t;
+    const std::string before = "the last good stylesheet\n";
+    std::ofstream(t.app / "wwwroot/app.css") << before;
+    BuildTools tools{t.tool("wasmgen", c.codes[0]), t.tool("tailwind", c.codes[1]),
+                     t.tool("cmake", c.codes[2], c.codes[3])};
+    if (c.codes[0] == missing) tools.wasmgen = (t.root / "tools/none").string();
+    vorn::wasmdevserver::BuildResult r;
+    std::string progress = vorn::log::testing::CaptureStderr(
+        [&] { r = vorn::wasmdevserver::runBuild(exampleLayout(), tools); });
+
+    EXPECT_EQ(r.output, c.output) << c.name;
+    std::string error = c.error;
+    if (size_t at = error.find("{root}"); at != std::string::npos) error.replace(at, 6, t.root.string());
+    EXPECT_EQ(r.error.ok() ? "" : r.error.message(), error) << c.name;
+
+    // The generator first; the other three side by side, so in any order.
+    std::vector<std::string> ran = t.log();
+    if (!ran.empty()) std::sort(ran.begin() + 1, ran.end());
+    std::vector<std::string> want;
+    if (c.codes[0] != missing) want.push_back("wasmgen " + t.app.string() + " ./app");
+    if (c.laterSteps) {
+      want.push_back("cmake " + t.app.string() + " --build ../../../build/default --target pellix");
+      want.push_back("cmake " + t.app.string() + " --build ../../../build/wasm --target pellix_client");
+      want.push_back("tailwind " + t.root.string() +
+                     " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css.tmp");
+    }
+    EXPECT_EQ(ran, want) << c.name;
+
+    // The stylesheet changes only to a whole, successful result; no temporary file stays.
+    bool cssBuilt = c.laterSteps && c.codes[1] == 0;
+    std::ifstream css(t.app / "wwwroot/app.css");
+    std::stringstream got;
+    got << css.rdbuf();
+    EXPECT_EQ(got.str(), cssBuilt ? "built\n" : before) << c.name;
+    EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp")) << c.name;
+
+    // One progress line per step that ran, saying how it ended.
+    const char* names[] = {"wasmgen", "stylesheet", "client", "server"};
+    for (int i = 0; i < 4; i++) {
+      if (i > 0 && !c.laterSteps) {
+        EXPECT_EQ(progress.find(std::string("build step ") + names[i]), std::string::npos) << c.name;
+        continue;
+      }
+      std::string line = std::string("build step ") + names[i] + ": " + (c.codes[i] == 0 ? "done in " : "failed after ");
+      if (i == 0 && c.codes[0] == missing) line = "build step wasmgen: failed after ";
+      EXPECT_NE(progress.find(line), std::string::npos) << c.name << "\n" << progress;
+    }
+  }
+}
+
+TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {
+  FakeTree t;
+  AppBuild b = exampleLayout();
+  b.ServerBuildDir = "";
+  BuildTools tools{t.tool("wasmgen", 0), t.tool("tailwind", 0), "vorn-no-such-cmake"};
+  auto r = vorn::wasmdevserver::runBuild(b, tools);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.error.message(), "exec: \"vorn-no-such-cmake\": executable file not found in $PATH");
+
+  vorn::wasmdevserver::Config cfg;
+  vorn::wasmdevserver::configureBuild(cfg, b);
+  EXPECT_EQ(cfg.ServerProgram, "") << "no server step: nothing to hand over to";
+  configureBuild(cfg, exampleLayout());
+  EXPECT_EQ(cfg.ServerProgram, "../../../build/default/bin/pellix");
+  EXPECT_TRUE(static_cast<bool>(cfg.Build));
+  EXPECT_EQ(cfg.BuildNote,
+            "wasmgen ./app, then the stylesheet (wwwroot/app.css), the client (pellix_client in "
+            "../../../build/wasm) and the server (pellix in ../../../build/default) side by side");
+}
+
+TEST(BuildSteps, DefaultTools) {
+  FakeTree t;
+  auto r = vorn::wasmdevserver::defaultBuildTools(exampleLayout());
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  const BuildTools& c = *r;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(c.wasmgen, (fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "wasmgen").string());
+  EXPECT_EQ(c.tailwind, (t.root / "node_modules/.bin/tailwindcss").string());
+  EXPECT_EQ(c.cmake, "cmake");
+}
+
+}  // namespace
