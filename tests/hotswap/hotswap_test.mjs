@@ -34,6 +34,9 @@ const rootPrefix = "vorn-hotswap-";
 
 const pageSource = "cmd/examples/pellix/app/pages.cpp";
 const entryStylesheet = "cmd/examples/pellix/css/app.css";
+const counterSource = "cmd/examples/pellix/app/server_counter.cpp";
+const apiSource = "cmd/examples/pellix/app/api.cpp";
+const newPageSource = "cmd/examples/pellix/app/hello.cpp";
 const homeHeading = "Home — component composition";
 const plusHandler = ".OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }";
 
@@ -147,6 +150,23 @@ describe("hot swap in watch mode", () => {
 
   const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
   const servedClient = async () => sha256(Buffer.from(await (await fetch(`${server.url}/app.wasm`)).arrayBuffer()));
+  // How many times a server process has started serving: each handover to a rebuilt server
+  // program adds one.
+  const servings = () => server.output().split('serving "./wwwroot"').length - 1;
+  async function until(what, cond) {
+    const deadline = Date.now() + rebuildPatience;
+    while (!(await cond())) {
+      if (Date.now() > deadline) throw new Error(`${what}: not within the patience${serverLog()}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  const fetchText = async (p) => {
+    try {
+      return await (await fetch(server.url + p)).text();
+    } catch (e) {
+      return `fetch failed: ${e.message}`;
+    }
+  };
 
   const withHeading = (text) => {
     assert.ok(original.includes(`"${homeHeading}"`), `${pageSource} still holds the home heading "${homeHeading}"`);
@@ -333,5 +353,86 @@ describe("hot swap in watch mode", () => {
     assert.match(shown.output, /fault in start/);
     assert.match(shown.output, /pages\.cpp/, "the stack names the source's initialiser");
     assert.equal(loads, loadsBefore, "no reload into the same fault");
+  });
+
+  // The full-stack loop: server code follows the sources too.
+
+  const servedHeading = `Home — served ${process.pid}`;
+
+  test("GET / serves an edited home heading once the rebuilt server has taken over", async () => {
+    const switches = servings();
+    saveAtomically(source, withHeading(servedHeading));
+    await until("GET / serves the new heading", async () => (await fetchText("/")).includes(servedHeading));
+    assert.ok(servings() > switches, `the rebuilt server program took over${serverLog()}`);
+    // The page the earlier tests left faulted: a fresh one shows the server's markup taken over.
+    await page.goto(server.url + "/");
+    await clientStarted(page);
+    assert.equal(await heading().textContent(), servedHeading);
+  });
+
+  test("the server counter shows its edited label after the next click, without a page load", async () => {
+    await page.goto(server.url + "/server");
+    await clientStarted(page);
+    const loadsBefore = loads;
+    const plus = page.locator("main").getByRole("button", { name: "+", exact: true });
+    await page.locator("main").getByText("Server counter:").waitFor();
+    await plus.click();
+    await page.locator("main .badge").filter({ hasText: /^1$/ }).waitFor();
+
+    const file = path.join(root, counterSource);
+    const original = fs.readFileSync(file, "utf8");
+    assert.ok(original.includes('Text("Server counter: ")'), `${counterSource} still holds the label`);
+    const label = `Clicks on the server ${process.pid}: `;
+    const switches = servings();
+    saveAtomically(file, original.replace('Text("Server counter: ")', `Text("${label}")`));
+    await until("the rebuilt server took over", () => servings() > switches);
+
+    await plus.click();
+    await page.locator("main").getByText(label.trim()).waitFor();
+    await page.locator("main .badge").filter({ hasText: /^2$/ }).waitFor();
+    assert.equal(loads, loadsBefore, "no navigation happened");
+    assert.deepEqual(ourErrors(page), []);
+  });
+
+  test("a page in a new file is built, routed and served, with no build file touched", async () => {
+    const text = `Hello from a new file ${process.pid}`;
+    const switches = servings();
+    saveAtomically(path.join(root, newPageSource), `#include "cmd/examples/pellix/app/deps.hpp"
+#include "vdom/tags.hpp"
+
+namespace app {
+
+using namespace vorn::vdom;
+
+// vorn:page path=/hello layout=app order=7 static
+PageRender HelloPage(Deps d) {
+  return []() -> Node { return Div(H2(Text("${text}"))); };
+}
+
+}  // namespace app
+`);
+    await until("the server renders /hello", async () => servings() > switches && (await fetchText("/hello")).includes(text));
+    const other = await newPage(browser);
+    await other.goto(server.url + "/hello");
+    await clientStarted(other);
+    await other.locator("main h2").filter({ hasText: text }).waitFor();
+    assert.deepEqual(ourErrors(other), []);
+    await other.close();
+  });
+
+  test("a broken server build shows in the overlay and the old server keeps serving", async () => {
+    const file = path.join(root, apiSource);
+    const original = fs.readFileSync(file, "utf8");
+    const switches = servings();
+    saveAtomically(file, `${original}\nint fullstackBroken = ;\n`);
+    await page.waitForFunction(() => document.querySelector("#__orvik_error pre")?.textContent.includes("fullstackBroken"),
+      null, { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    const output = await overlay().locator("pre").textContent();
+    assert.match(output, /api\.cpp:\d+:\d+: error:/, "the server build's own diagnostic");
+    assert.ok((await fetchText("/")).includes(servedHeading), "the old server still answers");
+    assert.equal(servings(), switches, "no handover after a failed build");
+
+    saveAtomically(file, original);
+    await overlay().waitFor({ state: "detached", timeout: rebuildPatience });
   });
 });

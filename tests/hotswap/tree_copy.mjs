@@ -1,4 +1,4 @@
-// A throw-away copy of the framework's sources with its own wasm32 build tree, for whatever
+// A throw-away copy of the framework's sources with its own wasm32 and host build trees, for whatever
 // drives the real watch mode end to end (the hot-swap test, the edit-loop benchmark): the
 // repository's own files are never written, every edit and every build output lands in the copy.
 //
@@ -17,9 +17,9 @@ import { repoRoot } from "../browser/harness.mjs";
 // A cold wasm32 build of the client on a loaded 2-core machine: minutes, not seconds.
 export const setupPatience = 20 * 60 * 1000;
 
-// What a client build reads: the build description and every package the client links.
+// What the client and server builds read: the build description and every package they link.
 const copiedSources = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform", "vdom", "webui",
-  "httputil", "rsc", "wasmruntime", "cmd"];
+  "wasmdevserver", "httputil", "rsc", "wasmruntime", "cmd"];
 // Build outputs in the example's web root: the copy makes its own (the shim is staged by watch
 // mode itself, as on a fresh checkout).
 const buildOutputs = new Set(["app.wasm", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
@@ -58,7 +58,9 @@ function run(what, cmd, args, cwd) {
 }
 
 // The temp root: sources, the repository's node_modules (the stylesheet step runs Tailwind from
-// there), and a configured and built wasm32 tree, so that the server's first build is a no-op.
+// there), and configured and built wasm32 and host trees, so that the server's first build is a
+// no-op. Every build also rebuilds the server program in the host tree, and a server started
+// over the copy runs the program the copy's sources build (it hands over to it at once).
 export function makeRoot(prefix, cmake = "cmake") {
   sweepStaleRoots(prefix);
   const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -73,6 +75,8 @@ export function makeRoot(prefix, cmake = "cmake") {
   run("configuring the copy's wasm tree", cmake, ["--preset", "wasm"], root);
   const jobs = String(Math.min(4, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run("building pellix_client in the copy", cmake, ["--build", "build/wasm", "--target", "pellix_client", "-j", jobs], root);
+  run("configuring the copy's host tree", cmake, ["--preset", "default"], root);
+  run("building pellix in the copy", cmake, ["--build", "build/default", "--target", "pellix", "wasmgen", "-j", jobs], root);
   return root;
 }
 
