@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -75,51 +76,72 @@ Result<BuildTools> defaultBuildTools(const AppBuild& app) {
   return t;
 }
 
-BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
-  step generate{"wasmgen", {tools.wasmgen, {app.AppDir}}};
+struct stagedBuild::pending {
+  step server;
+  std::thread thread;
+  explicit pending(step s) : server(std::move(s)) {}
+};
+
+stagedBuild::stagedBuild(AppBuild app, BuildTools tools) : app_(std::move(app)), tools_(std::move(tools)) {}
+
+stagedBuild::~stagedBuild() { (void)server(); }
+
+BuildResult stagedBuild::client() {
+  (void)server();  // a server build still running from the last time ends first
+  step generate{"wasmgen", {tools_.wasmgen, {app_.AppDir}}};
   run(generate);
   logStep(generate);
   if (!generate.result.error.ok()) return {std::move(generate.result.output), std::move(generate.result.error)};
 
-  const std::string tempOutput = stylesheetTemp(app.StylesheetOutput);
-  std::vector<step> steps;
-  steps.emplace_back(step{"stylesheet",
-                   {tools.tailwind,
-                    {"-i", fromRoot(app.FrameworkRoot, app.StylesheetEntry), "-o",
-                     fromRoot(app.FrameworkRoot, tempOutput)},
-                    app.FrameworkRoot}});
-  steps.emplace_back(step{"client", {tools.cmake, {"--build", app.ClientBuildDir, "--target", app.ClientTarget}}});
-  if (!app.ServerBuildDir.empty()) {
-    steps.emplace_back(step{"server", {tools.cmake, {"--build", app.ServerBuildDir, "--target", app.ServerTarget}}});
-  }
-  // Each step on a thread of its own; the client build, the longest, on this one.
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < steps.size(); i++) {
-    if (i == 1) continue;
-    threads.emplace_back([&s = steps[i]] {
-      run(s);
-      logStep(s);
+  if (!app_.ServerBuildDir.empty()) {
+    server_ = std::make_unique<pending>(
+        step{"server", {tools_.cmake, {"--build", app_.ServerBuildDir, "--target", app_.ServerTarget}}});
+    server_->thread = std::thread([s = &server_->server] {
+      run(*s);
+      logStep(*s);
     });
   }
-  run(steps[1]);
-  logStep(steps[1]);
-  for (std::thread& t : threads) t.join();
+  const std::string tempOutput = stylesheetTemp(app_.StylesheetOutput);
+  step css{"stylesheet",
+           {tools_.tailwind,
+            {"-i", fromRoot(app_.FrameworkRoot, app_.StylesheetEntry), "-o", fromRoot(app_.FrameworkRoot, tempOutput)},
+            app_.FrameworkRoot}};
+  step wasm{"client", {tools_.cmake, {"--build", app_.ClientBuildDir, "--target", app_.ClientTarget}}};
+  std::thread cssThread([&css] {
+    run(css);
+    logStep(css);
+  });
+  run(wasm);
+  logStep(wasm);
+  cssThread.join();
 
   // The stylesheet in the web root changes only to a complete, successful result.
-  step& css = steps[0];
   if (css.result.error.ok()) {
-    if (std::rename(tempOutput.c_str(), app.StylesheetOutput.c_str()) != 0) {
-      css.result.error = Error::New("rename " + tempOutput + " " + app.StylesheetOutput + ": " +
+    if (std::rename(tempOutput.c_str(), app_.StylesheetOutput.c_str()) != 0) {
+      css.result.error = Error::New("rename " + tempOutput + " " + app_.StylesheetOutput + ": " +
                                     std::strerror(errno));
     }
   } else {
     std::remove(tempOutput.c_str());
   }
+  if (!css.result.error.ok()) return {std::move(css.result.output), std::move(css.result.error)};
+  return {std::move(wasm.result.output), std::move(wasm.result.error)};
+}
 
-  for (step& s : steps) {
-    if (!s.result.error.ok()) return {std::move(s.result.output), std::move(s.result.error)};
-  }
-  return {std::move(steps[1].result.output), Error()};
+BuildResult stagedBuild::server() {
+  if (!server_) return {};
+  server_->thread.join();
+  BuildResult r{std::move(server_->server.result.output), std::move(server_->server.result.error)};
+  server_.reset();
+  return r;
+}
+
+BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
+  stagedBuild b(app, tools);
+  BuildResult c = b.client();
+  BuildResult s = b.server();
+  if (!c.error.ok() || s.error.ok()) return c;
+  return s;
 }
 
 std::string describeBuild(const AppBuild& app) {
@@ -131,11 +153,17 @@ std::string describeBuild(const AppBuild& app) {
 
 void configureBuild(Config& cfg, const AppBuild& app) {
   cfg.WatchDirs = app.WatchDirs;
-  cfg.Build = [app]() -> BuildResult {
-    auto tools = defaultBuildTools(app);
-    if (!tools.ok()) return {"", tools.error()};
-    return runBuild(app, *tools);
+  // One staged build for the server's life: Build starts the server step, FinishBuild awaits it.
+  auto staged = std::make_shared<std::unique_ptr<stagedBuild>>();
+  cfg.Build = [app, staged]() -> BuildResult {
+    if (!*staged) {
+      auto tools = defaultBuildTools(app);
+      if (!tools.ok()) return {"", tools.error()};
+      *staged = std::make_unique<stagedBuild>(app, *tools);
+    }
+    return (*staged)->client();
   };
+  cfg.FinishBuild = [staged]() -> BuildResult { return *staged ? (*staged)->server() : BuildResult{}; };
   cfg.BuildNote = describeBuild(app);
   if (!app.ServerBuildDir.empty()) cfg.ServerProgram = app.ServerProgram;
 }

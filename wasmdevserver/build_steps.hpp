@@ -22,16 +22,19 @@
 //   4. cmake --build <ServerBuildDir> --target <ServerTarget>      (only with a ServerBuildDir)
 //        the server program, which the running server hands over to when it changed
 // Steps 2 to 4 start together once step 1 has succeeded, so the stylesheet and the server
-// never lengthen the client's path. The result reads as if the steps had run one after the
-// other: the first step in this order that failed gives the output (standard output and error
-// together, in write order) and the error; when all succeed, the output is the client
-// build's. A step that cannot start or exits non-zero fails ("exit status 2"); nothing is
-// retried or cleaned up beyond the stylesheet's temporary file.
+// never lengthen the client's path. The build comes back in two parts: Build (Config) returns
+// once the client's part (steps 1 to 3) is done, so the browsers can swap the new client in
+// while the server still compiles, and FinishBuild waits for step 4. Each part reads as if its
+// steps had run one after the other: the first step in this order that failed gives the
+// output (standard output and error together, in write order) and the error; when all
+// succeed, the output is the client build's. A step that cannot start or exits non-zero fails
+// ("exit status 2"); nothing is retried or cleaned up beyond the stylesheet's temporary file.
 //
 // Progress: every step that ran logs one line of its own when it ends,
 // "build step client: done in 1930 ms" or "build step server: failed after 410 ms".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,14 +78,36 @@ struct BuildTools {
 // the executable's own path cannot be read.
 Result<BuildTools> defaultBuildTools(const AppBuild& app);
 
-// Runs the steps once with the given tools (see the top of this file).
+// One build after another with the same layout and tools, in the two parts described above.
+class stagedBuild {
+ public:
+  stagedBuild(AppBuild app, BuildTools tools);
+  ~stagedBuild();  // waits for a server step still running
+  stagedBuild(const stagedBuild&) = delete;
+  stagedBuild& operator=(const stagedBuild&) = delete;
+
+  // Steps 1 to 3, with step 4 started beside 2 and 3 and left running; the result of the
+  // client's part. (A server step still running from the build before ends first.)
+  BuildResult client();
+  // Waits for the step 4 that client() started and returns its result; no error when none
+  // was started (no ServerBuildDir, or step 1 failed).
+  BuildResult server();
+
+ private:
+  struct pending;
+  AppBuild app_;
+  BuildTools tools_;
+  std::unique_ptr<pending> server_;
+};
+
+// Runs the whole build once with the given tools: both parts, the first failure in step order.
 BuildResult runBuild(const AppBuild& app, const BuildTools& tools);
 
 // One line naming what a build does, for the log before the first build.
 std::string describeBuild(const AppBuild& app);
 
-// Fills cfg's WatchDirs, Build (runBuild with the default tools), BuildNote and ServerProgram
-// from `app`.
+// Fills cfg's WatchDirs, Build and FinishBuild (the two parts, with the default tools),
+// BuildNote and ServerProgram from `app`.
 void configureBuild(Config& cfg, const AppBuild& app);
 
 }  // namespace vorn::wasmdevserver

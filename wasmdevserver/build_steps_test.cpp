@@ -164,6 +164,32 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
   }
 }
 
+TEST(BuildSteps, TheClientsPartComesBackWhileTheServerStillBuilds) {
+  FakeTree t;
+  // The server step ends only once it sees a file that the test writes after the client's
+  // part came back (or gives up after ten seconds, and says so).
+  fs::path flag = t.root / "client-part-done";
+  fs::path cmake = t.root / "tools/cmake";
+  std::ofstream(cmake) << "#!/bin/sh\n"
+                       << "[ \"$4\" = pellix ] || { echo client built; exit 0; }\n"
+                       << "for i in $(seq 100); do [ -e " << flag << " ] && { echo saw the client part done; exit 0; }; sleep 0.1; done\n"
+                       << "echo gave up waiting; exit 1\n";
+  fs::permissions(cmake, fs::perms::owner_all);
+  vorn::wasmdevserver::stagedBuild b(exampleLayout(),
+                                     {t.tool("wasmgen", 0), t.tool("tailwind", 0), cmake.string()});
+  vorn::wasmdevserver::BuildResult client, server;
+  (void)vorn::log::testing::CaptureStderr([&] {
+    client = b.client();
+    std::ofstream(flag) << "";
+    server = b.server();
+  });
+  EXPECT_TRUE(client.error.ok()) << client.error.message();
+  EXPECT_EQ(client.output, "client built\n");
+  EXPECT_TRUE(server.error.ok()) << server.output;
+  EXPECT_EQ(server.output, "saw the client part done\n");
+  EXPECT_TRUE(b.server().error.ok()) << "nothing more to wait for";
+}
+
 TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {
   FakeTree t;
   AppBuild b = exampleLayout();

@@ -46,6 +46,9 @@ struct Config {
 
   // The rest serves the full-stack edit loop; configureBuild (build_steps.hpp) fills it.
 
+  // Waits for the part of the last Build that goes on after Build returned (the server
+  // program, built beside the client) and returns its result. Absent: Build is the whole build.
+  std::function<BuildResult()> FinishBuild;
   // Said in the log before the first build, as "first build: <BuildNote>…", so a cold start
   // is never silent. Empty: nothing is said.
   std::string BuildNote;

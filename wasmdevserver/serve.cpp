@@ -120,6 +120,11 @@ Error Serve(Config cfg) {
       // Before listening, so the first page a browser gets already has a client to load.
       if (!cfg.BuildNote.empty()) vorn::log::Print("first build: " + cfg.BuildNote + "…");
       BuildResult r = cfg.Build();
+      if (cfg.FinishBuild) {
+        // Before listening both parts must be done: the server may be about to hand over.
+        BuildResult s = cfg.FinishBuild();
+        if (r.error.ok() && !s.error.ok()) r = std::move(s);
+      }
       if (r.error.failed()) {
         vorn::log::Print("initial build failed: " + r.error.message() + "\n" + r.output);
         h->setError(r.output);

@@ -31,14 +31,25 @@ bool watcher::poll() {
   if (r.error.failed()) {
     vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
     hub_->setError(r.output);
-  } else {
-    vorn::log::Print("rebuild ok — reloading clients");
-    hub_->clearError();
-    hub_->broadcast(reloadMessage);
-    if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
-      vorn::log::Print("server program changed — handing over to the new build");
-      handOver_(previous_);
+    // The rest of the build adds nothing to a failed one; it only has to end before the next.
+    if (cfg_.FinishBuild) (void)cfg_.FinishBuild();
+    return true;
+  }
+  vorn::log::Print("rebuild ok — reloading clients");
+  hub_->clearError();
+  hub_->broadcast(reloadMessage);
+  // The browsers swap the new client in while the server program is still being built.
+  if (cfg_.FinishBuild) {
+    BuildResult s = cfg_.FinishBuild();
+    if (!s.error.ok()) {
+      vorn::log::Print("build failed: " + s.error.message() + "\n" + s.output);
+      hub_->setError(s.output);
+      return true;
     }
+  }
+  if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
+    vorn::log::Print("server program changed — handing over to the new build");
+    handOver_(previous_);
   }
   return true;
 }

@@ -9,8 +9,11 @@
 //
 // Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
 // until a watched file changes: a save is then polled at once. The fingerprint still decides.
-// When that good build also changed Config::ServerProgram, the line "server program changed —
-// handing over to the new build" follows and the handover hook runs (see handover.hpp).
+// With a FinishBuild hook, a good Build is followed by that rest of the build (the server
+// program): a failure there is logged and stored like any build failure (the browsers, which
+// have swapped the new client in meanwhile, then show it); when it succeeded and changed
+// Config::ServerProgram, the line "server program changed — handing over to the new build"
+// follows and the handover hook runs (see handover.hpp).
 #pragma once
 
 #include <chrono>

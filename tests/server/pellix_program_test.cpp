@@ -466,6 +466,8 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   auto late = liveReload(port);
   ASSERT_TRUE(late);
   EXPECT_EQ(nextMessage(*late), error);
+  // The server's part of the failed build ends after the failure was reported.
+  EXPECT_TRUE(eventually([&] { return withoutProgress(logEntries(p.stderrText())).size() + 12 == logEntries(p.stderrText()).size(); }));
 
   p.stop();
   std::vector<std::string> progress;
@@ -659,6 +661,8 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   writeFile(t.failServerFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, server broken");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  // The client's part was good, so the browsers swap it in; the server's part then fails.
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
   EXPECT_EQ(nextMessage(*browser),
             "{\"type\":\"error\",\"msg\":\"server_counter.cpp:9:9: error: server side\\n\"}");
   before = load.ok;
@@ -684,6 +688,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
       "../../../wasmruntime ../../../rsc])",
       "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
       "build failed: exit status 1\nserver_counter.cpp:9:9: error: server side",
   };
   EXPECT_EQ(entries, want) << p.stderrText();
