@@ -89,6 +89,13 @@ std::vector<std::string> logEntries(const std::string& out) {
   return entries;
 }
 
+// How many times `what` occurs in `text`.
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
 struct Response {
   int status = 0;
   std::map<std::string, std::string> headers;  // lower-case names
@@ -451,6 +458,8 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   writeFile(t.app / "app/page.cpp", "// page, edited");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  // The browsers swap while the server program still builds: its step ends after "reload".
+  EXPECT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 2; }));
   std::vector<std::string> twice = steps;
   twice.insert(twice.end(), steps.begin(), steps.end());
   EXPECT_EQ(t.buildLog(), twice);
@@ -615,12 +624,6 @@ struct Load {
 std::string exeOf(pid_t pid) {
   std::error_code ec;
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
-}
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
 }
 
 TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
