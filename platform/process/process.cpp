@@ -11,7 +11,10 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <chrono>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <string_view>
 
 #include "platform/error/errno_text.hpp"
@@ -90,6 +93,12 @@ class SpawnSetup {
 
 enum class Capture { Combined, StdoutOnly };
 
+// The children running now, each the leader of its own process group, so that ending one
+// ends what it started too (cmake's ninja and compilers).
+std::mutex runningMu;
+std::set<pid_t> running;
+
+
 RunResult run(const Command& c, Capture capture) {
   RunResult result;
 
@@ -152,7 +161,9 @@ RunResult run(const Command& c, Capture capture) {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&setup.attr, &none);
   posix_spawnattr_setsigdefault(&setup.attr, &all);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&setup.attr, 0);
+  posix_spawnattr_setflags(&setup.attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(c.program.c_str()));
@@ -163,7 +174,12 @@ RunResult run(const Command& c, Capture capture) {
   envp.push_back(nullptr);
 
   pid_t pid;
-  int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+  int rc;
+  {
+    std::lock_guard<std::mutex> lock(runningMu);
+    rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+    if (rc == 0) running.insert(pid);
+  }
   if (rc != 0) {
     result.error = Error::New("fork/exec " + path + ": " + vorn::ErrnoText(rc));
     return result;
@@ -183,10 +199,19 @@ RunResult run(const Command& c, Capture capture) {
   }
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      result.error = Error::New("wait: " + vorn::ErrnoText(errno));
-      return result;
+  // Waited for without reaping, then reaped and forgotten under the lock, so EndRunning never
+  // signals a group whose number could already be another's.
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(runningMu);
+    running.erase(pid);
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        result.error = Error::New("wait: " + vorn::ErrnoText(errno));
+        return result;
+      }
     }
   }
   if (WIFEXITED(status)) {
@@ -255,6 +280,29 @@ std::vector<std::string> DedupEnv(const std::vector<std::string>& env) {
     reversed.push_back(kv);
   }
   return {reversed.rbegin(), reversed.rend()};
+}
+
+}  // namespace vorn::process
+
+namespace vorn::process {
+
+void EndRunning(std::chrono::milliseconds grace) {
+  {
+    std::lock_guard<std::mutex> lock(runningMu);
+    for (pid_t pid : running) ::killpg(pid, SIGTERM);
+  }
+  auto deadline = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(runningMu);
+      if (running.empty()) return;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        for (pid_t pid : running) ::killpg(pid, SIGKILL);
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace vorn::process

@@ -17,6 +17,7 @@
 // When the program could not be started the output is empty.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ Result<std::string> LookPath(const std::string& program);
 
 // This process's environment, "NAME=value" each.
 std::vector<std::string> Environ();
+
+// Ends every program that CombinedOutput or Output is running now, with what each started
+// (every child leads a process group of its own): SIGTERM, then SIGKILL for those still
+// running after `grace`. Their runs return "signal: terminated" (or "killed"). For a process
+// that is stopping.
+void EndRunning(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 // `env` with each name kept once, at its last value, in the place of its last occurrence.
 std::vector<std::string> DedupEnv(const std::vector<std::string>& env);

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -220,3 +223,33 @@ TEST(Process, LookPath) {
 }
 
 }  // namespace
+
+namespace vorn::process {
+namespace {
+
+// A stopping process ends what it runs: children and what they started get SIGTERM, and one
+// that ignores it gets SIGKILL after the grace time.
+TEST(Process, EndRunningEndsChildrenAndTheirChildren) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"sleep 60 & wait", "signal: terminated"},
+      {"trap '' TERM; sleep 60", "signal: killed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::promise<RunResult> done;
+    std::thread runner([&] { done.set_value(CombinedOutput({"/bin/sh", {"-c", c.script}})); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the shell has started
+    auto start = std::chrono::steady_clock::now();
+    EndRunning(std::chrono::milliseconds(300));
+    RunResult r = done.get_future().get();
+    runner.join();
+    EXPECT_EQ(r.error.message(), c.error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+}
+
+}  // namespace
+}  // namespace vorn::process

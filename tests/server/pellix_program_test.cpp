@@ -299,6 +299,24 @@ TEST(PellixProgram, StartupLineNamesAURLThatOpens) {
   }
 }
 
+TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
+  AppTree t;
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    int port = freePort();
+    std::string addr = "127.0.0.1:" + std::to_string(port);
+    Running p(kPellix, {"-watch=false", "-addr=" + addr}, t.app, vorn::process::Environ());
+    ASSERT_TRUE(p.ready(port)) << p.stderrText();
+    ASSERT_EQ(kill(p.pid, sig), 0);
+    ASSERT_TRUE(eventually([&] { return p.exited(); }));
+    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+    const std::vector<std::string> want = {
+        "serving \"./wwwroot\" on http://" + addr,
+        sig == SIGTERM ? "stopping on terminate signal" : "stopping on interrupt signal"};
+    EXPECT_EQ(logEntries(p.stderrText()), want);
+  }
+}
+
 TEST(PellixProgram, PortTakenEndsWithStatusOne) {
   AppTree t;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -332,6 +350,7 @@ struct WatchTree : AppTree {
   fs::path failServerFlag = root / "fail-server";
   fs::path newServerFlag = root / "new-server";
   fs::path builtServer = root / "build/default/bin/pellix";
+  fs::path slowFlag = root / "slow";  // the client build writes its pid to this file and waits
 
   WatchTree() {
     fs::create_directories(bin);
@@ -362,6 +381,8 @@ struct WatchTree : AppTree {
                   "  mv '" + builtServer.string() + ".new' '" + builtServer.string() + "'\n"
                   "  rm '" + newServerFlag.string() + "'\n"
                   "fi\n"
+                  "if [ -e '" + slowFlag.string() + "' ]; then echo $$ > '" + slowFlag.string() +
+                  "'; sleep 60; fi\n"
                   "echo 'ninja: no work to do.'\n",
               true);
     writeFile(root / "wasmruntime/wasm_exec.js", "// the runtime shim");
@@ -426,6 +447,29 @@ std::unique_ptr<TestClient> liveReload(int port) {
 std::string nextMessage(TestClient& c) {
   auto f = c.readFrame();
   return f ? f->payload : "<end of stream>";
+}
+
+TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
+  WatchTree t;
+  int port = freePort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  writeFile(t.slowFlag, "");
+  writeFile(t.app / "app/page.cpp", "// page, edited");
+  pid_t build = 0;
+  ASSERT_TRUE(eventually([&] {
+    std::string pid = readFile(t.slowFlag);
+    if (pid.empty()) return false;
+    build = std::stoi(pid);
+    return true;
+  }));
+  ASSERT_EQ(kill(p.pid, SIGTERM), 0);
+  ASSERT_TRUE(eventually([&] { return p.exited(); }));
+  EXPECT_TRUE(eventually([&] { return kill(build, 0) != 0; })) << "the build step outlived the server";
+  // The stop's own line; the build step it ended then reports like any failed build.
+  auto entries = logEntries(p.stderrText());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "stopping on terminate signal"), entries.end())
+      << p.stderrText();
 }
 
 TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {

@@ -20,6 +20,7 @@
 #include "platform/flag/flag.hpp"
 #include "platform/log/log.hpp"
 #include "wasmdevserver/serve.hpp"
+#include "wasmdevserver/stop_signals.hpp"
 
 namespace {
 
@@ -37,6 +38,8 @@ void writeStderr(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread starts: every thread inherits the blocked stop signals.
+  vorn::wasmdevserver::StopOnSignals();
   vorn::flag::FlagSet flags(argc > 0 ? argv[0] : "pellix");
   std::string* addr = flags.String("addr", ":8085", "listen address");
   bool* watch = flags.Bool("watch", true, "watch sources, rebuild wasm, hot-reload");

@@ -1,0 +1,13 @@
+// Stopping the dev server from outside: SIGTERM (a service manager, kill) and SIGINT (Ctrl-C)
+// end the process after one log line, ending a running build step first, so that no compiler
+// outlives the server that started it.
+#pragma once
+
+namespace vorn::wasmdevserver {
+
+// Blocks SIGTERM and SIGINT in the calling thread and starts a thread that waits for them.
+// Call it first in main, before any other thread starts, so that every thread inherits the
+// mask and only that thread sees the signals. (Child programs start with an empty mask.)
+void StopOnSignals();
+
+}  // namespace vorn::wasmdevserver
