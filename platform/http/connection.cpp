@@ -56,8 +56,7 @@ void connection::start() {
   int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   remote_ = peerAddress(fd_);
-  loop_->live.insert(this);
-  ++srv_->serving;
+  loop_->live.insert(this);  // counted in srv_->serving since its accept
   waitReadable(true);
 }
 

@@ -115,7 +115,7 @@ void Server::Impl::run() {
 }
 
 void Server::Impl::accept() {
-  if (stopping) return;
+  if (stopping || acceptStopped) return;
   if (open.load() >= cap) {
     if (!paused) {
       paused = true;
@@ -153,9 +153,14 @@ void Server::Impl::accept() {
     }
     self->acceptBackoffMs = 0;
     ++self->open;
+    // Counted from here, so a drain cannot end while the connection is on its way to its loop.
+    ++self->serving;
     asio::post(target->ioc, [self, target, sock = std::make_shared<tcp::socket>(std::move(s))]() mutable {
       // Stopping began after the accept: this loop may have closed its connections already.
-      if (self->closing) return;
+      if (self->closing) {
+        --self->serving;
+        return;
+      }
       auto c = std::make_shared<connection>(self, target, std::move(*sock));
       c->start();
     });
@@ -250,7 +255,8 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
 
 void Server::Impl::stopAccepting() {
   asio::post(loops[0]->ioc, [self = shared_from_this()] {
-    self->stopping = true;
+    // A connection whose accept has completed already is still served.
+    self->acceptStopped = true;
     boost::system::error_code ec;
     self->acceptor->close(ec);
     self->retry->cancel();

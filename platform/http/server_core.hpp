@@ -49,10 +49,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   size_t cap = 0;
   bool paused = false;   // loops[0] only: accepting waits for a connection to close
   bool stopping = false;  // loops[0] only
+  bool acceptStopped = false;  // loops[0] only: a Stopper's stop
   // A Stopper's stop: responses say "Connection: close", connections close after theirs, and
   // waiting ones are closed (connection::drainIfIdle).
   std::atomic<bool> draining{false};
-  // Connections being served (in some loop's `live`), not taken over.
+  // Connections accepted and not yet closed or taken over (on their way to a loop, or in its
+  // `live`).
   std::atomic<size_t> serving{0}; 
   std::chrono::steady_clock::time_point capLogged{};  // loops[0] only
   int acceptBackoffMs = 0;                             // loops[0] only

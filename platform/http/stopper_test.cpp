@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -105,8 +106,11 @@ TEST(HttpStopper, BoundEndsTheWaitAndAnEarlyStopEndsServeAtOnce) {
 }
 
 TEST(HttpStopper, InheritedListener) {
-  auto fd = listenTCP("127.0.0.1:0");
-  ASSERT_TRUE(fd.ok());
+  auto made = listenTCP("127.0.0.1:0");
+  ASSERT_TRUE(made.ok());
+  // Out of the way of descriptor 3, which this test puts other things on.
+  auto fd = std::make_optional(::fcntl(*made, F_DUPFD_CLOEXEC, 20));
+  ::close(*made);
   int saved3 = ::fcntl(3, F_DUPFD_CLOEXEC, 10);  // whatever the test runner has on 3
   auto put = [](const char* pid, const char* fds) {
     pid ? setenv("LISTEN_PID", pid, 1) : unsetenv("LISTEN_PID");
