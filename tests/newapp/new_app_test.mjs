@@ -168,6 +168,29 @@ describe("an application made by scripts/new-app", () => {
     assert.deepEqual(ourErrors(page), []);
   });
 
+  test("an edit of its server component is served by the rebuilt server, count kept", async () => {
+    const source = path.join(app, "app/server_counter.cpp");
+    const original = fs.readFileSync(source, "utf8");
+    assert.ok(original.includes('"Counted on the server: "'));
+    const label = `Counted by the new server ${process.pid}: `;
+    const loadsBefore = loads;
+    saveAtomically(source, original.replace('"Counted on the server: "', `"${label}"`));
+    // "/" is rendered by the server itself, so its HTML says when the rebuilt program serves.
+    const deadline = Date.now() + rebuildPatience;
+    for (;;) {
+      const html = await (await fetch(server.url + "/")).text().catch(() => "");
+      if (html.includes(label)) break;
+      if (Date.now() > deadline) throw new Error(`the rebuilt server never served the new label${serverLog()}`);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    // The open page's next click reaches the new program, with the state the page kept.
+    await plus("server-counter").click();
+    await page.locator(".server-counter", { hasText: label }).locator(".badge").filter({ hasText: /^5$/ }).waitFor();
+    assert.equal(loads, loadsBefore, "no navigation happened");
+    assert.equal(await badge("counter").textContent(), "3");
+    assert.deepEqual(ourErrors(page), []);
+  });
+
   test("its release build is served by the server alone, without watch mode", async () => {
     const started = Date.now();
     const made = spawnSync(path.join(app, "release"), [], { cwd: app, encoding: "utf8", timeout: buildPatience });

@@ -17,15 +17,31 @@
 #include "platform/flag/flag.hpp"
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
-#include "platform/process/process.hpp"
+#include "wasmdevserver/build_steps.hpp"
 #include "wasmdevserver/serve.hpp"
-#include "wasmdevserver/shim.hpp"
 
 namespace {
 
-// The vorn checkout this server was built against (CMake's VORN_DIR): its kit, runtime and
-// tools are watched and run in watch mode.
-const std::string frameworkRoot = VORN_ROOT;
+// Where this application's pieces are, for the dev server's build and watch: the generator over
+// app/, the stylesheet, the browser client (build/wasm) and this server itself (build/default),
+// which the running server hands over to when a build changed it. Paths are relative to the
+// application's folder, the server's working directory.
+vorn::wasmdevserver::AppBuild appBuild() {
+  vorn::wasmdevserver::AppBuild b;
+  // The vorn checkout this server was built against (CMake's VORN_DIR).
+  b.FrameworkRoot = VORN_ROOT;
+  b.AppDir = "./app";
+  b.StylesheetEntry = "css/app.css";
+  b.StylesheetOutput = "wwwroot/app.css";
+  b.ClientBuildDir = "build/wasm";
+  b.ClientTarget = "@NAME@_client";
+  b.ServerBuildDir = "build/default";
+  b.ServerTarget = "@NAME@";
+  b.ServerProgram = "build/default/bin/@NAME@";
+  b.WatchDirs = {"app", "wasm", "css", "server"};
+  for (const char* pkg : {"webui", "vdom", "wasmruntime", "rsc"}) b.WatchDirs.push_back(vorn::path::Join(b.FrameworkRoot, pkg));
+  return b;
+}
 
 const char* const documentHead =
     "<!DOCTYPE html>\n"
@@ -48,24 +64,6 @@ const char* const documentTail =
     "</html>";
 
 std::string document(const std::string& inner) { return documentHead + inner + documentTail; }
-
-// The client build: routes, stylesheet, then the wasm32 client into wwwroot/app.wasm. The first
-// step that fails ends it with its own output.
-vorn::wasmdevserver::BuildResult build() {
-  auto wasmgen = vorn::wasmdevserver::wasmgenBesideExecutable();
-  if (!wasmgen.ok()) return {"", wasmgen.error()};
-  const vorn::process::Command steps[] = {
-      {*wasmgen, {"./app"}},
-      {vorn::path::Join(frameworkRoot, "node_modules/.bin/tailwindcss"), {"-i", "css/app.css", "-o", "wwwroot/app.css"}},
-      {"cmake", {"--build", "build/wasm", "--target", "@NAME@_client"}},
-  };
-  vorn::process::RunResult last;
-  for (const vorn::process::Command& step : steps) {
-    last = vorn::process::CombinedOutput(step);
-    if (!last.error.ok()) break;
-  }
-  return {std::move(last.output), std::move(last.error)};
-}
 
 void writeStderr(const std::string& text) {
   for (size_t done = 0; done < text.size();) {
@@ -94,9 +92,7 @@ int main(int argc, char** argv) {
   cfg.Addr = *addr;
   cfg.Dir = "./wwwroot";
   cfg.Watch = *watch;
-  cfg.WatchDirs = {"app", "wasm", "css", "server"};
-  for (const char* pkg : {"webui", "vdom", "wasmruntime", "rsc"}) cfg.WatchDirs.push_back(vorn::path::Join(frameworkRoot, pkg));
-  cfg.Build = build;
+  vorn::wasmdevserver::configureBuild(cfg, appBuild());
   cfg.Document = document;
   cfg.Render = app::render;
   // Before anything serves; registering from static initialisers would depend on their order.
