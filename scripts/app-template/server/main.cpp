@@ -19,6 +19,7 @@
 #include "platform/path/path.hpp"
 #include "wasmdevserver/build_steps.hpp"
 #include "wasmdevserver/serve.hpp"
+#include "wasmdevserver/stop_signals.hpp"
 
 namespace {
 
@@ -76,6 +77,9 @@ void writeStderr(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread starts: Ctrl-C and SIGTERM then stop the server with one log line,
+  // ending a running build step with it.
+  vorn::wasmdevserver::StopOnSignals();
   vorn::flag::FlagSet flags(argc > 0 ? argv[0] : "@NAME@");
   std::string* addr = flags.String("addr", ":8085", "listen address");
   bool* watch = flags.Bool("watch", true, "watch sources, rebuild wasm, hot-reload");
