@@ -148,7 +148,9 @@ Error Serve(Config cfg) {
     vorn::log::Print("hot reload enabled (watching " + bracketList(cfg.WatchDirs) + ")");
   }
 
-  router->handle("POST /rsc", vorn::rsc::Handler);
+  // Server components wait for the render lock: off the I/O threads, so a burst of clicks
+  // never stalls the files and pages of the other connections.
+  router->handleBlocking("POST /rsc", vorn::rsc::Handler);
 
   if (cfg.Handle) cfg.Handle(*router);
   router->handle("/", rootHandler(cfg));

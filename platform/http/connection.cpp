@@ -10,6 +10,7 @@
 #include <exception>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 
 #include "platform/http/exchange.hpp"
@@ -63,6 +64,13 @@ void connection::start() {
 void connection::close() {
   if (closed_) return;
   closed_ = true;
+  if (offloaded_) {
+    // A pool thread may be writing to the descriptor: end the connection, but keep the number
+    // ours until that thread is done (the socket closes with this object).
+    ::shutdown(fd_, SHUT_RDWR);
+    loop_->live.erase(this);
+    return;
+  }
   error_code ec;
   sock_.close(ec);
   if (loop_->live.erase(this)) --srv_->serving;
@@ -210,6 +218,10 @@ connection::step connection::dispatch() {
     reject(r);
     return step::done;
   }
+  if (srv_->router->blocking(req)) {
+    offload(std::move(req), version, keepAlive);
+    return step::wait;
+  }
   out_.clear();
   writerIO io;
   io.sendNow = [this](std::string_view bytes) { return sendBlocking(bytes); };
@@ -220,6 +232,29 @@ connection::step connection::dispatch() {
   runHandler(*srv_->router, w, req);
   if (hijacked_) return step::done;
   return writeResponse(!w.reusable());
+}
+
+// Runs the handler on the server's pool for waiting handlers; the response comes back to this
+// connection's loop to be sent. Meanwhile nothing else touches the connection: no read is
+// pending and the sweep leaves it alone.
+void connection::offload(Request req, int version, bool keepAlive) {
+  deadline_ = clock::time_point::max();
+  offloaded_ = true;
+  auto self = shared_from_this();
+  srv_->blocking->run([self, req = std::move(req), version, keepAlive] {
+    std::string out;
+    writerIO io;
+    io.sendNow = [&self](std::string_view bytes) { return self->sendBlocking(bytes); };
+    responseWriter w(std::move(io), out, req.method == "HEAD", version, keepAlive);
+    runHandler(*self->srv_->router, w, req);
+    bool reusable = w.reusable();
+    boost::asio::post(self->loop_->ioc, [self, out = std::move(out), reusable]() mutable {
+      self->offloaded_ = false;
+      if (self->closed_) return;
+      self->out_ = std::move(out);
+      if (self->writeResponse(!reusable) == step::more) self->onReadable(false);
+    });
+  });
 }
 
 // Sends `out_`: at once when the socket takes it all (the common case), else the rest

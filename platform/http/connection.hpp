@@ -40,6 +40,7 @@ class connection : public std::enable_shared_from_this<connection> {
   void onReadable(bool mayHaveMore);
   step parse();
   step dispatch();
+  void offload(Request req, int version, bool keepAlive);
   step writeResponse(bool thenClose);
   void writeRest(size_t at, bool thenClose);
   step afterResponse(bool thenClose);
@@ -64,6 +65,7 @@ class connection : public std::enable_shared_from_this<connection> {
   bool closed_ = false;
   bool hijacked_ = false;
   bool lingering_ = false;
+  bool offloaded_ = false;  // its handler runs on the pool for waiting handlers
   bool waiting_ = false;  // for a request, nothing of it read
   bool served_ = false;   // a response went out on it
   clock::time_point waitingSince_;

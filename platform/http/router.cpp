@@ -18,6 +18,7 @@ namespace {
 struct route {
   std::string text;  // the pattern as registered, for conflict messages
   std::shared_ptr<const Handler> handler;
+  bool blocking = false;  // registered with handleBlocking
 };
 
 // The routes of one path, by method; "" takes every method.
@@ -89,7 +90,21 @@ struct Router::Impl {
 Router::Router() : impl_(std::make_unique<Impl>()) {}
 Router::~Router() = default;
 
-void Router::handle(std::string text, Handler handler) {
+void Router::handle(std::string text, Handler handler) { add(std::move(text), std::move(handler), false); }
+
+void Router::handleBlocking(std::string text, Handler handler) {
+  add(std::move(text), std::move(handler), true);
+}
+
+bool Router::blocking(const Request& r) const {
+  if (r.path.empty() || r.path.front() != '/' || cleanRequestPath(r.path) != r.path) return false;
+  std::string redirect;
+  std::shared_lock lock(impl_->mu);
+  const route* found = impl_->match(r.path, r.method, &redirect);
+  return found && found->blocking;
+}
+
+void Router::add(std::string text, Handler handler, bool blocking) {
   auto parsed = parsePattern(text);
   if (parsed.failed()) die("invalid pattern \"" + text + "\": " + parsed.error().message());
   if (!handler) die("nil handler for pattern \"" + text + "\"");
@@ -102,7 +117,7 @@ void Router::handle(std::string text, Handler handler) {
         " on " + parsed->path);
   }
   table.emplace(parsed->method,
-                route{std::move(text), std::make_shared<const Handler>(std::move(handler))});
+                route{std::move(text), std::make_shared<const Handler>(std::move(handler)), blocking});
 }
 
 void Router::serve(ResponseWriter& w, const Request& r) const {

@@ -26,10 +26,17 @@ class Router {
   Router& operator=(const Router&) = delete;
 
   void handle(std::string pattern, Handler handler);
+  // The same for a handler that may wait (on a lock, a long computation): the server runs it
+  // on a thread of a small pool of its own, so the connections of the I/O thread that read
+  // the request go on meanwhile. Such a handler cannot take the connection over.
+  void handleBlocking(std::string pattern, Handler handler);
+  // Whether serve() hands `r` to a handler registered with handleBlocking.
+  bool blocking(const Request& r) const;
   // Routes one request. Safe to call from many threads once registration is over.
   void serve(ResponseWriter& w, const Request& r) const;
 
  private:
+  void add(std::string pattern, Handler handler, bool blocking);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -210,6 +210,7 @@ void Server::Impl::stop() {
   for (auto& loop : loops) {
     if (loop->thread.joinable()) loop->thread.join();
   }
+  blocking->stop();
   fail({});
 }
 
@@ -230,6 +231,7 @@ Result<std::shared_ptr<Server::Impl>> adopt(const std::string& addr, Result<int>
   (void)limit;
   int threads = options.threads > 0 ? options.threads : coresAvailable();
   for (int i = 0; i < threads; ++i) impl->loops.push_back(std::make_shared<ioLoop>());
+  impl->blocking = std::make_unique<workPool>(static_cast<size_t>(threads));
   sockaddr_storage ss{};
   socklen_t len = sizeof ss;
   ::getsockname(*fd, reinterpret_cast<sockaddr*>(&ss), &len);

@@ -18,6 +18,7 @@
 #include "platform/error/error.hpp"
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/work_pool.hpp"
 
 namespace vorn::http {
 
@@ -43,6 +44,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on loops[0]
   std::unique_ptr<boost::asio::steady_timer> retry;          // on loops[0]
   size_t nextLoop = 0;                                       // loops[0] only
+  std::unique_ptr<workPool> blocking;  // for handlers registered with handleBlocking
 
   // Open descriptors: connections being served and connections taken over.
   std::atomic<size_t> open{0};

@@ -112,6 +112,38 @@ TEST(HttpServer, HundredConnectionsInFlightAtOnce) {
   }
 }
 
+// A handler registered as blocking waits on a pool thread: with one I/O thread, another
+// connection is still answered while it waits, and its own answer follows once it is done.
+TEST(HttpServer, BlockingHandlersWaitOffTheIOThread) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto router = std::make_shared<Router>();
+  router->handle("/", echo);
+  router->handleBlocking("/wait", [released](ResponseWriter& w, const Request&) {
+    EXPECT_FALSE(w.hijack()) << "a blocking handler cannot take the connection over";
+    released.wait();
+    (void)w.write("waited");
+  });
+  ServerOptions o;
+  o.threads = 1;
+  running srv(router, o);
+  rawClient waiting(srv.port);
+  ASSERT_TRUE(waiting.send("GET /wait HTTP/1.1\r\nHost: t\r\n\r\n"));
+  for (int i = 0; i < 3; ++i) {
+    auto res = roundTrip(srv.port, "GET /other HTTP/1.1\r\nHost: t\r\n\r\n");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "GET /other ");
+  }
+  release.set_value();
+  auto res = waiting.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "waited");
+  ASSERT_TRUE(waiting.send("GET /after HTTP/1.1\r\nHost: t\r\n\r\n"));  // keep-alive goes on
+  res = waiting.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "GET /after ");
+}
+
 // `count` header lines "X-Fn: vvv..." of `size` bytes each.
 std::string manyFields(int count, size_t size) {
   std::string out;
