@@ -52,4 +52,6 @@ std::shared_ptr<Collector> BeginCollect(std::vector<std::string> restore) {
 
 void EndCollect() { active.reset(); }
 
+bool Collecting() { return active != nullptr; }
+
 }  // namespace vorn::vdom

@@ -132,5 +132,7 @@ class Collector {
 std::shared_ptr<Collector> BeginCollect(std::vector<std::string> restore);
 // Ends this thread's collection; the collector keeps its cells and can still be snapshotted.
 void EndCollect();
+// Whether a collection is active on this thread (a signal made now would be adopted).
+bool Collecting();
 
 }  // namespace vorn::vdom

@@ -200,4 +200,22 @@ TEST(PellixRender, NeverJoinsAnotherThreadsCollection) {
   for (size_t i = 0; i < pages.size(); i++) EXPECT_EQ(pages[i], render(i % 2 ? "/" : "/chart").first);
 }
 
+TEST(PellixRender, ShownPageAloneRendersWhatTheWholeTableRenders) {
+  // render builds only the page it shows; inside a collection it builds the whole table, so
+  // that the signals are adopted exactly as Routes makes them.
+  for (const char* path : {"/", "/about", "/chart"}) {
+    const std::string whole = vorn::vdom::RenderHTML(Shell(testtree::at(path), Routes(testtree::at(path))));
+    EXPECT_EQ(render(path).first, whole) << path;
+
+    auto viaTable = vorn::vdom::BeginCollect({});
+    Routes(testtree::at(path));
+    vorn::vdom::EndCollect();
+    auto viaRender = vorn::vdom::BeginCollect({});
+    EXPECT_EQ(render(path).first, whole) << path << " inside a collection";
+    vorn::vdom::EndCollect();
+    EXPECT_EQ(viaRender->Snapshot(), viaTable->Snapshot()) << path;
+    EXPECT_EQ(viaRender->size(), viaTable->size()) << path;
+  }
+}
+
 }  // namespace
