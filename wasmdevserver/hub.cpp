@@ -1,11 +1,11 @@
 #include "wasmdevserver/hub.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <utility>
 
 #include "platform/http/reply.hpp"
+#include "platform/text/ascii.hpp"
 #include "wasmdevserver/accept_key.hpp"
 #include "wasmdevserver/json_str.hpp"
 #include "wasmdevserver/origin.hpp"
@@ -80,18 +80,8 @@ void hub::broadcast(const std::string& message) {
 
 void hub::setListenAddr(std::string addr) { listenAddr_ = std::move(addr); }
 
-namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
-
 void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
-  if (lower(r.headers.get("Upgrade")).find("websocket") == std::string::npos) {
+  if (text::ToLowerASCII(r.headers.get("Upgrade")).find("websocket") == std::string::npos) {
     vorn::http::ErrorReply(w, "expected websocket upgrade", 400);
     return;
   }

@@ -2,21 +2,13 @@
 
 #include <arpa/inet.h>
 
-#include <cctype>
 #include <string>
+
+#include "platform/text/ascii.hpp"
 
 namespace vorn::wasmdevserver {
 
 namespace {
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -28,7 +20,7 @@ bool sameOrigin(std::string_view origin, std::string_view host) {
   authority = authority.substr(0, authority.find('/'));
   // Both headers omit the port exactly when it is the scheme's default, so the texts compare
   // directly. An empty authority never matches, not even an empty Host.
-  return !authority.empty() && equalFold(authority, host);
+  return !authority.empty() && text::EqualFoldASCII(authority, host);
 }
 
 }  // namespace vorn::wasmdevserver
@@ -53,7 +45,7 @@ bool ipLiteral(std::string_view h) {
 }
 
 bool endsWithFold(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && equalFold(s.substr(s.size() - suffix.size()), suffix);
+  return s.size() >= suffix.size() && text::EqualFoldASCII(s.substr(s.size() - suffix.size()), suffix);
 }
 
 }  // namespace
@@ -63,13 +55,13 @@ bool trustedHost(std::string_view host, std::string_view listenHost) {
   if (!h.empty() && h.back() == '.') h.remove_suffix(1);  // "localhost." is localhost
   if (h.empty()) return false;
   if (ipLiteral(h)) return true;
-  if (equalFold(h, "localhost") || endsWithFold(h, ".localhost")) return true;
+  if (text::EqualFoldASCII(h, "localhost") || endsWithFold(h, ".localhost")) return true;
   std::string_view own = hostPart(listenHost);
-  return !own.empty() && equalFold(h, own);
+  return !own.empty() && text::EqualFoldASCII(h, own);
 }
 
 bool httpScheme(std::string_view origin) {
-  return origin.size() > 7 && equalFold(origin.substr(0, 7), "http://");
+  return origin.size() > 7 && text::EqualFoldASCII(origin.substr(0, 7), "http://");
 }
 
 }  // namespace vorn::wasmdevserver

@@ -9,18 +9,11 @@
 #include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"
 #include "platform/process/process.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::wasmdevserver {
 
 namespace {
-
-std::string trimSpace(const std::string& s) {
-  const char* ws = " \t\n\v\f\r";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
 
 Error osError(const char* op, const std::string& path, int err) {
   return Error::New(std::string(op) + " " + path + ": " + vorn::ErrnoText(err));
@@ -115,7 +108,7 @@ Error ensureShimFrom(const std::string& dir, const std::string& wasmgen) {
 
   auto run = vorn::process::Output({wasmgen, {"--root"}});
   VORN_TRY(run.error);
-  const std::string root = trimSpace(run.output);
+  const std::string root(text::Trim(run.output, text::kASCIISpace));
 
   // An empty answer must not turn into a path relative to whatever directory we run in.
   if (!root.empty()) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/text/decimal.hpp"
+#include "platform/text/utf8.hpp"
+
 namespace vorn::webui {
 
 namespace {
@@ -22,25 +25,13 @@ bool isSpaceRune(uint32_t r) {
   }
 }
 
-// Decodes the well-formed UTF-8 sequence that starts at s[i]; returns its length, or 0 when the
-// bytes there are not one (such bytes are never white space, so trimming stops at them).
+// Decodes the UTF-8 sequence that starts at s[i]; returns its length, or 0 when the bytes there
+// are not one (such bytes are never white space, so trimming stops at them). Overlong forms
+// ("\xC0\xA0" for a space) are not one and must not be trimmed.
 size_t runeAt(std::string_view s, size_t i, uint32_t& r) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    r = c;
-    return 1;
-  }
-  size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  r = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    r = (r << 6) | (b(i + k) & 0x3F);
-  }
-  // Overlong forms ("\xC0\xA0" for a space) are not well formed and must not be trimmed.
-  static constexpr uint32_t minRune[] = {0, 0, 0x80, 0x800, 0x10000};
-  return r >= minRune[n] ? n : 0;
+  const text::Rune rune = text::DecodeUTF8Loose(s.substr(i));
+  r = rune.value;
+  return rune.size;
 }
 
 // The length of the white-space rune that ends s, or 0.
@@ -120,17 +111,6 @@ std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const std::vector<Node>
   return mods;
 }
 
-std::string decimal(int64_t v) {
-  char buf[24];
-  char* p = buf + sizeof buf;
-  // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64_t.
-  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) *--p = '-';
-  return std::string(p, buf + sizeof buf);
-}
+std::string decimal(int64_t v) { return text::Decimal(v); }
 
 }  // namespace vorn::webui

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "platform/text/ascii.hpp"
+
 namespace vorn::wasmgen {
 namespace {
 
@@ -13,12 +15,8 @@ constexpr std::string_view kMarker = "vorn:";
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdent(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
+// A directive line ends at \n; a \r before it is white space like a blank or a tab.
+std::string_view trimLine(std::string_view s) { return text::Trim(s, " \t\r"); }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -50,10 +48,10 @@ std::vector<std::string_view> words(std::string_view s) {
 // The directive text after "// vorn:" when the line is one ("page path=/ ..."), else nothing.
 // "// vorn::rsc" in prose is not a directive: the marker must be followed by a letter.
 bool directiveText(std::string_view line, std::string_view& rest) {
-  line = trim(line);
+  line = trimLine(line);
   if (line.substr(0, 2) != "//") return false;
   line.remove_prefix(2);
-  line = trim(line);
+  line = trimLine(line);
   if (line.substr(0, kMarker.size()) != kMarker) return false;
   line.remove_prefix(kMarker.size());
   if (line.empty() || !isIdentStart(line.front())) return false;
@@ -69,9 +67,9 @@ Error at(const std::string& file, int line, const std::string& msg) {
 // signature up to its closing parenthesis (which may be on a later line).
 Error readDefinition(const std::string& file, const std::vector<std::string_view>& lines, size_t i,
                      int directiveLine, Definition& def) {
-  if (i >= lines.size() || trim(lines[i]).empty())
+  if (i >= lines.size() || trimLine(lines[i]).empty())
     return at(file, directiveLine, "directive must be immediately followed by a function definition");
-  std::string_view first = trim(lines[i]);
+  std::string_view first = trimLine(lines[i]);
   size_t paren = first.find('(');
   if (paren == std::string_view::npos)
     return at(file, directiveLine + 1, "expected a function definition (no \"(\" on the line after the directive)");
@@ -88,7 +86,7 @@ Error readDefinition(const std::string& file, const std::vector<std::string_view
   std::string sig;
   int depth = 0;
   for (size_t l = i; l < lines.size() && l < i + 20; l++) {
-    std::string_view s = l == i ? first : trim(lines[l]);
+    std::string_view s = l == i ? first : trimLine(lines[l]);
     // Lines of a wrapped parameter list join with one space, none just inside the parentheses.
     if (l > i && !s.empty() && !sig.empty() && sig.back() != '(' && s.front() != ')') sig += ' ';
     for (char c : s) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.hpp"
+
 namespace vorn::flag {
 
 namespace internal {
@@ -18,42 +20,13 @@ namespace internal {
 // Decodes one UTF-8 sequence at s[i]. Returns its length and sets *rune; an invalid or
 // truncated sequence (overlong forms, surrogates, beyond U+10FFFF) yields length 1 and -1.
 inline size_t decodeRune(std::string_view s, size_t i, int32_t* rune) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    *rune = c;
-    return 1;
-  }
-  size_t n = 0;
-  int32_t r = 0;
-  int32_t min = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, r = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, r = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, r = c & 0x07, min = 0x10000;
-  } else {
+  const text::Rune r = text::DecodeUTF8(s.substr(i));
+  if (r.size == 0) {
     *rune = -1;
     return 1;
   }
-  if (i + n > s.size()) {
-    *rune = -1;
-    return 1;
-  }
-  for (size_t k = 1; k < n; k++) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      *rune = -1;
-      return 1;
-    }
-    r = (r << 6) | (cc & 0x3F);
-  }
-  if (r < min || r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) {
-    *rune = -1;
-    return 1;
-  }
-  *rune = r;
-  return n;
+  *rune = static_cast<int32_t>(r.value);
+  return r.size;
 }
 
 // Characters shown as they are inside a quoted value. Outside ASCII this keeps every letter,

@@ -2,15 +2,14 @@
 
 #include <limits>
 
+#include "platform/text/ascii.hpp"
+
 namespace vorn::http {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Optional white space (RFC 9110): spaces and tabs.
+std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
 
 // Decimal digits only, no sign, no overflow; -1 on any of those.
 int64_t parseCount(std::string_view s) {
@@ -40,12 +39,12 @@ rangeRequest parseRange(std::string_view header, int64_t size) {
   bool droppedPastEnd = false;
   while (true) {
     size_t comma = rest.find(',');
-    std::string_view spec = trim(rest.substr(0, comma));
+    std::string_view spec = trimOWS(rest.substr(0, comma));
     if (!spec.empty()) {
       size_t dash = spec.find('-');
       if (dash == std::string_view::npos) return {rangeRequest::invalid, {}};
-      std::string_view first = trim(spec.substr(0, dash));
-      std::string_view last = trim(spec.substr(dash + 1));
+      std::string_view first = trimOWS(spec.substr(0, dash));
+      std::string_view last = trimOWS(spec.substr(dash + 1));
       byteRange r;
       bool keep = true;
       if (first.empty()) {

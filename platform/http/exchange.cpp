@@ -5,6 +5,7 @@
 #include "platform/http/reply.hpp"
 #include "platform/http/url.hpp"
 #include "platform/log/log.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http {
 
@@ -32,16 +33,7 @@ rejection takeRequest(requestParser& parsed, const std::string& remoteAddr, Requ
   return {};
 }
 
-bool expectsContinue(std::string_view expect) {
-  static constexpr std::string_view want = "100-continue";
-  if (expect.size() != want.size()) return false;
-  for (size_t i = 0; i < want.size(); ++i) {
-    char c = expect[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != want[i]) return false;
-  }
-  return true;
-}
+bool expectsContinue(std::string_view expect) { return text::EqualFoldASCII(expect, "100-continue"); }
 
 void runHandler(const Router& router, responseWriter& w, const Request& req) {
   if (req.path == "*") {

@@ -16,10 +16,14 @@
 #include "platform/http/byte_range.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/reply.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http {
 
 namespace {
+
+// Optional white space (RFC 9110): spaces and tabs.
+std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
 
 constexpr size_t kSniffLen = 512;
 constexpr size_t kChunk = 64 * 1024;
@@ -53,16 +57,10 @@ bool reasonableRanges(const std::vector<byteRange>& ranges, int64_t size) {
   return true;
 }
 
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // One entity tag from the front of `s`: W/"x" or "x". Returns the tag and leaves the rest in
 // `s`; an empty tag when `s` does not start with one.
 std::string_view scanETag(std::string_view& s) {
-  s = trimSpace(s);
+  s = trimOWS(s);
   size_t start = s.substr(0, 2) == "W/" ? 2 : 0;
   if (s.size() - start < 2 || s[start] != '"') return {};
   for (size_t i = start + 1; i < s.size(); ++i) {
@@ -92,7 +90,7 @@ bool weakMatch(std::string_view a, std::string_view b) {
 template <class F>
 cond scanTags(std::string_view list, cond hit, cond miss, F matches) {
   for (;;) {
-    list = trimSpace(list);
+    list = trimOWS(list);
     if (list.empty()) break;
     if (list[0] == ',') {
       list.remove_prefix(1);

@@ -1,42 +1,30 @@
 #include <algorithm>
 
 #include "platform/http/handler.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http {
 
 namespace {
 
-// Field names are ASCII tokens, so a byte-wise fold is the whole of RFC 9110's case rule.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string Headers::get(std::string_view name) const {
   for (const auto& [k, v] : fields_) {
-    if (sameName(k, name)) return v;
+    if (text::EqualFoldASCII(k, name)) return v;
   }
   return "";
 }
 
 bool Headers::has(std::string_view name) const {
   return std::any_of(fields_.begin(), fields_.end(),
-                     [&](const auto& f) { return sameName(f.first, name); });
+                     [&](const auto& f) { return text::EqualFoldASCII(f.first, name); });
 }
 
 std::vector<std::string> Headers::values(std::string_view name) const {
   std::vector<std::string> out;
   for (const auto& [k, v] : fields_) {
-    if (sameName(k, name)) out.push_back(v);
+    if (text::EqualFoldASCII(k, name)) out.push_back(v);
   }
   return out;
 }
@@ -45,14 +33,14 @@ void Headers::set(std::string_view name, std::string value) {
   // The field keeps the position of its first occurrence, so output order stays stable when a
   // handler overrides a value set earlier.
   auto first = std::find_if(fields_.begin(), fields_.end(),
-                            [&](const auto& f) { return sameName(f.first, name); });
+                            [&](const auto& f) { return text::EqualFoldASCII(f.first, name); });
   if (first == fields_.end()) {
     fields_.emplace_back(std::string(name), std::move(value));
     return;
   }
   first->second = std::move(value);
   fields_.erase(std::remove_if(first + 1, fields_.end(),
-                               [&](const auto& f) { return sameName(f.first, name); }),
+                               [&](const auto& f) { return text::EqualFoldASCII(f.first, name); }),
                 fields_.end());
 }
 
@@ -62,7 +50,7 @@ void Headers::add(std::string_view name, std::string value) {
 
 void Headers::del(std::string_view name) {
   fields_.erase(std::remove_if(fields_.begin(), fields_.end(),
-                               [&](const auto& f) { return sameName(f.first, name); }),
+                               [&](const auto& f) { return text::EqualFoldASCII(f.first, name); }),
                 fields_.end());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/http/file_server.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http {
 
@@ -53,13 +54,6 @@ const std::map<std::string, std::string>& builtinTypes() {
   return kTypes;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return s;
-}
-
 // Read once, on first use; later changes to the file are not seen (as with any server that
 // loads it at start-up).
 const std::map<std::string, std::string>& systemTypes() {
@@ -82,7 +76,7 @@ const std::map<std::string, std::string>& systemTypes() {
         std::string ext;
         while (words >> ext) {
           if (ext[0] == '#') break;
-          types.emplace("." + lower(ext), type);
+          types.emplace("." + text::ToLowerASCII(ext), type);
         }
       }
     }
@@ -97,10 +91,10 @@ std::string TypeByExtension(const std::string& name) {
   size_t slash = name.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   std::string ext = name.substr(dot);
-  for (const std::string& key : {ext, lower(ext)}) {
+  for (const std::string& key : {ext, text::ToLowerASCII(ext)}) {
     if (auto it = builtinTypes().find(key); it != builtinTypes().end()) return it->second;
   }
-  if (auto it = systemTypes().find(lower(ext)); it != systemTypes().end()) return it->second;
+  if (auto it = systemTypes().find(text::ToLowerASCII(ext)); it != systemTypes().end()) return it->second;
   return "";
 }
 

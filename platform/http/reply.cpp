@@ -4,41 +4,18 @@
 
 #include "platform/http/status.hpp"
 #include "platform/path/path.hpp"
+#include "platform/text/html_escape.hpp"
+#include "platform/text/percent.hpp"
 
 namespace vorn::http {
 
 namespace {
 
-std::string htmlEscape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&#34;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // A Location value must be ASCII; bytes above 0x7f are sent percent-encoded.
 std::string hexEscapeNonASCII(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
+  text::AppendPercentEncoded(out, s, [](unsigned char c) { return c < 0x80; });
   return out;
 }
 
@@ -99,7 +76,7 @@ void Redirect(ResponseWriter& w, const Request& r, std::string_view url, int cod
   w.writeHeader(code);
   // A short HTML body for clients that do not follow redirects; POST and HEAD get none.
   if (!hadType && r.method == "GET") {
-    (void)w.write("<a href=\"" + htmlEscape(target) + "\">" + std::string(StatusText(code)) +
+    (void)w.write("<a href=\"" + text::EscapeHTML(target) + "\">" + std::string(StatusText(code)) +
                   "</a>.\n\n");
   }
 }

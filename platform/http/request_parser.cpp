@@ -5,9 +5,14 @@
 
 #include <boost/beast/http/error.hpp>
 
+#include "platform/text/ascii.hpp"
+
 namespace vorn::http {
 
 namespace {
+
+// Optional white space (RFC 9110): spaces and tabs.
+std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
 
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
@@ -17,23 +22,6 @@ bool isHex(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // reg-name / IPv4address of RFC 3986: unreserved, sub-delims and pct-encoded.
 bool validRegName(std::string_view s) {
@@ -198,16 +186,16 @@ void requestParser::on_header_impl(error_code& ec) {
     std::string_view rest = transferEncoding_;
     for (;;) {
       size_t comma = rest.find(',');
-      std::string_view item = trim(rest.substr(0, comma));
-      if (!item.empty()) codings.push_back(trim(item.substr(0, item.find(';'))));
+      std::string_view item = trimOWS(rest.substr(0, comma));
+      if (!item.empty()) codings.push_back(trimOWS(item.substr(0, item.find(';'))));
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
-    if (codings.empty() || !equalFold(codings.back(), "chunked")) {
+    if (codings.empty() || !text::EqualFoldASCII(codings.back(), "chunked")) {
       return refuse(ec, 400, "Transfer-Encoding does not end in chunked");
     }
     for (size_t i = 0; i + 1 < codings.size(); ++i) {
-      if (equalFold(codings[i], "chunked")) return refuse(ec, 400, "chunked applied twice");
+      if (text::EqualFoldASCII(codings[i], "chunked")) return refuse(ec, 400, "chunked applied twice");
     }
     if (codings.size() > 1) return refuse(ec, 501, "unsupported transfer coding");
   }

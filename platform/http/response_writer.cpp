@@ -6,6 +6,7 @@
 #include "platform/http/file_server.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/status.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http {
 
@@ -17,14 +18,6 @@ namespace {
 constexpr size_t kUndeclaredBuffer = 1 << 20;
 constexpr size_t kFlushAt = 256 << 10;
 constexpr size_t kSniffLen = 512;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
 
 bool bodyAllowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
 
@@ -213,7 +206,7 @@ bool responseWriter::sendHead(bool complete) {
     closeAfter_ = true;
   }
   if (!h.has("Date")) h.set("Date", currentDate());
-  if (lower(h.get("Connection")).find("close") != std::string::npos) closeAfter_ = true;
+  if (text::ToLowerASCII(h.get("Connection")).find("close") != std::string::npos) closeAfter_ = true;
   if (!keepAlive_ || (io_.closing && io_.closing())) closeAfter_ = true;
   if (closeAfter_) {
     h.set("Connection", "close");

@@ -1,5 +1,8 @@
 #include "platform/http/url.hpp"
 
+#include "platform/text/ascii.hpp"
+#include "platform/text/percent.hpp"
+
 namespace vorn::http {
 
 namespace {
@@ -22,16 +25,6 @@ bool keepInPath(unsigned char c) {
   }
 }
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Result<requestTarget> splitTarget(std::string_view target) {
@@ -46,7 +39,7 @@ Result<requestTarget> splitTarget(std::string_view target) {
     return out;
   }
   std::string_view rest = target;
-  if (startsWithNoCase(rest, "http://") || startsWithNoCase(rest, "https://")) {
+  if (text::HasPrefixFoldASCII(rest, "http://") || text::HasPrefixFoldASCII(rest, "https://")) {
     rest.remove_prefix(rest.find("//") + 2);
     size_t slash = rest.find_first_of("/?");
     out.authority = std::string(rest.substr(0, slash));
@@ -83,18 +76,9 @@ Result<std::string> unescapePath(std::string_view raw) {
 }
 
 std::string escapePath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(path.size());
-  for (unsigned char c : path) {
-    if (keepInPath(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
+  text::AppendPercentEncoded(out, path, keepInPath);
   return out;
 }
 

@@ -10,26 +10,6 @@
 
 namespace vorn::json::internal {
 
-void appendUint(std::string& out, std::uint64_t u) {
-  char buf[20];
-  int i = 20;
-  do {
-    buf[--i] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  out.append(buf + i, 20 - i);
-}
-
-void appendInt(std::string& out, std::int64_t v) {
-  if (v < 0) {
-    out += '-';
-    // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64_t.
-    appendUint(out, ~static_cast<std::uint64_t>(v) + 1);
-    return;
-  }
-  appendUint(out, static_cast<std::uint64_t>(v));
-}
-
 namespace {
 
 // Whether mantissa × 10^exp reads back as exactly v (as a float for 32-bit fields: strtof

@@ -9,33 +9,12 @@
 #include <string_view>
 
 #include "platform/json/json.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace vorn::json {
 namespace {
 
 const char hexDigits[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 sequence starting at p (at most `left` bytes), or 0 when the bytes
-// there are not one: overlong forms, surrogates and code points past U+10FFFF are invalid.
-std::size_t utf8Len(const unsigned char* p, std::size_t left) {
-  const unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  auto cont = [&](std::size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (c == 0xED && p[1] > 0x9F) return 0;  // surrogates
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (c == 0xF4 && p[1] > 0x8F) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -54,7 +33,7 @@ void AppendString(std::string& out, std::string_view s) {
   while (i < n) {
     const unsigned char c = p[i];
     if (c >= 0x80) {
-      const std::size_t len = utf8Len(p + i, n - i);
+      const std::size_t len = text::DecodeUTF8(s.substr(i)).size;
       if (len == 0) {
         flush(i);
         out += "\\ufffd";
@@ -121,7 +100,7 @@ void appendValidUTF8(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    const std::size_t len = utf8Len(p + i, n - i);
+    const std::size_t len = text::DecodeUTF8(s.substr(i)).size;
     if (len != 0) {
       i += len;
       continue;

@@ -4,39 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/text/decimal.hpp"
+#include "platform/text/html_escape.hpp"
+#include "platform/text/utf8.hpp"
+
 namespace vorn::chart::internal {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Length of the well-formed UTF-8 sequence at the start of `s` and its code point, or 0 when
-// the bytes there do not form one (overlong forms and surrogates included).
-size_t decodeUTF8(std::string_view s, uint32_t& cp) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t n;
-  uint32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (size_t i = 1; i < n; i++) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
 
 bool xmlChar(uint32_t cp) {
   if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
@@ -68,10 +43,7 @@ std::string fixed(int64_t n, int decimals) {
   const bool negative = n < 0;
   uint64_t u = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   std::string digits;
-  while (u > 0) {
-    digits.insert(digits.begin(), static_cast<char>('0' + u % 10));
-    u /= 10;
-  }
+  text::AppendUnsignedDecimal(digits, u);
   if (static_cast<int>(digits.size()) <= decimals) {
     digits.insert(0, static_cast<size_t>(decimals + 1 - static_cast<int>(digits.size())), '0');
   }
@@ -99,20 +71,19 @@ std::string rounded(double v, int decimals, int generalPrecision) {
 void appendEscaped(std::string& out, std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
-    uint32_t cp = 0;
-    const size_t n = decodeUTF8(s.substr(i), cp);
+    const text::Rune rune = text::DecodeUTF8(s.substr(i));
+    const uint32_t cp = rune.value;
+    const size_t n = rune.size;
     if (n == 0 || !xmlChar(cp)) {
       out += kReplacement;
       i += n == 0 ? 1 : n;
       continue;
     }
-    switch (cp) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&#34;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.append(s.substr(i, n));
+    const std::string_view entity = n == 1 ? text::HTMLEntity(s[i]) : std::string_view();
+    if (entity.empty()) {
+      out.append(s.substr(i, n));
+    } else {
+      out += entity;
     }
     i += n;
   }

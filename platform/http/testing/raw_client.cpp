@@ -6,37 +6,28 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/text/ascii.hpp"
 
 namespace vorn::http::testing {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string response::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
-    if (sameName(k, name)) return v;
+    if (text::EqualFoldASCII(k, name)) return v;
   }
   return "";
 }
 
 bool response::has(std::string_view name) const {
   for (const auto& [k, v] : headers) {
-    if (sameName(k, name)) return true;
+    if (text::EqualFoldASCII(k, name)) return true;
   }
   return false;
 }
@@ -112,7 +103,7 @@ std::optional<response> rawClient::read(bool headRequest) {
   bool noBody = headRequest || (r.status >= 100 && r.status < 200) || r.status == 204 ||
                 r.status == 304;
   if (noBody) return r;
-  if (sameName(r.header("Transfer-Encoding"), "chunked")) {
+  if (text::EqualFoldASCII(r.header("Transfer-Encoding"), "chunked")) {
     for (;;) {
       size_t le;
       while ((le = buf_.find("\r\n")) == std::string::npos) {

@@ -10,6 +10,7 @@
 #include "platform/json/internal/types.hpp"
 #include "platform/json/internal/view.hpp"
 #include "platform/record/record.hpp"
+#include "platform/text/decimal.hpp"
 
 namespace vorn::json {
 void AppendString(std::string& out, std::string_view s);
@@ -23,9 +24,9 @@ void encodeValue(std::string& out, const T& v, Error& err) {
     out += v ? "true" : "false";
   } else if constexpr (isInteger<T>) {
     if constexpr (std::is_signed_v<T>) {
-      appendInt(out, static_cast<std::int64_t>(v));
+      text::AppendDecimal(out, static_cast<std::int64_t>(v));
     } else {
-      appendUint(out, static_cast<std::uint64_t>(v));
+      text::AppendUnsignedDecimal(out, static_cast<std::uint64_t>(v));
     }
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!appendFloat(out, static_cast<double>(v), sizeof(T) == 4 ? 32 : 64)) {

@@ -74,9 +74,6 @@ class Parsed {
 // Appends the shortest text that reads back as `v` in the form the encoder writes floats;
 // false for NaN and infinities, which JSON cannot carry. `bits` is 32 or 64.
 bool appendFloat(std::string& out, double v, int bits);
-// Appends the decimal text of v / of u.
-void appendInt(std::string& out, std::int64_t v);
-void appendUint(std::string& out, std::uint64_t u);
 // Standard Base64 (RFC 4648, with padding), for byte strings.
 void appendBase64(std::string& out, const std::uint8_t* p, std::size_t n);
 bool decodeBase64(std::string_view s, std::string& bytes);
