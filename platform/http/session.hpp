@@ -1,5 +1,6 @@
-// The request loop of one connection: read a request, route it, write the response, and
-// again while the connection stays reusable.
+// The blocking request loop of one connection, over a transport (ServeBytes): read a request,
+// route it, write the response, and again while the connection stays reusable. It answers
+// every input as the server's asynchronous connections do (exchange.hpp).
 #pragma once
 
 #include "platform/http/router.hpp"

@@ -1,5 +1,6 @@
-// Where one connection's bytes come from and go to: a socket for the server, memory for
-// ServeBytes. The request loop in session.cpp runs the same over both.
+// Where one connection's bytes come from and go to for the blocking request loop of
+// session.cpp: memory, for ServeBytes. (The server's own connections are asynchronous, see
+// connection.hpp; both share the parser, the writer and the way from one to the other.)
 #pragma once
 
 #include <chrono>
