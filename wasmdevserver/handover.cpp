@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/process/process.hpp"
+
 extern char** environ;
 
 namespace vorn::wasmdevserver {
@@ -19,6 +21,7 @@ namespace {
 constexpr int kListenFd = 3;  // SD_LISTEN_FDS_START
 constexpr int kStateFd = 4;
 constexpr const char* kStateVariable = "VORN_DEVSERVER_STATE";
+constexpr const char* kProbeVariable = "VORN_DEVSERVER_PROBE";
 
 // Puts /dev/null on `fd`, close-on-exec, whatever was there.
 void placeholder(int fd) {
@@ -112,6 +115,22 @@ bool programChanged(const std::string& program) {
   return built.st_dev != running.st_dev || built.st_ino != running.st_ino ||
          built.st_size != running.st_size || built.st_mtim.tv_sec != running.st_mtim.tv_sec ||
          built.st_mtim.tv_nsec != running.st_mtim.tv_nsec;
+}
+
+bool probing() { return std::getenv(kProbeVariable) != nullptr; }
+
+Error probeProgram(const std::string& program, std::string& output) {
+  auto args = ownArguments();
+  if (!args.ok()) return args.error();
+  vorn::process::Command c{program};
+  if (!args->empty()) c.args.assign(args->begin() + 1, args->end());
+  std::vector<std::string> env = vorn::process::Environ();
+  env.push_back(std::string(kProbeVariable) + "=1");
+  c.env = vorn::process::DedupEnv(env);
+  vorn::process::RunResult r = vorn::process::CombinedOutput(c);
+  output = std::move(r.output);
+  if (r.error.ok()) return {};
+  return Error::New("the rebuilt server program does not start: " + r.error.message());
 }
 
 Error execHandover(const std::string& program, int listenFd, const watchState& state) {

@@ -43,6 +43,16 @@ std::optional<watchState> inheritedState();
 // since it was started; false when `program` cannot be read.
 bool programChanged(const std::string& program);
 
+// Starts `program` as a handover would (this process's arguments, working directory and
+// environment) but with VORN_DEVSERVER_PROBE set, which makes it stop with status 0 as soon as
+// Serve is reached: a program that cannot even start (a fault in a static initialiser, say)
+// is then never handed the socket, and the old server goes on. Error: it did not get there;
+// the text is "the rebuilt server program does not start: <reason>" followed by what it printed.
+Error probeProgram(const std::string& program, std::string& output);
+
+// Whether this process was started by probeProgram.
+bool probing();
+
 // Replaces this process by `program` (its arguments: this process's own, read from
 // /proc/self/cmdline), passing `listenFd` (when >= 0) and `state` as above. Comes back only
 // when that failed, with the reason; the process then carries on as it was.

@@ -1,6 +1,7 @@
 #include "wasmdevserver/serve.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,8 @@ struct handoff {
 }  // namespace
 
 Error Serve(Config cfg) {
+  // Started by probeProgram: it only asks whether this program gets this far.
+  if (probing()) std::_Exit(0);
   cfg = withDefaults(std::move(cfg));
   const bool handsOver = cfg.Watch && !cfg.ServerProgram.empty();
   // Before any thread or socket exists: the descriptors a handover passes stay free, and what
@@ -130,8 +133,12 @@ Error Serve(Config cfg) {
         h->setError(r.output);
       } else if (handsOver && listenFd < 0 && programChanged(cfg.ServerProgram)) {
         // Started as an older program than the sources build: run the fresh one instead.
-        vorn::log::Print("server program changed — handing over to the new build");
-        Error err = execHandover(cfg.ServerProgram, -1, {fingerprint(cfg.WatchDirs), ""});
+        std::string output;
+        Error err = probeProgram(cfg.ServerProgram, output);
+        if (err.ok()) {
+          vorn::log::Print("server program changed — handing over to the new build");
+          err = execHandover(cfg.ServerProgram, -1, {fingerprint(cfg.WatchDirs), ""});
+        }
         vorn::log::Print("handover failed, the old server goes on: " + err.message());
       }
     }

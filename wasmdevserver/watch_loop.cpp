@@ -48,6 +48,14 @@ bool watcher::poll() {
     }
   }
   if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
+    // A program that faults before it could serve must not be handed the socket: the old
+    // server would be gone with nothing in its place.
+    std::string printed;
+    if (Error err = probeProgram(cfg_.ServerProgram, printed); err.failed()) {
+      vorn::log::Print("build failed: " + err.message() + "\n" + printed);
+      hub_->setError(err.message() + "\n" + printed);
+      return true;
+    }
     vorn::log::Print("server program changed — handing over to the new build");
     handOver_(previous_);
   }

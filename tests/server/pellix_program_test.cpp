@@ -349,6 +349,7 @@ struct WatchTree : AppTree {
   fs::path failFlag = root / "fail";
   fs::path failServerFlag = root / "fail-server";
   fs::path newServerFlag = root / "new-server";
+  fs::path faultyServerFlag = root / "faulty-server";
   fs::path builtServer = root / "build/default/bin/pellix";
   fs::path slowFlag = root / "slow";  // the client build writes its pid to this file and waits
 
@@ -374,6 +375,12 @@ struct WatchTree : AppTree {
                   "fi\n"
                   "if [ \"$4\" = pellix ] && [ -e '" + failServerFlag.string() + "' ]; then\n"
                   "  echo 'server_counter.cpp:9:9: error: server side'; exit 1\n"
+                  "fi\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" + faultyServerFlag.string() + "' ]; then\n"
+                  "  printf '#!/bin/sh\\necho starting\\nkill -ILL $$\\n' > '" + builtServer.string() + ".new'\n"
+                  "  chmod +x '" + builtServer.string() + ".new'\n"
+                  "  mv '" + builtServer.string() + ".new' '" + builtServer.string() + "'\n"
+                  "  rm '" + faultyServerFlag.string() + "'\n"
                   "fi\n"
                   "if [ \"$4\" = pellix ] && [ -e '" + newServerFlag.string() + "' ]; then\n"
                   "  mkdir -p '" + builtServer.parent_path().string() + "'\n"
@@ -714,12 +721,25 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
             "{\"type\":\"error\",\"msg\":\"server_counter.cpp:9:9: error: server side\\n\"}");
   before = load.ok;
   ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+
+  // A server program that faults before it serves is never handed the socket.
+  fs::remove(t.failServerFlag);
+  writeFile(t.faultyServerFlag, "");
+  writeFile(t.app / "app/page.cpp", "// page, server faulty");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  EXPECT_EQ(nextMessage(*browser),
+            "{\"type\":\"error\",\"msg\":\"the rebuilt server program does not start: signal: illegal "
+            "instruction\\nstarting\\n\"}");
+  before = load.ok;
+  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
   load.finish();
   EXPECT_EQ(load.refused, 0);
   EXPECT_EQ(load.failed, 0) << (load.failures.empty() ? "" : load.failures[0]);
   std::printf("handover under load: %d requests answered, %d resent on a closed keep-alive connection\n",
               load.ok.load(), load.resent.load());
-  EXPECT_EQ(exeOf(p.pid), t.builtServer.string());
+  // Still the program of the good build, whose file the faulty build has replaced since.
+  EXPECT_EQ(exeOf(p.pid), t.builtServer.string() + " (deleted)");
 
   p.stop();
   auto entries = withoutProgress(logEntries(p.stderrText()));
@@ -737,6 +757,9 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
       "build failed: exit status 1\nserver_counter.cpp:9:9: error: server side",
+      "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
+      "build failed: the rebuilt server program does not start: signal: illegal instruction\nstarting",
   };
   EXPECT_EQ(entries, want) << p.stderrText();
 }
