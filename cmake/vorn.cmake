@@ -19,6 +19,12 @@ endif()
 if(NOT VORN_WASM)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 endif()
+# The test command (scripts/test) builds with warnings as errors, so a warning cannot pass into
+# main unseen; day-to-day builds keep them as warnings.
+option(VORN_WERROR "treat compiler warnings as errors" OFF)
+if(VORN_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # Host programs link with lld (Debian's lld, which the wasm32 client needs anyway): watch mode
 # relinks the server after every save, and lld links pellix in about a third of GNU ld's time
@@ -30,29 +36,48 @@ if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
   endif()
 endif()
 
-# vorn_test(NAME src... LIBS lib...): one GoogleTest executable beside the code it tests,
-# each test case registered with CTest on its own.
+# vorn_test(NAME src... LIBS lib... [LABELS l...] [OPTIONS opt...] [DEFINES def...]
+#           [DEPENDS target...]): one GoogleTest executable beside the code it tests, each test
+# case registered with CTest on its own. OPTIONS and DEFINES are its private compile options and
+# definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
+# does not exist stops the configure step: a test must never vanish from the run unnoticed.
 function(vorn_test name)
-  # Inside an application's build (vorn added as a subdirectory) the framework's own tests stay
-  # out.
-  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
+  if(VORN_WASM)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
-  # A test whose source is not written yet is skipped loudly rather than breaking everyone's
-  # configure step.
+  cmake_parse_arguments(T "" "" "LIBS;LABELS;OPTIONS;DEFINES;DEPENDS" ${ARGN})
   foreach(src IN LISTS T_UNPARSED_ARGUMENTS)
     if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-      message(WARNING "${name}: ${src} does not exist; test skipped")
-      return()
+      message(FATAL_ERROR "${name}: test source ${CMAKE_CURRENT_SOURCE_DIR}/${src} does not exist")
     endif()
   endforeach()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_OPTIONS)
+    target_compile_options(${name} PRIVATE ${T_OPTIONS})
+  endif()
+  if(T_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${T_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# vorn_find_tool(VAR NAMES name... PACKAGE pkg FOR what [PATHS dir...]): the path of a program
+# the tests need, or a configure error that names the Debian package scripts/setup installs.
+# Without the tool the tests it runs would not be registered, and a green run would hide that.
+function(vorn_find_tool var)
+  cmake_parse_arguments(F "" "PACKAGE;FOR" "NAMES;PATHS" ${ARGN})
+  find_program(${var} NAMES ${F_NAMES} PATHS ${F_PATHS})
+  if(NOT ${var})
+    list(GET F_NAMES 0 first)
+    message(FATAL_ERROR "${first} not found: ${F_FOR} need it. Install the Debian package ${F_PACKAGE} (scripts/setup does).")
+  endif()
 endfunction()
 
 # vorn_browser_shared(target): the packages the browser client shares are compiled without
@@ -80,6 +105,10 @@ function(vorn_browser_shared target)
   add_library(${target}_noexcept_check OBJECT ${abs})
   target_compile_options(${target}_noexcept_check PRIVATE -fno-exceptions -fno-rtti)
   target_link_libraries(${target}_noexcept_check PRIVATE ${target})
+  # Each source compiles as in the target itself, private include folders and definitions too
+  # (as system folders: the warnings are the target's own build's to report).
+  target_include_directories(${target}_noexcept_check SYSTEM PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_noexcept_check PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   set_target_properties(${target}_noexcept_check PROPERTIES EXCLUDE_FROM_ALL OFF)
 endfunction()
 

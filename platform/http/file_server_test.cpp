@@ -238,7 +238,9 @@ TEST_F(HttpFileServer, ConditionalRequests) {
     }
     if (c.status == 200) {
       EXPECT_EQ(r.header("Last-Modified"), lastMod);
-      if (c.method == "GET") EXPECT_EQ(r.body, pattern1000());
+      if (c.method == "GET") {
+        EXPECT_EQ(r.body, pattern1000());
+      }
     }
   }
 }

@@ -86,7 +86,9 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
       ASSERT_TRUE(res);
       EXPECT_EQ(res->status, c.status);
       EXPECT_EQ(res->header("X-Route"), c.route);
-      if (!c.location.empty()) EXPECT_EQ(res->header("Location"), c.location);
+      if (!c.location.empty()) {
+        EXPECT_EQ(res->header("Location"), c.location);
+      }
     }
   }
 }

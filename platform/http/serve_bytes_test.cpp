@@ -92,7 +92,9 @@ TEST(HttpServeBytes, SurvivesMutatedInput) {
       if (s.empty()) s = "x";
     }
     std::string out = ServeBytes(echoRouter(), s);
-    if (!out.empty()) EXPECT_EQ(out.substr(0, 9), "HTTP/1.1 ") << s;
+    if (!out.empty()) {
+      EXPECT_EQ(out.substr(0, 9), "HTTP/1.1 ") << s;
+    }
   }
 }
 

@@ -14,7 +14,8 @@ std::string Prefix(long long unixSeconds) {
   time_t t = static_cast<time_t>(unixSeconds);
   struct tm local;
   localtime_r(&t, &local);
-  char buf[32];
+  // Room for six ints of any value, so that the format can never be cut short.
+  char buf[80];
   snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return buf;
