@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
-#include "rsc/internal/test_components.hpp"
+#include "rsc/testing/test_components.hpp"
 #include "rsc/wire.hpp"
 #include "vdom/signal.hpp"
 

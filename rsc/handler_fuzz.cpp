@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "rsc/endpoint.hpp"
-#include "rsc/internal/test_components.hpp"
+#include "rsc/testing/test_components.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool registered = [] {

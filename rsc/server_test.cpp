@@ -13,7 +13,7 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
-#include "rsc/internal/test_components.hpp"
+#include "rsc/testing/test_components.hpp"
 #include "rsc/wire.hpp"
 
 namespace {

@@ -1,8 +1,9 @@
 // The UI kit's shared helpers: class joining, default choice and child attachment.
 //
 // Every kit component is a plain function that builds a vdom tree and styles it only through
-// the class attribute. Components collect their own modifiers first and then attach the
-// caller's children with kids(), so caller children come last and absent ones are skipped.
+// the class attribute. Components take the caller's children as `Nodes` and pass them to the
+// element after their own modifiers, so caller children come last; the element skips absent
+// ones. kids() does the same for a modifier list that is built up first.
 //
 // Class strings are always written whole in the sources (never assembled from fragments): the
 // stylesheet build finds the classes in use by reading these files.
