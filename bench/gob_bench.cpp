@@ -12,6 +12,7 @@
 #include "bench/bench_loop.hpp"
 #include "platform/gob/gob.hpp"
 #include "platform/record/record.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace {
 
@@ -19,19 +20,8 @@ using vorn::record::F;
 
 // The same shapes as the endpoint's wire records, kept here so the benchmark does not move
 // when the endpoint's headers do.
-struct SNode {
-  int64_t ID = 0;
-  std::string Tag, Text, HTML;
-  std::map<std::string, std::string> Attrs;
-  std::vector<std::string> Events;
-  std::vector<SNode> Kids;
-  static constexpr const char* vornName = "SNode";
-  static constexpr auto vornFields() {
-    return std::make_tuple(F("ID", &SNode::ID), F("Tag", &SNode::Tag), F("Text", &SNode::Text),
-                           F("HTML", &SNode::HTML), F("Attrs", &SNode::Attrs),
-                           F("Events", &SNode::Events), F("Kids", &SNode::Kids));
-  }
-};
+using ::vorn::record::testing::SNode;
+using ::vorn::record::testing::Quote;
 
 struct Response {
   std::vector<std::vector<uint8_t>> State;
@@ -40,12 +30,6 @@ struct Response {
   static constexpr auto vornFields() {
     return std::make_tuple(F("State", &Response::State), F("Tree", &Response::Tree));
   }
-};
-
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
 };
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }

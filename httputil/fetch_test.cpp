@@ -11,6 +11,7 @@
 
 #include "httputil/background.hpp"
 #include "platform/gob/gob.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace {
 
@@ -18,24 +19,8 @@ using vorn::Error;
 using vorn::record::F;
 namespace httputil = vorn::httputil;
 
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
-  bool operator==(const Quote&) const = default;
-};
-
-struct repoInfo {
-  std::string FullName, Description;
-  int64_t Stars = 0;
-  static constexpr const char* vornName = "repoInfo";
-  static constexpr auto vornFields() {
-    return std::make_tuple(F("FullName", &repoInfo::FullName, "full_name"),
-                           F("Description", &repoInfo::Description, "description"),
-                           F("Stars", &repoInfo::Stars, "stargazers_count"));
-  }
-  bool operator==(const repoInfo&) const = default;
-};
+using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::repoInfo;
 
 // Collects what callbacks receive, from whichever thread they run on.
 struct Calls {

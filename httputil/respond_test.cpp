@@ -15,18 +15,14 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace {
 
 using vorn::Error;
 using vorn::record::F;
 
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
-  bool operator==(const Quote&) const = default;
-};
+using ::vorn::record::testing::Quote;
 
 const std::vector<Quote> quotes = {
     {"Ilse Marrow", "A little copying is better than a little dependency."},

@@ -8,40 +8,14 @@
 #include <vector>
 
 #include "platform/record/record.hpp"
+#include "platform/record/testing/records.hpp"
 #include "vdom/signal.hpp"
 
 namespace {
 
-struct clickPoint {
-  int64_t T = 0;
-  int64_t V = 0;
-  static constexpr const char* vornName = "clickPoint";
-  static constexpr auto vornFields() {
-    return std::make_tuple(vorn::record::F("T", &clickPoint::T), vorn::record::F("V", &clickPoint::V));
-  }
-};
-
-struct Quote {
-  std::string Author;
-  std::string Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() {
-    return std::make_tuple(vorn::record::F("Author", &Quote::Author),
-                           vorn::record::F("Text", &Quote::Text));
-  }
-};
-
-struct repoInfo {
-  std::string FullName;
-  std::string Description;
-  int64_t Stars = 0;
-  static constexpr const char* vornName = "repoInfo";
-  static constexpr auto vornFields() {
-    return std::make_tuple(vorn::record::F("FullName", &repoInfo::FullName, "full_name"),
-                           vorn::record::F("Description", &repoInfo::Description, "description"),
-                           vorn::record::F("Stars", &repoInfo::Stars, "stargazers_count"));
-  }
-};
+using ::vorn::record::testing::clickPoint;
+using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::repoInfo;
 
 // Every cell takes the same entry, so each value type sees every input.
 std::vector<std::string> restoreAll(const std::vector<std::string>& state) {

@@ -11,43 +11,15 @@
 #include <vector>
 
 #include "platform/record/record.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace vorn::vdom {
 namespace {
 
 // The shapes of the records the application keeps in signals.
-struct clickPoint {
-  int64_t T = 0;
-  int64_t V = 0;
-  bool operator==(const clickPoint&) const = default;
-  static constexpr const char* vornName = "clickPoint";
-  static constexpr auto vornFields() {
-    return std::make_tuple(record::F("T", &clickPoint::T), record::F("V", &clickPoint::V));
-  }
-};
-
-struct Quote {
-  std::string Author;
-  std::string Text;
-  bool operator==(const Quote&) const = default;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() {
-    return std::make_tuple(record::F("Author", &Quote::Author), record::F("Text", &Quote::Text));
-  }
-};
-
-struct repoInfo {
-  std::string FullName;
-  std::string Description;
-  int64_t Stars = 0;
-  bool operator==(const repoInfo&) const = default;
-  static constexpr const char* vornName = "repoInfo";
-  static constexpr auto vornFields() {
-    return std::make_tuple(record::F("FullName", &repoInfo::FullName, "full_name"),
-                           record::F("Description", &repoInfo::Description, "description"),
-                           record::F("Stars", &repoInfo::Stars, "stargazers_count"));
-  }
-};
+using ::vorn::record::testing::clickPoint;
+using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::repoInfo;
 
 // Installs a counting Schedule hook for one test and removes it afterwards.
 struct scheduleCounter {

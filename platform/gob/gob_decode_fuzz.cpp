@@ -10,29 +10,14 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace {
 
 using vorn::record::F;
 
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
-};
-
-struct SNode {
-  int64_t ID = 0;
-  std::string Tag, Text, HTML;
-  std::map<std::string, std::string> Attrs;
-  std::vector<std::string> Events;
-  std::vector<SNode> Kids;
-  static constexpr const char* vornName = "SNode";
-  static constexpr auto vornFields() {
-    return std::make_tuple(F("ID", &SNode::ID), F("Tag", &SNode::Tag), F("Text", &SNode::Text), F("HTML", &SNode::HTML),
-                           F("Attrs", &SNode::Attrs), F("Events", &SNode::Events), F("Kids", &SNode::Kids));
-  }
-};
+using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::SNode;
 
 struct Everything {
   bool B = false;

@@ -1,5 +1,7 @@
 #include "platform/gob/gob.hpp"
 
+#include "platform/record/testing/records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,12 +35,8 @@ std::string hex(std::string_view s) {
 }
 
 // The shapes of the reference vectors' records.
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
-  bool operator==(const Quote&) const = default;
-};
+using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::SNode;
 
 struct Request {
   std::string Kind, Name;
@@ -51,20 +49,6 @@ struct Request {
                            F("NodeID", &Request::NodeID), F("Event", &Request::Event), F("Value", &Request::Value));
   }
   bool operator==(const Request&) const = default;
-};
-
-struct SNode {
-  int64_t ID = 0;
-  std::string Tag, Text, HTML;
-  std::map<std::string, std::string> Attrs;
-  std::vector<std::string> Events;
-  std::vector<SNode> Kids;
-  static constexpr const char* vornName = "SNode";
-  static constexpr auto vornFields() {
-    return std::make_tuple(F("ID", &SNode::ID), F("Tag", &SNode::Tag), F("Text", &SNode::Text), F("HTML", &SNode::HTML),
-                           F("Attrs", &SNode::Attrs), F("Events", &SNode::Events), F("Kids", &SNode::Kids));
-  }
-  bool operator==(const SNode&) const = default;
 };
 
 struct Response {

@@ -12,32 +12,13 @@
 #include <vector>
 
 #include "platform/record/record.hpp"
+#include "platform/record/testing/records.hpp"
 
 namespace vorn::json {
 namespace {
 
-struct repoInfo {
-  std::string FullName;
-  std::string Description;
-  int64_t Stars = 0;
-  bool operator==(const repoInfo&) const = default;
-  static constexpr const char* vornName = "repoInfo";
-  static constexpr auto vornFields() {
-    return std::make_tuple(record::F("FullName", &repoInfo::FullName, "full_name"),
-                           record::F("Description", &repoInfo::Description, "description"),
-                           record::F("Stars", &repoInfo::Stars, "stargazers_count"));
-  }
-};
-
-struct Quote {
-  std::string Author;
-  std::string Text;
-  bool operator==(const Quote&) const = default;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() {
-    return std::make_tuple(record::F("Author", &Quote::Author), record::F("Text", &Quote::Text));
-  }
-};
+using ::vorn::record::testing::repoInfo;
+using ::vorn::record::testing::Quote;
 
 // Every field kind the records use, including recursion.
 struct tree {

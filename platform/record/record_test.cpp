@@ -1,5 +1,7 @@
 #include "platform/record/record.hpp"
 
+#include "platform/record/testing/records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,17 +12,7 @@
 
 namespace {
 
-struct repoInfo {
-  std::string FullName;
-  std::string Description;
-  int64_t Stars = 0;
-  static constexpr const char* vornName = "repoInfo";
-  static constexpr auto vornFields() {
-    return std::make_tuple(vorn::record::F("FullName", &repoInfo::FullName, "full_name"),
-                           vorn::record::F("Description", &repoInfo::Description, "description"),
-                           vorn::record::F("Stars", &repoInfo::Stars, "stargazers_count"));
-  }
-};
+using ::vorn::record::testing::repoInfo;
 
 // A recursive record: the description must compile although Kids is of the record's own type.
 struct Node {

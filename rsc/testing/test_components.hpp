@@ -8,21 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/record/testing/records.hpp"
 #include "rsc/registry.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/vnode.hpp"
 
 namespace vorn::rsc::testing {
 
-struct clickPoint {
-  int64_t T = 0;
-  int64_t V = 0;
-  static constexpr const char* vornName = "clickPoint";
-  static constexpr auto vornFields() {
-    return std::make_tuple(vorn::record::F("T", &clickPoint::T), vorn::record::F("V", &clickPoint::V));
-  }
-  bool operator==(const clickPoint&) const = default;
-};
+using ::vorn::record::testing::clickPoint;
 
 // count (0), then points ([]). "−" is node 1, "+" node 2. T is the point's position in the
 // list rather than a clock, so answers are deterministic.

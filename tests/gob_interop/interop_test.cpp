@@ -21,6 +21,7 @@
 #include "platform/gob/gob.hpp"
 #include "platform/json/json.hpp"
 #include "platform/process/process.hpp"
+#include "platform/record/testing/records.hpp"
 #include "rsc/wire.hpp"
 
 namespace {
@@ -33,12 +34,7 @@ using vorn::rsc::Request;
 using vorn::rsc::Response;
 using vorn::rsc::SNode;
 
-struct Quote {
-  std::string Author, Text;
-  static constexpr const char* vornName = "Quote";
-  static constexpr auto vornFields() { return std::make_tuple(F("Author", &Quote::Author), F("Text", &Quote::Text)); }
-  bool operator==(const Quote&) const = default;
-};
+using ::vorn::record::testing::Quote;
 
 // The fields of the peer's Everything that this side knows, in a different order than the
 // peer declares them (fields match by name).
