@@ -39,6 +39,7 @@ void hub::setError(const std::string& buildOutput) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     lastError_ = msg;
+    replayReload_ = false;
   }
   broadcast(msg);
 }
@@ -51,6 +52,12 @@ void hub::clearError() {
 void hub::restoreErrorMessage(std::string message) {
   std::lock_guard<std::mutex> lock(mu_);
   lastError_ = std::move(message);
+}
+
+void hub::replayReloadFor(std::chrono::milliseconds window) {
+  std::lock_guard<std::mutex> lock(mu_);
+  replayUntil_ = std::chrono::steady_clock::now() + window;
+  replayReload_ = false;
 }
 
 std::string hub::errorMessage() {
@@ -68,6 +75,10 @@ void hub::broadcast(const std::string& message) {
   // is; queuing never waits on the network.
   auto shared = std::make_shared<const std::string>(message);
   std::lock_guard<std::mutex> lock(mu_);
+  if (std::chrono::steady_clock::now() < replayUntil_) {
+    if (message == reloadMessage) replayReload_ = true;
+    if (message == buildingMessage) replayReload_ = false;
+  }
   for (auto it = clients_.begin(); it != clients_.end();) {
     if (Error err = (*it)->sendText(shared); !err.ok()) {
       (*it)->close();
@@ -125,7 +136,11 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     std::lock_guard<std::mutex> lock(mu_);
     clients_.insert(client);
     (void)client->sendRaw(std::move(answer));
-    if (!lastError_.empty()) (void)client->sendText(std::string_view(lastError_));
+    if (!lastError_.empty()) {
+      (void)client->sendText(std::string_view(lastError_));
+    } else if (replayReload_ && std::chrono::steady_clock::now() < replayUntil_) {
+      (void)client->sendText(std::string_view(reloadMessage));
+    }
   }
   // The reader holds the hub weakly: it must not keep a dropped server's hub alive, and
   // removal from a hub that is gone is moot.

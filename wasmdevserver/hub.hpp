@@ -51,6 +51,12 @@ class hub : public std::enable_shared_from_this<hub> {
   // Stores an error message as errorMessage() gave it (the one a handover passed on); sends
   // nothing.
   void restoreErrorMessage(std::string message);
+  // For `window` from now, a browser that joins is also sent the last reload message broadcast
+  // in that window, unless a building or error message came after it. A server that took over
+  // from its previous program calls this: the browsers' live-reload sockets closed with the
+  // old process and reconnect a moment later, and must not miss the swap of a build that
+  // ended meanwhile. (A page loaded in that window swaps once more, to the client it has.)
+  void replayReloadFor(std::chrono::milliseconds window);
   // The stored error message, or "" when there is none.
   std::string errorMessage();
 
@@ -79,6 +85,8 @@ class hub : public std::enable_shared_from_this<hub> {
   std::mutex mu_;
   std::set<std::shared_ptr<wsConn>> clients_;
   std::string lastError_;
+  std::chrono::steady_clock::time_point replayUntil_{};
+  bool replayReload_ = false;
   std::chrono::milliseconds sendTimeout_;
   std::string listenAddr_;  // read-only once serving
 };

@@ -54,6 +54,9 @@ namespace {
 
 // How long a handover waits for the requests in flight before the new program takes over.
 constexpr std::chrono::seconds kHandoverDrain{5};
+// How long after a handover the browsers' reconnecting live-reload sockets still get the swap
+// of a build they missed (their script retries every second).
+constexpr std::chrono::seconds kReconnectWindow{10};
 
 // Between the watch task, which finds the server program rebuilt, and the serving thread,
 // which owns the listening socket and hands it over.
@@ -119,6 +122,7 @@ Error Serve(Config cfg) {
     if (state) {
       // The previous server built what the sources hold (or stored why it could not).
       if (!state->errorMessage.empty()) h->restoreErrorMessage(state->errorMessage);
+      h->replayReloadFor(kReconnectWindow);
     } else if (cfg.Build) {
       // Before listening, so the first page a browser gets already has a client to load.
       if (!cfg.BuildNote.empty()) vorn::log::Print("first build: " + cfg.BuildNote + "…");

@@ -704,12 +704,18 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
   EXPECT_FALSE(p.exited());
 
-  // The browsers' script connects again; the new process did not build again.
-  browser = liveReload(port);
-  ASSERT_TRUE(browser);
+  // The new process did not build again.
   std::vector<std::string> twice = t.steps();
   for (const auto& s : t.steps()) twice.push_back(s);
   EXPECT_EQ(t.buildLog(), twice);
+
+  // A build that ends while the browsers' script is still reconnecting: a browser that
+  // connects afterwards is sent its reload.
+  writeFile(t.app / "app/page.cpp", "// page, saved while the browsers reconnect");
+  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 3; })) << p.stderrText();
+  browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
 
   // A server build that fails is a failed build like any other, and the server that runs goes on.
   writeFile(t.failServerFlag, "");
@@ -754,6 +760,8 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
       "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
       "../../../wasmruntime ../../../rsc])",
       "serving \"./wwwroot\" on http://" + addr,
+      "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
       "build failed: exit status 1\nserver_counter.cpp:9:9: error: server side",
