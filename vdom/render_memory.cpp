@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "vdom/internal/node_access.hpp"
 
@@ -35,8 +37,7 @@ constexpr std::size_t largePart = blockSize / 8;
 constexpr std::size_t retireAt = 1024 * 1024;
 // Free blocks a thread keeps for its next render memory (2 MiB); more go back to the heap.
 constexpr std::size_t poolMax = 32;
-// Every node part (nodes, table entries, child lists) is aligned to this; text is packed.
-constexpr std::size_t alignment = alignof(void*) > alignof(std::max_align_t) ? alignof(std::max_align_t) : alignof(void*);
+constexpr std::size_t alignment = partAlignment;
 static_assert(alignof(VNode) <= alignment);
 
 struct block {
@@ -56,11 +57,10 @@ constexpr int64_t credit = int64_t{1} << 60;
 }  // namespace
 
 struct renderMemory {
+  bumpRoom room;            // what is left of `active`
   block* first = nullptr;   // the blocks, oldest first
   block* active = nullptr;  // the one being filled
   block* large = nullptr;   // parts of their own
-  char* cur = nullptr;
-  char* end = nullptr;
   std::size_t used = 0;  // block bytes handed out since the memory last started over
   int64_t made = 0;
   int64_t dropped = 0;
@@ -136,8 +136,8 @@ void startOver(renderMemory* m) {
   m->live.store(credit, std::memory_order_relaxed);
   m->used = 0;
   m->active = m->first;
-  m->cur = m->first ? m->first->data() : nullptr;
-  m->end = m->first ? m->first->data() + m->first->size : nullptr;
+  m->room.cur = m->first ? m->first->data() : nullptr;
+  m->room.end = m->first ? m->first->data() + m->first->size : nullptr;
   if (m->first) m->used = m->first->size;
 }
 
@@ -168,6 +168,11 @@ renderMemory* currentMemory() {
   return current;
 }
 
+}  // namespace
+
+static_assert(std::is_standard_layout_v<renderMemory> && offsetof(renderMemory, room) == 0,
+              "roomOf reads a render memory as its bumpRoom");
+
 void* allocateSlow(renderMemory* m, std::size_t bytes) {
   if (!pooling || bytes > largePart) {
     block* b = newBlock(bytes);
@@ -186,36 +191,10 @@ void* allocateSlow(renderMemory* m, std::size_t bytes) {
     }
   }
   m->active = next;
-  m->cur = next->data();
-  m->end = next->data() + next->size;
+  m->room.cur = next->data() + bytes;
+  m->room.end = next->data() + next->size;
   m->used += next->size;
-  char* p = m->cur;
-  m->cur += bytes;
-  return p;
-}
-
-}  // namespace
-
-void* allocate(renderMemory* m, std::size_t bytes) {
-  auto at = reinterpret_cast<std::uintptr_t>(m->cur);
-  char* p = reinterpret_cast<char*>((at + alignment - 1) & ~(std::uintptr_t{alignment} - 1));
-  if (p <= m->end && static_cast<std::size_t>(m->end - p) >= bytes) {
-    m->cur = p + bytes;
-    return p;
-  }
-  return allocateSlow(m, bytes);
-}
-
-std::string_view copyText(renderMemory* m, std::string_view s) {
-  if (s.empty()) return std::string_view("", 0);
-  char* p = m->cur;
-  if (static_cast<std::size_t>(m->end - p) >= s.size()) {
-    m->cur += s.size();
-  } else {
-    p = static_cast<char*>(allocateSlow(m, s.size()));
-  }
-  std::memcpy(p, s.data(), s.size());
-  return std::string_view(p, s.size());
+  return next->data();
 }
 
 VNode* newNode() {

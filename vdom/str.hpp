@@ -31,7 +31,7 @@ class Str {
 
   Str() noexcept = default;
   Str(std::string_view s) { assign(s); }
-  Str(const char* s) { assign(std::string_view(s)); }
+  Str(const char* s) { assign(s ? std::string_view(s) : std::string_view()); }
   Str(const std::string& s) { assign(std::string_view(s)); }
   Str(const Str& o) { assign(o.view()); }
   Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), owned_(o.owned_) {
@@ -48,7 +48,7 @@ class Str {
     swap(t);
     return *this;
   }
-  Str& operator=(const char* s) { return *this = std::string_view(s); }
+  Str& operator=(const char* s) { return *this = (s ? std::string_view(s) : std::string_view()); }
   Str& operator=(const std::string& s) { return *this = std::string_view(s); }
   Str& operator=(const Str& o) {
     if (this != &o) *this = o.view();
@@ -130,6 +130,10 @@ class Str {
 
   void assign(std::string_view s) {
     if (s.empty()) return;
+    // Node text is measured in 32 bits; a longer string is a bug, not something to cut short.
+    if constexpr (sizeof(std::size_t) > 4) {
+      if (s.size() > UINT32_MAX) std::abort();
+    }
     char* p = static_cast<char*>(std::malloc(s.size()));
     if (p == nullptr) std::abort();
     std::memcpy(p, s.data(), s.size());
@@ -148,6 +152,9 @@ namespace internal {
 // text); such a Str frees nothing.
 struct strAccess {
   static Str view(const char* p, std::size_t n) noexcept {
+    if constexpr (sizeof(std::size_t) > 4) {
+      if (n > UINT32_MAX) std::abort();
+    }
     Str s;
     s.p_ = p;
     s.n_ = static_cast<uint32_t>(n);

@@ -115,7 +115,7 @@ namespace internal {
 class heldText {
  public:
   template <std::size_t N>
-  heldText(const char (&a)[N]) noexcept : view_(a, std::char_traits<char>::length(a)) {}
+  heldText(const char (&a)[N]) noexcept : view_(a, lengthIn(a, N)) {}
   // A mutable array may change before El runs: copied.
   template <std::size_t N>
   heldText(char (&a)[N]) : own_(a), owning_(true) {}
@@ -136,6 +136,12 @@ class heldText {
   std::string_view get() const noexcept { return owning_ ? std::string_view(own_) : view_; }
 
  private:
+  // Up to the first NUL, and never past the array.
+  static std::size_t lengthIn(const char* a, std::size_t n) noexcept {
+    const char* nul = std::char_traits<char>::find(a, n, '\0');
+    return nul ? static_cast<std::size_t>(nul - a) : n;
+  }
+
   std::string own_;
   std::string_view view_;
   bool owning_ = false;

@@ -29,7 +29,9 @@ const std::map<std::string, PageRender (*)(Deps)>& staticPages() {
 std::pair<std::string, bool> render(const std::string& path) {
   if (StaticPaths().count(path) == 0) return {std::string(), false};
   Deps d;
-  d.Path = [path] { return path; };
+  // The tree, and with it every copy of these Deps in its handlers, is gone before this call
+  // returns, so the path is referred to rather than copied into each of them.
+  d.Path = [p = &path] { return *p; };
   // Navigate stays empty: server-rendered links are plain links until the client takes over.
   RouteTable routes;
   auto page = staticPages().find(path);
