@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text/html_escape.hpp"
 #include "vdom/internal/node_access.hpp"
 #include "vdom/vnode.hpp"
 
@@ -39,94 +40,9 @@ bool isVoidTag(std::string_view t) {
   }
 }
 
-// For each byte, the index of its entity in `entities` plus one, or 0 when it is copied as is.
-struct escapeTable {
-  uint8_t slot[256] = {};
-  constexpr escapeTable() {
-    slot[static_cast<uint8_t>('&')] = 1;
-    slot[static_cast<uint8_t>('\'')] = 2;
-    slot[static_cast<uint8_t>('<')] = 3;
-    slot[static_cast<uint8_t>('>')] = 4;
-    slot[static_cast<uint8_t>('"')] = 5;
-  }
-};
-constexpr escapeTable escapes;
-constexpr std::string_view entities[6] = {"", "&amp;", "&#39;", "&lt;", "&gt;", "&#34;"};
-// The longest entity.
-constexpr std::size_t entityMax = 5;
-
-// The scan for specials looks at several bytes at a time. The specials pair up under one OR
-// mask each: '&' (0x26) and '\'' (0x27) both become 0x27 with bit 0 set, '<' (0x3C) and '>'
-// (0x3E) both become 0x3E with bit 1 set, and no other byte does; '"' (0x22) stands alone. So
-// three byte comparisons cover all five.
-//
-// Sixteen bytes at a time with SSE2 where the target has it; the portable word loop below takes
-// the remainder there, and everything on targets without it (the browser build).
-constexpr uint64_t ones = 0x0101010101010101u;
-constexpr uint64_t highs = 0x8080808080808080u;
-// Non-zero exactly when some byte of x is zero.
-constexpr uint64_t zeroByte(uint64_t x) { return (x - ones) & ~x & highs; }
-constexpr bool hasSpecial(uint64_t w) {
-  return (zeroByte(w ^ (ones * 0x22)) | zeroByte((w | ones) ^ (ones * 0x27)) |
-          zeroByte((w | (ones * 0x02)) ^ (ones * 0x3E))) != 0;
-}
-
-// Most strings are shorter than sixteen bytes or end in a partial block. Reading a whole block
-// there cannot fault as long as it stays inside the page of its first byte; the bytes past the
-// end are read but ignored. Sanitizer builds would (rightly) report such reads, so they take the
-// exact loops instead.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool wideReads = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool wideReads = false;
-#else
-constexpr bool wideReads = true;
-#endif
-#else
-constexpr bool wideReads = true;
-#endif
-
-[[maybe_unused]] bool blockInPage(const char* p) { return (reinterpret_cast<std::uintptr_t>(p) & 4095) <= 4096 - 16; }
-
-#if defined(__SSE2__)
-// One bit per byte of the block that is special.
-unsigned specialBits(__m128i w) {
-  const __m128i hit = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(0x22)), _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x27))),
-      _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E)));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
-}
-#endif
-
-// The first special byte in [q, end), or end.
-const char* findSpecial(const char* q, const char* end) {
-#if defined(__SSE2__)
-  while (end - q >= 16) {
-    const unsigned bits = specialBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
-    if (bits != 0) return q + __builtin_ctz(bits);
-    q += 16;
-  }
-  if (wideReads && q != end && blockInPage(q)) {
-    const unsigned bits = specialBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))) & ((1u << (end - q)) - 1);
-    return bits != 0 ? q + __builtin_ctz(bits) : end;
-  }
-#endif
-  for (;;) {
-    while (end - q >= 8) {
-      uint64_t w;
-      std::memcpy(&w, q, 8);
-      if (hasSpecial(w)) break;
-      q += 8;
-    }
-    // At most eight bytes: the rest of the text, or the word that holds a special.
-    const char* stop = end - q > 8 ? q + 8 : end;
-    for (; q != stop; ++q) {
-      if (escapes.slot[static_cast<uint8_t>(*q)] != 0) return q;
-    }
-    if (q == end) return end;
-  }
-}
+using text::FindHTMLSpecial;
+using text::internal::BlockInPage;
+using text::internal::kWideReads;
 
 // Appends into a std::string through a cursor. The string's size runs ahead of what has been
 // written (the tail is scratch) until finish() trims it; sixteen bytes beyond `end_` are always
@@ -161,7 +77,7 @@ class writer {
   // put() for text of the tree, mostly short: one block copy where the block can be read.
   void putText(const char* s, std::size_t n) {
 #if defined(__SSE2__)
-    if (wideReads && n <= 16 && blockInPage(s)) {
+    if (kWideReads && n <= 16 && BlockInPage(s)) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p_), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
       p_ += n;
       return;
@@ -183,12 +99,12 @@ class writer {
     const char* end = q + s.size();
     const char* run = q;
     for (;;) {
-      q = findSpecial(q, end);
+      q = FindHTMLSpecial(q, end);
       putText(run, static_cast<std::size_t>(q - run));
       if (q == end) return;
       // Room for the entity and for whatever of the value is still to come.
-      need(entityMax + static_cast<std::size_t>(end - q - 1));
-      put(entities[escapes.slot[static_cast<uint8_t>(*q)]]);
+      need(text::kHTMLEntityMax + static_cast<std::size_t>(end - q - 1));
+      put(text::HTMLEntity(*q));
       run = ++q;
     }
   }

@@ -4,15 +4,15 @@ namespace vorn::text {
 
 void AppendHTMLEscaped(std::string& out, std::string_view s) {
   // The bytes between two specials are copied in one go.
-  size_t run = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const std::string_view entity = HTMLEntity(s[i]);
-    if (entity.empty()) continue;
-    out.append(s.data() + run, i - run);
-    out += entity;
-    run = i + 1;
+  const char* run = s.data();
+  const char* end = run + s.size();
+  for (;;) {
+    const char* q = FindHTMLSpecial(run, end);
+    out.append(run, static_cast<size_t>(q - run));
+    if (q == end) return;
+    out += HTMLEntity(*q);
+    run = q + 1;
   }
-  out.append(s.data() + run, s.size() - run);
 }
 
 std::string EscapeHTML(std::string_view s) {

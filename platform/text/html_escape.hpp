@@ -3,15 +3,17 @@
 // Exactly five bytes are special: & ' < > " become &amp; &#39; &lt; &gt; &#34;; every other
 // byte is copied as it is, so the output is the input when there is nothing to escape. The
 // same rules serve element text and quoted attribute values, and they are the virtual DOM's
-// (whose serialiser has its own wide scan for the specials, being the hottest loop of
-// server-side rendering).
+// (whose serialiser calls the inline scan below, FindHTMLSpecial, on every text and value).
 //
 //   text::EscapeHTML("a < \"b\"");  // "a &lt; &#34;b&#34;"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/text/internal/html_scan.hpp"
 
 namespace vorn::text {
 
@@ -36,6 +38,12 @@ inline constexpr std::string_view kHTMLEntities[6] = {"", "&amp;", "&#39;", "&lt
 inline std::string_view HTMLEntity(char c) {
   return internal::kHTMLEntities[internal::kHTMLEscapes.slot[static_cast<uint8_t>(c)]];
 }
+
+// The longest entity.
+inline constexpr std::size_t kHTMLEntityMax = 5;
+
+// The first of the five special bytes in [p, end), or end; several bytes at a time.
+using internal::FindHTMLSpecial;
 
 // Appends `s` to `out`, escaped.
 void AppendHTMLEscaped(std::string& out, std::string_view s);
