@@ -18,9 +18,8 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 // Follows symbolic links, as serving the file will. A name with a NUL byte cannot name a file
 // (and would be cut short by the system call), so it is a failed query like any other.
-bool isServableFile(const std::string& filePath) {
+bool isServableFile(const std::string& filePath, struct stat& st) {
   if (filePath.find('\0') != std::string::npos) return false;
-  struct stat st;
   if (stat(filePath.c_str(), &st) != 0) return false;
   return !S_ISDIR(st.st_mode);
 }
@@ -46,9 +45,10 @@ vorn::http::Handler rootHandler(Config cfg) {
     std::string clean = vorn::path::Clean("/" + r.path);
     std::string filePath = vorn::path::Join(cfg.Dir, clean);
 
-    if (clean != "/" && isServableFile(filePath)) {
+    struct stat st;
+    if (clean != "/" && isServableFile(filePath, st)) {
       if (endsWith(filePath, ".wasm")) w.header().set("Content-Type", "application/wasm");
-      vorn::http::ServeFile(w, r, filePath);
+      vorn::http::ServeStatedFile(w, r, filePath, st);
       return;
     }
 

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/http/byte_range.hpp"
+#include "platform/http/file_cache.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/reply.hpp"
 #include "platform/text/ascii.hpp"
@@ -215,7 +217,20 @@ std::string multipartBoundary() {
 // Copies `length` bytes from `offset`; stops at the first short read or failed write. The
 // writer then sees fewer bytes than the declared length and closes the connection, which is
 // all that can be done once the status line went out.
-bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
+// The bytes of the file being served: its descriptor, or this thread's copy of it.
+struct fileBytes {
+  int fd = -1;
+  std::shared_ptr<const std::string> held;
+};
+
+bool copyRange(ResponseWriter& w, const fileBytes& f, int64_t offset, int64_t length) {
+  if (f.held) {
+    // Ranges were checked against the size the copy was made with.
+    return w.write(std::string_view(*f.held).substr(static_cast<size_t>(offset),
+                                                    static_cast<size_t>(length)))
+        .ok();
+  }
+  int fd = f.fd;
   std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
   while (length > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buf.size())));
@@ -246,7 +261,7 @@ bool containsDotDot(std::string_view p) {
 }
 
 void serveContent(ResponseWriter& w, const Request& r, const std::string& name, int64_t modtime,
-                  int64_t size, int fd) {
+                  int64_t size, const fileBytes& f) {
   if (modtime > 0) w.header().set("Last-Modified", FormatHTTPDate(modtime));
   std::string rangeHeader;
   if (checkPreconditions(w, r, modtime, rangeHeader)) return;
@@ -256,8 +271,14 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
     ctype = TypeByExtension(name);
     if (ctype.empty()) {
       char head[kSniffLen];
-      ssize_t n = ::pread(fd, head, sizeof head, 0);
-      ctype = DetectContentType(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
+      std::string_view sniffed;
+      if (f.held) {
+        sniffed = std::string_view(*f.held).substr(0, kSniffLen);
+      } else {
+        ssize_t n = ::pread(f.fd, head, sizeof head, 0);
+        sniffed = std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0);
+      }
+      ctype = DetectContentType(sniffed);
     }
     w.header().set("Content-Type", ctype);
   } else {
@@ -319,25 +340,24 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
   if (r.method == "HEAD") return;
 
   if (rr.ranges.empty()) {
-    copyRange(w, fd, 0, size);
+    copyRange(w, f, 0, size);
   } else if (rr.ranges.size() == 1) {
-    copyRange(w, fd, rr.ranges[0].start, rr.ranges[0].length);
+    copyRange(w, f, rr.ranges[0].start, rr.ranges[0].length);
   } else {
     for (size_t i = 0; i < rr.ranges.size(); ++i) {
       if (w.write(partHeads[i]).failed()) return;
-      if (!copyRange(w, fd, rr.ranges[i].start, rr.ranges[i].length)) return;
+      if (!copyRange(w, f, rr.ranges[i].start, rr.ranges[i].length)) return;
     }
     (void)w.write("\r\n--" + boundary + "--\r\n");
   }
 }
 
-}  // namespace
-
-void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
+// The answers that come before the file is looked at. True when one was given.
+bool answeredByPath(ResponseWriter& w, const Request& r, const std::string& path) {
   if (containsDotDot(r.path)) {
     // The router redirects such paths first; a caller that skips it still gets no climbing.
     serveError(w, "invalid URL path", 400);
-    return;
+    return true;
   }
   if (endsWith(r.path, "/index.html")) {
     // One URL per document: the directory form. Relative, so it works below any prefix.
@@ -345,12 +365,17 @@ void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
     if (!r.rawQuery.empty()) location += "?" + r.rawQuery;
     w.header().set("Location", location);
     w.writeHeader(301);
-    return;
+    return true;
   }
   if (path.find('\0') != std::string::npos) {
     NotFound(w, r);
-    return;
+    return true;
   }
+  return false;
+}
+
+// Opens and serves `path`; `keep` lets this thread keep a copy of a small settled file.
+void openAndServe(ResponseWriter& w, const Request& r, const std::string& path, bool keep) {
   fileHandle f;
   // O_NONBLOCK so that a FIFO in the tree cannot hang this thread in open(); only regular
   // files are served anyway.
@@ -377,8 +402,27 @@ void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
     NotFound(w, r);
     return;
   }
+  fileBytes bytes{f.fd, keep ? keepFile(path, f.fd, st) : nullptr};
   serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_size),
-               f.fd);
+               bytes);
+}
+
+}  // namespace
+
+void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
+  if (answeredByPath(w, r, path)) return;
+  openAndServe(w, r, path, false);
+}
+
+void ServeStatedFile(ResponseWriter& w, const Request& r, const std::string& path,
+                     const struct stat& st) {
+  if (answeredByPath(w, r, path)) return;
+  if (auto held = cachedFile(path, st)) {
+    serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec),
+                 static_cast<int64_t>(st.st_size), fileBytes{-1, std::move(held)});
+    return;
+  }
+  openAndServe(w, r, path, true);
 }
 
 }  // namespace vorn::http

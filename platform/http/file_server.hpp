@@ -1,6 +1,8 @@
 // Serving one file: content type, Last-Modified, conditional requests, byte ranges, HEAD.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/http/handler.hpp"
@@ -13,6 +15,12 @@ namespace vorn::http {
 // and HEAD without a body. A request whose URL path ends in "/index.html" is redirected to "./"
 // (301). A missing file is a 404, a file that cannot be read a 403 or 500.
 void ServeFile(ResponseWriter& w, const Request& r, const std::string& path);
+
+// ServeFile for a caller that has just looked at `path` with stat(2) itself: the same answers,
+// and a small file that has not changed for a few seconds is served from this thread's copy,
+// checked against `st`, with no further system call.
+void ServeStatedFile(ResponseWriter& w, const Request& r, const std::string& path,
+                     const struct stat& st);
 
 // The content type registered for the extension of `name` (".css" -> "text/css; charset=utf-8"),
 // or "" when the extension has none.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/http/http_date.hpp"
+#include "platform/http/reply.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 
@@ -377,6 +380,77 @@ TEST_F(HttpFileServer, LargeFileStreamsWhole) {
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.header("Content-Length"), std::to_string(big.size()));
   EXPECT_TRUE(r.body == big);
+}
+
+}  // namespace
+}  // namespace vorn::http
+
+namespace vorn::http {
+namespace {
+
+// The answers without the Date line, which may change between two of them.
+std::string withoutDate(std::string raw) {
+  size_t at = raw.find("\r\nDate: ");
+  if (at != std::string::npos) raw.erase(at, raw.find("\r\n", at + 2) - at);
+  return raw;
+}
+
+// A stated file is served from the thread's copy once it has settled: every answer must be
+// ServeFile's, and a change that keeps the size and puts the modification time back must
+// still be seen.
+TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
+  router_->handle("/stated/", [this](ResponseWriter& w, const Request& r) {
+    std::string path = root_ + r.path.substr(7);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      NotFound(w, r);
+      return;
+    }
+    ServeStatedFile(w, r, path, st);
+  });
+  // One I/O thread, so the second request of each pair finds the copy the first one made.
+  ServerOptions one;
+  one.threads = 1;
+  auto single = Server::Start("127.0.0.1:0", router_, one);
+  ASSERT_TRUE(single.ok()) << single.error().message();
+  auto ask = [&](const std::string& target, const std::string& extra, const std::string& method) {
+    auto r = roundTrip((*single)->port(),
+                       method + " " + target + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n",
+                       method == "HEAD");
+    EXPECT_TRUE(r) << target;
+    return r ? withoutDate(r->raw) : std::string();
+  };
+  // Only a file whose change time lies a few seconds back is copied.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  struct tc {
+    std::string path, extra, method;
+  };
+  const std::vector<tc> cases = {
+      {"/range.txt", "", "GET"},
+      {"/range.txt", "", "HEAD"},
+      {"/range.txt", "Range: bytes=10-19\r\n", "GET"},
+      {"/range.txt", "Range: bytes=2000-\r\n", "GET"},
+      {"/range.txt", "If-Modified-Since: " + FormatHTTPDate(kMtime) + "\r\n", "GET"},
+      {"/sniff-html", "", "GET"},
+      {"/sniff-binary", "", "GET"},
+      {"/empty", "", "GET"},
+      {"/app.wasm", "", "GET"},
+      {"/secret.txt", "", "GET"},
+      {"/sub/index.html", "", "GET"},
+      {"/sub", "", "GET"},
+  };
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path + " " + c.extra);
+    std::string want = ask(c.path, c.extra, c.method);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);  // copied, or not
+    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);  // from the copy
+  }
+  std::string changed = pattern1000();
+  changed[500] = '#';
+  put("range.txt", changed);  // same size, same modification time: only ctime moves
+  EXPECT_EQ(ask("/stated/range.txt", "", "GET"), ask("/range.txt", "", "GET"));
+  EXPECT_NE(ask("/stated/range.txt", "", "GET").find('#'), std::string::npos);
 }
 
 }  // namespace

@@ -130,17 +130,61 @@ std::optional<int64_t> asctime(std::string_view s) {
   return toUnix(year, mon, day, h, m, sec);
 }
 
+// The civil date of a day count since 1970-01-01 (proleptic Gregorian), by the usual
+// era arithmetic: exact for every day, and free of gmtime_r, which takes the C library's
+// time-zone lock on every call and so serialises the I/O threads that stamp Last-Modified.
+struct civil {
+  int64_t year;
+  int month;  // 1..12
+  int day;    // 1..31
+};
+
+civil civilFromDays(int64_t z) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;                                        // [0, 146096]
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                 // [0, 365]
+  int64_t mp = (5 * doy + 2) / 153;                                      // [0, 11]
+  int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (month <= 2), month, day};
+}
+
+void put2(char* at, int v) {
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+}
+
 }  // namespace
 
 std::string FormatHTTPDate(int64_t unixSeconds) {
-  std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
-                tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                tm.tm_sec);
-  return buf;
+  int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
+  int64_t secs = unixSeconds - days * 86400;
+  civil c = civilFromDays(days);
+  if (c.year < 0 || c.year > 9999) {
+    // Outside what four digits hold: the C library's conversion and printf's widths.
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    return buf;
+  }
+  // 1970-01-01 was a Thursday.
+  int wday = static_cast<int>(((days % 7) + 11) % 7);
+  std::string out = "Sun, 00 Jan 0000 00:00:00 GMT";
+  out.replace(0, 3, kDays[wday]);
+  put2(&out[5], c.day);
+  out.replace(8, 3, kMonths[c.month - 1]);
+  put2(&out[12], static_cast<int>(c.year / 100));
+  put2(&out[14], static_cast<int>(c.year % 100));
+  put2(&out[17], static_cast<int>(secs / 3600));
+  put2(&out[20], static_cast<int>(secs / 60 % 60));
+  put2(&out[23], static_cast<int>(secs % 60));
+  return out;
 }
 
 std::optional<int64_t> ParseHTTPDate(std::string_view s) {
