@@ -30,7 +30,7 @@ import urllib.request
 ROUNDS = 5
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 COPIED = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform", "vdom", "webui", "httputil",
-          "rsc", "wasmruntime", "wasmdevserver", "cmd"]
+          "rsc", "wasmruntime", "wasmdevserver", "cmd", "tests", "bench"]
 OUTPUTS = {os.path.join("cmd", "examples", "pellix", "wwwroot", f) for f in ("app.wasm", "app.css", "wasm_exec.js")}
 PAGE = os.path.join("app", "pages.cpp")
 HEADING = "Home — component composition"
