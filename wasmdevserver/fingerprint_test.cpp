@@ -12,20 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/path/testing/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::wasmdevserver::fingerprint;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_fingerprint_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string at(const std::string& rel) const { return (path / rel).string(); }
-};
+using vorn::path::testing::TempDir;
 
 constexpr uint64_t kSec = 1000000000;
 

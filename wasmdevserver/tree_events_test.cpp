@@ -1,5 +1,6 @@
 // treeEvents on a real directory tree. A wait that returns true was ended by the change (the
 // bounds are far longer than any wake-up takes); one that returns false ran out its time.
+#include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/tree_events.hpp"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_tree_events_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string at(const std::string& rel) const { return (path / rel).string(); }
-};
+using vorn::path::testing::TempDir;
 
 void write(const std::string& p, const std::string& content) {
   fs::create_directories(fs::path(p).parent_path());

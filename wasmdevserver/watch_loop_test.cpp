@@ -20,6 +20,7 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/ws_test_client.hpp"
 
 namespace vorn::wasmdevserver {
@@ -29,15 +30,7 @@ namespace fs = std::filesystem;
 using testing::eventually;
 using testing::TestClient;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_watch_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string at(const std::string& rel) const { return (path / rel).string(); }
-};
+using vorn::path::testing::TempDir;
 
 // Writes the file with an explicit modification time, so every save is a distinct change
 // however coarse the file system's clock.

@@ -16,18 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/path/testing/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::process::Command;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_process_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : vorn::path::testing::TempDir {
   std::string file(const std::string& name, const std::string& content, fs::perms perms) const {
     fs::path p = path / name;
     std::ofstream(p) << content;

@@ -27,6 +27,7 @@
 
 #include "platform/gob/gob.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 #include "rsc/wire.hpp"
 
 namespace {
@@ -103,17 +104,7 @@ struct Running {
   bool ready(int port) const { return eventually([&] { return !alive() || answers(port); }) && alive(); }
 };
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn-balance-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
+using vorn::path::testing::TempDir;
 
 // nginx on 127.0.0.1:port balancing over the upstream ports, everything it writes in `dir`. One
 // worker, so the round robin is a single sequence; the access log line of each request names
