@@ -6,42 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "vdom/testing/tree.hpp"
 #include "vdom/vnode.hpp"
 
 namespace vorn::webui::testtree {
 
 // An event as a runtime delivers it: a control value and a record of PreventDefault.
-class valueEvent : public vdom::Event {
- public:
-  explicit valueEvent(std::string value) : value_(std::move(value)) {}
-  void PreventDefault() override { prevented = true; }
-  std::string Value() const override { return value_; }
-  bool prevented = false;
-
- private:
-  std::string value_;
-};
+using valueEvent = vdom::testing::recordingEvent;
 
 // Every element with `tag` in document order (the root included).
 inline std::vector<vdom::Node> all(const vdom::Node& root, const std::string& tag) {
-  std::vector<vdom::Node> out;
-  std::function<void(const vdom::Node&)> walk = [&](const vdom::Node& n) {
-    if (n->Tag == tag) out.push_back(n);
-    for (const vdom::Node& c : n->Children) walk(c);
-  };
-  if (root) walk(root);
-  return out;
+  return vdom::testing::find(root, [&](const vdom::VNode& n) { return n.Tag == tag; });
 }
 
 // Every node of the tree in document order.
 inline std::vector<vdom::Node> nodes(const vdom::Node& root) {
-  std::vector<vdom::Node> out;
-  std::function<void(const vdom::Node&)> walk = [&](const vdom::Node& n) {
-    out.push_back(n);
-    for (const vdom::Node& c : n->Children) walk(c);
-  };
-  if (root) walk(root);
-  return out;
+  return vdom::testing::find(root, [](const vdom::VNode&) { return true; });
 }
 
 // The names of the events that have handlers anywhere in the tree, one entry per handler.

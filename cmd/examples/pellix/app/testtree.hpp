@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmd/examples/pellix/app/deps.hpp"
+#include "vdom/testing/tree.hpp"
 #include "vdom/vnode.hpp"
 
 namespace app::testtree {
@@ -18,38 +19,11 @@ inline Deps at(const std::string& path) {
   return d;
 }
 
-// An event as a runtime delivers it: a control value, and whether PreventDefault was called.
-class recordingEvent : public vorn::vdom::Event {
- public:
-  explicit recordingEvent(std::string value = "") : value_(std::move(value)) {}
-  void PreventDefault() override { prevented = true; }
-  std::string Value() const override { return value_; }
-  bool prevented = false;
+using vorn::vdom::testing::recordingEvent;
 
- private:
-  std::string value_;
-};
-
-// Every node for which `keep` holds, in document order.
-inline std::vector<vorn::vdom::Node> find(const vorn::vdom::Node& root,
-                                          const std::function<bool(const vorn::vdom::VNode&)>& keep) {
-  std::vector<vorn::vdom::Node> out;
-  std::function<void(const vorn::vdom::Node&)> walk = [&](const vorn::vdom::Node& n) {
-    if (keep(*n)) out.push_back(n);
-    for (const auto& c : n->Children) walk(c);
-  };
-  if (root) walk(root);
-  return out;
-}
-
-// The concatenated text of the node's text descendants.
-inline std::string text(const vorn::vdom::VNode& n) {
-  if (n.Tag.empty()) return n.Text;
-  std::string out;
-  for (const auto& c : n.Children) out += text(*c);
-  return out;
-}
-inline std::string text(const vorn::vdom::Node& n) { return n ? text(*n) : std::string(); }
+// Every node for which `keep` holds, in document order; the text of a node's text descendants.
+using vorn::vdom::testing::find;
+using vorn::vdom::testing::text;
 
 // Elements with `tag` whose text is exactly `label`.
 inline std::vector<vorn::vdom::Node> withText(const vorn::vdom::Node& root, const std::string& tag,
