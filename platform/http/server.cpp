@@ -7,6 +7,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,6 +82,39 @@ void runLoop(ioLoop& loop) {
   }
 }
 
+// The cores this process may run on, in order.
+std::vector<int> allowedCores() {
+  std::vector<int> cores;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &set)) cores.push_back(c);
+  }
+  return cores;
+}
+
+// When the process was confined to some of the machine's cores (taskset, a container's
+// cpuset) and runs one I/O thread per core, each thread stays on a core of its own, as
+// nginx's worker_cpu_affinity does: a connection's packets, socket and thread then stay on one
+// core's caches instead of following the scheduler's migrations. An unconfined server leaves
+// placement to the scheduler.
+void pinLoops(std::vector<std::shared_ptr<ioLoop>>& loops) {
+  std::vector<int> cores = allowedCores();
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (cores.empty() || cores.size() != loops.size() || online <= 0 ||
+      cores.size() >= static_cast<size_t>(online)) {
+    return;
+  }
+  for (size_t i = 0; i < loops.size(); ++i) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cores[i], &one);
+    // Best effort: an unpinned thread still serves.
+    (void)::pthread_setaffinity_np(loops[i]->thread.native_handle(), sizeof one, &one);
+  }
+}
+
 bool temporaryAcceptError(int e) {
   return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
 }
@@ -111,6 +146,7 @@ void Server::Impl::run() {
         loop->ioc.get_executor());
     loop->thread = std::thread([l = loop] { runLoop(*l); });
   }
+  pinLoops(loops);
   asio::post(loops[0]->ioc, [self = shared_from_this()] { self->accept(); });
 }
 
