@@ -20,6 +20,7 @@
 
 #include "platform/gob/gob.hpp"
 #include "platform/json/json.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 #include "platform/record/testing/records.hpp"
 #include "rsc/wire.hpp"
@@ -82,18 +83,12 @@ void writeFile(const fs::path& p, const std::string& data) {
 
 class GobInterop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vorn-gob-interop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   vorn::process::RunResult peer(std::vector<std::string> args) {
     return vorn::process::CombinedOutput({VORN_GOB_PEER, std::move(args)});
   }
 
-  fs::path dir;
+  vorn::path::testing::TempDir tmp{"vorn-gob-interop"};
+  fs::path dir = tmp.path;
 };
 
 // Every value of the peer's `name`.gob, decoded by us, equals the values of `name`.json.
