@@ -36,6 +36,7 @@ class Headers {
   const std::vector<std::pair<std::string, std::string>>& all() const { return fields_; }
 
  private:
+  void reserveRoom();
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 

@@ -29,12 +29,19 @@ std::vector<std::string> Headers::values(std::string_view name) const {
   return out;
 }
 
+// A request or response head has several fields: room for a typical one at once, rather than
+// growing (and moving every string) at the second, third and fifth field.
+void Headers::reserveRoom() {
+  if (fields_.capacity() == 0) fields_.reserve(8);
+}
+
 void Headers::set(std::string_view name, std::string value) {
   // The field keeps the position of its first occurrence, so output order stays stable when a
   // handler overrides a value set earlier.
   auto first = std::find_if(fields_.begin(), fields_.end(),
                             [&](const auto& f) { return text::EqualFoldASCII(f.first, name); });
   if (first == fields_.end()) {
+    reserveRoom();
     fields_.emplace_back(std::string(name), std::move(value));
     return;
   }
@@ -45,6 +52,7 @@ void Headers::set(std::string_view name, std::string value) {
 }
 
 void Headers::add(std::string_view name, std::string value) {
+  reserveRoom();
   fields_.emplace_back(std::string(name), std::move(value));
 }
 

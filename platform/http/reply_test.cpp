@@ -58,6 +58,13 @@ TEST(HttpReply, BytesOnTheWire) {
        },
        "HTTP/1.1 200 OK\r\nX-Name: a  Set-Cookie: evil=1\r\nContent-Type: text/plain; "
        "charset=utf-8\r\nContent-Length: 2\r\n\r\nok"},
+      {"a NUL or a lone LF anywhere in a value is a space too", "GET /i HTTP/1.1\r\nHost: t\r\n\r\n",
+       [](ResponseWriter& w, const Request&) {
+         w.header().set("X-Name", std::string("\nb\0c\n\n", 6));
+         (void)w.write("ok");
+       },
+       "HTTP/1.1 200 OK\r\nX-Name:  b c  \r\nContent-Type: text/plain; "
+       "charset=utf-8\r\nContent-Length: 2\r\n\r\nok"},
   };
   for (const tc& c : cases) {
     SCOPED_TRACE(c.name);

@@ -46,7 +46,14 @@ void appendField(std::string& out, std::string_view name, std::string_view value
   if (!validFieldName(name)) return;
   out.append(name);
   out.append(": ");
-  for (char c : value) out.push_back(c == '\r' || c == '\n' || c == '\0' ? ' ' : c);
+  // Appended whole, then mended in place: values almost never hold such a byte, and a byte
+  // at a time was a large part of writing a response head.
+  size_t at = out.size();
+  out.append(value);
+  for (size_t i = at; i < out.size(); ++i) {
+    char c = out[i];
+    if (c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
+  }
   out.append("\r\n");
 }
 
