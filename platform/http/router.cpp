@@ -132,11 +132,16 @@ void Router::serve(ResponseWriter& w, const Request& r) const {
     Redirect(w, r, withQuery(escapePath(clean), r), 301);
     return;
   }
-  std::shared_ptr<const Handler> handler;
+  // Routes are only ever added, into node-based maps, and never replaced or removed: the
+  // handler stays where it is for the router's life, so it is used by address rather than by
+  // a reference count that every I/O thread would bump on the same cache line per request.
+  const Handler* handler = nullptr;
   std::string redirect;
   {
     std::shared_lock lock(impl_->mu);
-    if (const route* found = impl_->match(r.path, r.method, &redirect)) handler = found->handler;
+    if (const route* found = impl_->match(r.path, r.method, &redirect)) {
+      handler = found->handler.get();
+    }
   }
   if (!redirect.empty()) {
     Redirect(w, r, withQuery(escapePath(redirect), r), 301);
