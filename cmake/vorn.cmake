@@ -42,7 +42,9 @@ endif()
 # definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
 # does not exist stops the configure step: a test must never vanish from the run unnoticed.
 function(vorn_test name)
-  if(VORN_WASM)
+  # An application that builds against this checkout (add_subdirectory) builds the framework's
+  # libraries, not its tests: they are this project's own, run by its own test command.
+  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS;LABELS;OPTIONS;DEFINES;DEPENDS" ${ARGN})
