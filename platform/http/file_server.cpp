@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/http/byte_range.hpp"
-#include "platform/http/file_cache.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/reply.hpp"
 #include "platform/text/ascii.hpp"
@@ -217,20 +216,7 @@ std::string multipartBoundary() {
 // Copies `length` bytes from `offset`; stops at the first short read or failed write. The
 // writer then sees fewer bytes than the declared length and closes the connection, which is
 // all that can be done once the status line went out.
-// The bytes of the file being served: its descriptor, or this thread's copy of it.
-struct fileBytes {
-  int fd = -1;
-  std::shared_ptr<const std::string> held;
-};
-
-bool copyRange(ResponseWriter& w, const fileBytes& f, int64_t offset, int64_t length) {
-  if (f.held) {
-    // Ranges were checked against the size the copy was made with.
-    return w.write(std::string_view(*f.held).substr(static_cast<size_t>(offset),
-                                                    static_cast<size_t>(length)))
-        .ok();
-  }
-  int fd = f.fd;
+bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
   std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
   while (length > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buf.size())));
@@ -261,7 +247,7 @@ bool containsDotDot(std::string_view p) {
 }
 
 void serveContent(ResponseWriter& w, const Request& r, const std::string& name, int64_t modtime,
-                  int64_t size, const fileBytes& f) {
+                  int64_t size, int fd) {
   if (modtime > 0) w.header().set("Last-Modified", FormatHTTPDate(modtime));
   std::string rangeHeader;
   if (checkPreconditions(w, r, modtime, rangeHeader)) return;
@@ -271,14 +257,8 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
     ctype = TypeByExtension(name);
     if (ctype.empty()) {
       char head[kSniffLen];
-      std::string_view sniffed;
-      if (f.held) {
-        sniffed = std::string_view(*f.held).substr(0, kSniffLen);
-      } else {
-        ssize_t n = ::pread(f.fd, head, sizeof head, 0);
-        sniffed = std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0);
-      }
-      ctype = DetectContentType(sniffed);
+      ssize_t n = ::pread(fd, head, sizeof head, 0);
+      ctype = DetectContentType(std::string_view(head, n > 0 ? static_cast<size_t>(n) : 0));
     }
     w.header().set("Content-Type", ctype);
   } else {
@@ -340,13 +320,13 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
   if (r.method == "HEAD") return;
 
   if (rr.ranges.empty()) {
-    copyRange(w, f, 0, size);
+    copyRange(w, fd, 0, size);
   } else if (rr.ranges.size() == 1) {
-    copyRange(w, f, rr.ranges[0].start, rr.ranges[0].length);
+    copyRange(w, fd, rr.ranges[0].start, rr.ranges[0].length);
   } else {
     for (size_t i = 0; i < rr.ranges.size(); ++i) {
       if (w.write(partHeads[i]).failed()) return;
-      if (!copyRange(w, f, rr.ranges[i].start, rr.ranges[i].length)) return;
+      if (!copyRange(w, fd, rr.ranges[i].start, rr.ranges[i].length)) return;
     }
     (void)w.write("\r\n--" + boundary + "--\r\n");
   }
@@ -374,8 +354,8 @@ bool answeredByPath(ResponseWriter& w, const Request& r, const std::string& path
   return false;
 }
 
-// Opens and serves `path`; `keep` lets this thread keep a copy of a small settled file.
-void openAndServe(ResponseWriter& w, const Request& r, const std::string& path, bool keep) {
+// Opens and serves `path`, read afresh: nothing of a file is kept between requests.
+void openAndServe(ResponseWriter& w, const Request& r, const std::string& path) {
   fileHandle f;
   // O_NONBLOCK so that a FIFO in the tree cannot hang this thread in open(); only regular
   // files are served anyway.
@@ -402,27 +382,21 @@ void openAndServe(ResponseWriter& w, const Request& r, const std::string& path, 
     NotFound(w, r);
     return;
   }
-  fileBytes bytes{f.fd, keep ? keepFile(path, f.fd, st) : nullptr};
   serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_size),
-               bytes);
+               f.fd);
 }
 
 }  // namespace
 
 void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
   if (answeredByPath(w, r, path)) return;
-  openAndServe(w, r, path, false);
+  openAndServe(w, r, path);
 }
 
 void ServeStatedFile(ResponseWriter& w, const Request& r, const std::string& path,
                      const struct stat& st) {
-  if (answeredByPath(w, r, path)) return;
-  if (auto held = cachedFile(path, st)) {
-    serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec),
-                 static_cast<int64_t>(st.st_size), fileBytes{-1, std::move(held)});
-    return;
-  }
-  openAndServe(w, r, path, true);
+  (void)st;  // the file is opened and described afresh: it may have changed since
+  ServeFile(w, r, path);
 }
 
 }  // namespace vorn::http

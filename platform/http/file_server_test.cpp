@@ -395,9 +395,8 @@ std::string withoutDate(std::string raw) {
   return raw;
 }
 
-// A stated file is served from the thread's copy once it has settled: every answer must be
-// ServeFile's, and a change that keeps the size and puts the modification time back must
-// still be seen.
+// A stated file answers exactly as ServeFile, and a change that keeps the size and puts the
+// modification time back is still seen (nothing of a file is kept between requests).
 TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
   router_->handle("/stated/", [this](ResponseWriter& w, const Request& r) {
     std::string path = root_ + r.path.substr(7);
@@ -408,7 +407,7 @@ TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
     }
     ServeStatedFile(w, r, path, st);
   });
-  // One I/O thread, so the second request of each pair finds the copy the first one made.
+  // One I/O thread, so the second request of each pair runs where the first one did.
   ServerOptions one;
   one.threads = 1;
   auto single = Server::Start("127.0.0.1:0", router_, one);
@@ -420,8 +419,6 @@ TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
     EXPECT_TRUE(r) << target;
     return r ? withoutDate(r->raw) : std::string();
   };
-  // Only a file whose change time lies a few seconds back is copied.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   struct tc {
     std::string path, extra, method;
   };
@@ -443,8 +440,8 @@ TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
     SCOPED_TRACE(c.method + " " + c.path + " " + c.extra);
     std::string want = ask(c.path, c.extra, c.method);
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);  // copied, or not
-    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);  // from the copy
+    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);
+    EXPECT_EQ(ask("/stated" + c.path, c.extra, c.method), want);
   }
   std::string changed = pattern1000();
   changed[500] = '#';
