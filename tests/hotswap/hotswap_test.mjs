@@ -371,6 +371,8 @@ describe("hot swap in watch mode", () => {
   });
 
   test("the server counter shows its edited label after the next click, without a page load", async () => {
+    // The faults of the earlier tests are in this page's log already: only new ones count.
+    const errorsBefore = ourErrors(page).length;
     await page.goto(server.url + "/server");
     await clientStarted(page);
     const loadsBefore = loads;
@@ -391,7 +393,7 @@ describe("hot swap in watch mode", () => {
     await page.locator("main").getByText(label.trim()).waitFor();
     await page.locator("main .badge").filter({ hasText: /^2$/ }).waitFor();
     assert.equal(loads, loadsBefore, "no navigation happened");
-    assert.deepEqual(ourErrors(page), []);
+    assert.deepEqual(ourErrors(page).slice(errorsBefore), []);
   });
 
   test("a page in a new file is built, routed and served, with no build file touched", async () => {
