@@ -20,6 +20,8 @@ using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
 using testtree::at;
+using testtree::click;
+using testtree::count;
 
 // A kit page built inside a collection restored from `restore`, and that collection.
 struct collected {
@@ -140,6 +142,52 @@ TEST(PellixKit, ComponentsGetTheirSettings) {
   EXPECT_EQ(std::count(got.begin(), got.end(), "p pt-3 text-sm text-neutral-600"), 3) << "one panel per tab";
   EXPECT_EQ(std::count(got.begin(), got.end(), "p text-sm text-neutral-600"), 1) << "only the open item shows its answer";
   EXPECT_EQ(std::count(got.begin(), got.end(), "div flex flex-col gap-1"), 3) << "three form fields";
+}
+
+TEST(PellixKit, FirstDrawAndControls) {
+  PageRender kit = KitPage(at("/kit"));
+  const std::string first = RenderHTML(kit());
+  EXPECT_NE(first.find("Live: name=&#34;&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
+  EXPECT_NE(first.find("The overview panel."), std::string::npos);
+  EXPECT_EQ(first.find("Example modal"), std::string::npos);
+  EXPECT_EQ(first.find(">Sign out<"), std::string::npos);
+  EXPECT_NE(first.find("placeholder=\"Mira Castellane\""), std::string::npos);
+  EXPECT_EQ(count(first, "<tr>"), 3 + 1);  // header row and three sample rows
+
+  // Typing into Name shows at once in the live line.
+  auto inputs = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "input"; });
+  ASSERT_EQ(inputs.size(), 2u);
+  testtree::fire(inputs[0], "input", "x");
+  EXPECT_NE(RenderHTML(kit()).find("Live: name=&#34;x&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
+  auto selects = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "select"; });
+  ASSERT_EQ(selects.size(), 1u);
+  testtree::fire(selects[0], "change", "enterprise");
+  EXPECT_NE(RenderHTML(kit()).find("plan=&#34;enterprise&#34;"), std::string::npos);
+
+  // The menu opens and closes through its trigger and its items; the modal through its button.
+  auto trigger = [&] {
+    return testtree::find(kit(), [](const vorn::vdom::VNode& n) {
+      return n.Tag == "div" && n.Events.count("click") && testtree::text(n) == "Menu ▾";
+    });
+  };
+  ASSERT_FALSE(trigger().empty());
+  testtree::fire(trigger().back(), "click");
+  EXPECT_NE(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  click(kit(), "Settings");
+  EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  testtree::fire(trigger().back(), "click");
+  testtree::fire(trigger().back(), "click");
+  EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
+  click(kit(), "Open modal");
+  EXPECT_NE(RenderHTML(kit()).find("Example modal"), std::string::npos);
+
+  // The showcase's static buttons carry no handlers; "Disabled" is disabled.
+  for (const char* label : {"Primary", "Red", "Outline", "Disabled"}) {
+    auto b = testtree::withText(kit(), "button", label);
+    ASSERT_FALSE(b.empty()) << label;
+    EXPECT_TRUE(b[0]->Events.empty()) << label;
+  }
+  EXPECT_TRUE(testtree::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cmd/examples/pellix/app/server_components.hpp"
 #include "cmd/examples/pellix/app/server_counter.hpp"
+#include "cmd/examples/pellix/app/testtree.hpp"
 #include "platform/gob/gob.hpp"
 #include "platform/json/json.hpp"
 #include "rsc/endpoint.hpp"
@@ -19,6 +21,9 @@ namespace {
 
 using vorn::rsc::Bytes;
 using vorn::rsc::SNode;
+using app::clickChartSVG;
+using app::clickPoint;
+using app::testtree::count;
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -177,6 +182,44 @@ TEST_F(PellixServerCounter, PostedStateThatDoesNotFitKeepsTheCounterWorking) {
   EXPECT_NE(chart.find("dominant-baseline=\"middle\">0</text>"), std::string::npos);
   EXPECT_NE(chart.find("dominant-baseline=\"middle\">1</text>"), std::string::npos);
   EXPECT_EQ(chart.find("dominant-baseline=\"middle\">-"), std::string::npos);
+}
+
+TEST(PellixClickChart, DrawsTheRecordedClicks) {
+  EXPECT_EQ(clickChartSVG({}),
+            "<span class=\"text-muted\">Click + / − to plot the counter over time (ms since the first click).</span>");
+  struct Case {
+    const char* name;
+    std::vector<clickPoint> points;
+    std::vector<std::string> yTicks, xTicks;
+  };
+  const int64_t t = 1700000000000;
+  const std::vector<std::string> kTenths = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"};
+  const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+  const Case cases[] = {
+      {"one click down", {{t, -1}}, {"-1", "-0.5", "0"}, kTenths},
+      {"one click up", {{t, 1}}, {"0", "0.5", "1"}, kTenths},
+      {"back to zero", {{t, 0}}, {"0", "0.5", "1"}, kTenths},
+      {"two clicks", {{t, 1}, {t + 1500, 2}}, {"0", "0.5", "1", "1.5", "2"}, {"0", "200", "400", "600", "800", "1000", "1200", "1400"}},
+      {"same millisecond", {{t, 1}, {t, 2}}, {"0", "0.5", "1", "1.5", "2"}, kTenths},
+      // Posted state comes from the client: extreme times and values still draw.
+      {"extremes", {{min, min}, {max, max}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = clickChartSVG(c.points);
+    ASSERT_EQ(svg.rfind("<svg ", 0), 0u) << c.name << svg;
+    EXPECT_NE(svg.find(">Counter over time (computed on the server)</text>"), std::string::npos);
+    EXPECT_NE(svg.find("width=\"1024\" height=\"260\""), std::string::npos);
+    EXPECT_NE(svg.find("stroke=\"#00d965\" stroke-width=\"2\""), std::string::npos);
+    EXPECT_EQ(count(svg, "r=\"4\""), static_cast<int>(c.points.size())) << c.name;
+    if (c.yTicks.empty()) continue;
+    std::vector<std::string> y, x;
+    const std::regex yTick("text-anchor=\"end\" dominant-baseline=\"middle\">([^<]*)</text>");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), yTick), e; it != e; ++it) y.push_back((*it)[1]);
+    const std::regex xTick("<text x=\"[0-9.]+\" y=\"[0-9.]+\" text-anchor=\"middle\">([^<]*)</text>");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), xTick), e; it != e; ++it) x.push_back((*it)[1]);
+    EXPECT_EQ(y, c.yTicks) << c.name;
+    EXPECT_EQ(x, c.xTicks) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // deliver events to handlers the way a runtime does. Not part of the application.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,5 +43,25 @@ inline recordingEvent fire(const vorn::vdom::Node& n, const std::string& event, 
   if (it != n->Events.end()) it->second(e);
   return e;
 }
+
+// How many times `what` occurs in `s`.
+inline int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+// Clicks the button labelled `label` (the n-th one when several have that label).
+inline void click(const vorn::vdom::Node& root, const std::string& label, size_t n = 0) {
+  auto buttons = withText(root, "button", label);
+  ASSERT_GT(buttons.size(), n) << label;
+  bool handled = false;
+  fire(buttons[n], "click", "", &handled);
+  ASSERT_TRUE(handled) << label;
+}
+
+// A card's opening tag and a page heading's, as the pages write them.
+inline const std::string card = "<div class=\"ui-card bg-white shadow-sm rounded-default w-full p-5 flex-1\">";
+inline const std::string heading = "<h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">";
 
 }  // namespace app::testtree
