@@ -20,8 +20,8 @@ using vorn::record::F;
 
 // The same shapes as the endpoint's wire records, kept here so the benchmark does not move
 // when the endpoint's headers do.
-using ::vorn::record::testing::SNode;
 using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::SNode;
 
 struct Response {
   std::vector<std::vector<uint8_t>> State;

@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   }
   double rate = vorn::bench::BestRate(seconds / 2, buildAndSerialise);
   double renderOnly = vorn::bench::BestRate(seconds / 2, serialise);
-  printf("{\"ops_per_sec\": %.1f, \"render_only_per_sec\": %.1f, \"bytes\": %zu, \"nodes\": %zu, "
-         "\"allocs_per_node_built\": %.2f, \"allocs_per_serialise\": %ld}\n",
-         rate, renderOnly, bytes, nodes, double(buildAllocs) / double(nodes), serialiseAllocs);
+  printf(
+      "{\"ops_per_sec\": %.1f, \"render_only_per_sec\": %.1f, \"bytes\": %zu, \"nodes\": %zu, "
+      "\"allocs_per_node_built\": %.2f, \"allocs_per_serialise\": %ld}\n",
+      rate, renderOnly, bytes, nodes, double(buildAllocs) / double(nodes), serialiseAllocs);
 }

@@ -106,11 +106,11 @@ TEST_F(Endpoint, PostedStateRestoresByPositionAndBadEntriesKeepInitialValues) {
   };
   const Case cases[] = {
       {{}, {"0", "[]"}},
-      {{"5"}, {"5", "[]"}},                                           // too few entries
-      {{"5", "[]", "7", "8"}, {"5", "[]"}},                            // too many
+      {{"5"}, {"5", "[]"}},                                              // too few entries
+      {{"5", "[]", "7", "8"}, {"5", "[]"}},                              // too many
       {{"garbage", R"([{"T":4,"V":2}])"}, {"0", R"([{"T":4,"V":2}])"}},  // a bad entry still advances
       {{"", ""}, {"0", "[]"}},
-      {{"\"text\"", "{}"}, {"0", "[]"}},                               // wrong shapes
+      {{"\"text\"", "{}"}, {"0", "[]"}},  // wrong shapes
       {{"-3", "null"}, {"-3", "[]"}},
   };
   for (const auto& c : cases) {

@@ -45,9 +45,9 @@ struct Request {
 struct SNode {
   // 1, 2, 3 ... for nodes with at least one event handler, in depth-first pre-order; else 0.
   int64_t ID = 0;
-  std::string Tag;   // empty for a text node
+  std::string Tag;  // empty for a text node
   std::string Text;
-  std::string HTML;  // raw markup; when set, Kids is empty
+  std::string HTML;                          // raw markup; when set, Kids is empty
   std::map<std::string, std::string> Attrs;  // properties do not travel
   std::vector<std::string> Events;           // handler names in ascending byte order
   std::vector<SNode> Kids;

@@ -135,23 +135,19 @@ class FlatMap {
 
   // Text tables convert to and from the std::map that wire records use.
   operator std::map<std::string, std::string>() const
-    requires std::is_same_v<V, Str>
-  {
+      requires std::is_same_v<V, Str> {
     std::map<std::string, std::string> m;
     for (const value_type& e : *this) m.emplace_hint(m.end(), e.first.str(), e.second.str());
     return m;
   }
-  FlatMap& operator=(const std::map<std::string, std::string>& m)
-    requires std::is_same_v<V, Str>
-  {
+  FlatMap& operator=(const std::map<std::string, std::string>& m) requires std::is_same_v<V, Str> {
     clear();
     reserveHeap(m.size());
     for (const auto& [k, v] : m) new (d_ + n_++) value_type(Str(k), Str(v));
     return *this;
   }
 
-  friend bool operator==(const FlatMap& a, const FlatMap& b)
-    requires requires(const V& x) { x == x; }
+  friend bool operator==(const FlatMap& a, const FlatMap& b) requires requires(const V& x) { x == x; }
   {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }

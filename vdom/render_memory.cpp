@@ -1,8 +1,8 @@
 #include "vdom/internal/render_memory.hpp"
 
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -61,7 +61,7 @@ struct renderMemory {
   block* first = nullptr;   // the blocks, oldest first
   block* active = nullptr;  // the one being filled
   block* large = nullptr;   // parts of their own
-  std::size_t used = 0;  // block bytes handed out since the memory last started over
+  std::size_t used = 0;     // block bytes handed out since the memory last started over
   int64_t made = 0;
   int64_t dropped = 0;
   std::atomic<int64_t> live{credit};

@@ -24,7 +24,9 @@ using ::vorn::record::testing::repoInfo;
 // Installs a counting Schedule hook for one test and removes it afterwards.
 struct scheduleCounter {
   int calls = 0;
-  scheduleCounter() { Schedule() = [this] { ++calls; }; }
+  scheduleCounter() {
+    Schedule() = [this] { ++calls; };
+  }
   ~scheduleCounter() { Schedule() = nullptr; }
 };
 
@@ -91,19 +93,14 @@ TEST(Collect, RestoresByCreationOrder) {
        {{1700000000123, 1}, {-9, 2}},
        {"2", R"([{"T":1700000000123,"V":1},{"T":-9,"V":2}])"}},
       {"extra entries ignored", {"1", "[]", "99"}, 1, {}, {"1", "[]"}},
-      {"empty entry keeps initial, index still advances", {"", R"([{"T":3,"V":4}])"}, 0, {{3, 4}},
-       {"0", R"([{"T":3,"V":4}])"}},
+      {"empty entry keeps initial, index still advances", {"", R"([{"T":3,"V":4}])"}, 0, {{3, 4}}, {"0", R"([{"T":3,"V":4}])"}},
       {"not JSON", {"{", "[1,"}, 0, {}, {"0", "[]"}},
       {"wrong shapes", {"\"7\"", R"({"T":1})"}, 0, {}, {"0", "[]"}},
       {"fraction and overflow into an integer", {"1.5", R"([{"T":1e30}])"}, 0, {}, {"0", "[]"}},
-      {"partly wrong record keeps the whole value", {"true", R"([{"T":1,"V":"x"}])"}, 0, {},
-       {"0", "[]"}},
-      {"unknown members ignored, missing ones zero", {" 8 ", R"([{"V":6,"X":[1,{"y":2}]}])"}, 8,
-       {{0, 6}}, {"8", R"([{"T":0,"V":6}])"}},
+      {"partly wrong record keeps the whole value", {"true", R"([{"T":1,"V":"x"}])"}, 0, {}, {"0", "[]"}},
+      {"unknown members ignored, missing ones zero", {" 8 ", R"([{"V":6,"X":[1,{"y":2}]}])"}, 8, {{0, 6}}, {"8", R"([{"T":0,"V":6}])"}},
       {"null list empties it", {"null", "null"}, 0, {}, {"0", "[]"}},
-      {"deeply nested", {std::string(10000, '[') + std::string(10000, ']'),
-                         std::string(10000, '[') + std::string(10000, ']')},
-       0, {}, {"0", "[]"}},
+      {"deeply nested", {std::string(10000, '[') + std::string(10000, ']'), std::string(10000, '[') + std::string(10000, ']')}, 0, {}, {"0", "[]"}},
   };
   for (const auto& c : cases) {
     auto st = collectCounter(c.restore);

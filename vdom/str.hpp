@@ -111,7 +111,7 @@ class Str {
 
   // Printing where a stream is at hand (tests); the package itself includes no iostream.
   template <class Out>
-    requires requires(Out& o, std::string_view v) { o << v; }
+  requires requires(Out& o, std::string_view v) { o << v; }
   friend Out& operator<<(Out& o, const Str& s) {
     o << s.view();
     return o;

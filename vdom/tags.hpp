@@ -11,10 +11,10 @@
 
 namespace vorn::vdom {
 
-#define VORN_VDOM_SHORTCUT(Name, tag)              \
-  template <ModArg... M>                           \
-  Node Name(M&&... mods) {                         \
-    return El(tag, std::forward<M>(mods)...);      \
+#define VORN_VDOM_SHORTCUT(Name, tag)         \
+  template <ModArg... M>                      \
+  Node Name(M&&... mods) {                    \
+    return El(tag, std::forward<M>(mods)...); \
   }
 
 VORN_VDOM_SHORTCUT(Div, "div")

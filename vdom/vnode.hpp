@@ -120,8 +120,8 @@ class heldText {
   template <std::size_t N>
   heldText(char (&a)[N]) : own_(a), owning_(true) {}
   template <class P>
-    requires(std::is_same_v<P, const char*> || std::is_same_v<P, char*>)
-  heldText(P s) : own_(s ? s : ""), owning_(true) {}
+  requires(std::is_same_v<P, const char*> || std::is_same_v<P, char*>)
+      heldText(P s) : own_(s ? s : ""), owning_(true) {}
   heldText(std::string&& s) noexcept : own_(std::move(s)), owning_(true) {}
   heldText(const std::string& s) : own_(s), owning_(true) {}
   heldText(std::string_view s) : own_(s), owning_(true) {}
@@ -220,10 +220,10 @@ Mod OnEvent(internal::heldText event, Handler h);
 // On for a lambda or other function object: it goes straight into the handler, without a
 // std::function<void()> in between (one allocation per handler instead of two).
 template <class F>
-  requires(std::is_class_v<std::remove_cvref_t<F>> &&
-           !std::is_same_v<std::remove_cvref_t<F>, std::function<void()>> &&
-           std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
-Mod On(internal::heldText event, F&& h) {
+requires(std::is_class_v<std::remove_cvref_t<F>> &&
+         !std::is_same_v<std::remove_cvref_t<F>, std::function<void()>> &&
+         std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
+    Mod On(internal::heldText event, F&& h) {
   return OnEvent(std::move(event), Handler([h = std::forward<F>(h)](Event&) mutable { h(); }));
 }
 
@@ -234,8 +234,8 @@ Node Text(std::string_view s);
 // one, such as a Node or nullptr), or a run-time list of modifiers or of nodes.
 template <class M>
 concept ModArg = std::convertible_to<M, Mod> ||
-                 std::same_as<std::remove_cvref_t<M>, std::vector<Mod>> ||
-                 std::same_as<std::remove_cvref_t<M>, std::vector<Node>>;
+    std::same_as<std::remove_cvref_t<M>, std::vector<Mod>> ||
+    std::same_as<std::remove_cvref_t<M>, std::vector<Node>>;
 
 namespace internal {
 // A new element named `tag` with room for what `s` counts, in the thread's render memory.

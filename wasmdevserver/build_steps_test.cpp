@@ -101,17 +101,13 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
   const std::string server = "pellix says hello\npellix complains\npellix again\nmark=inherited\n";
   const Case cases[] = {
       {"all succeed: only the client build's output", {0, 0, 0, 0}, true, client, ""},
-      {"generator fails: nothing else runs", {4, 0, 0, 0}, false,
-       "wasmgen says hello\nwasmgen complains\nwasmgen again\n", "exit status 4"},
-      {"stylesheet fails", {0, 1, 0, 0}, true,
-       "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 1"},
+      {"generator fails: nothing else runs", {4, 0, 0, 0}, false, "wasmgen says hello\nwasmgen complains\nwasmgen again\n", "exit status 4"},
+      {"stylesheet fails", {0, 1, 0, 0}, true, "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 1"},
       {"client fails", {0, 0, 2, 0}, true, client, "exit status 2"},
       {"server fails", {0, 0, 0, 3}, true, server, "exit status 3"},
       {"client and server fail: the client's comes first", {0, 0, 2, 3}, true, client, "exit status 2"},
-      {"stylesheet and server fail: the stylesheet's comes first", {0, 5, 0, 3}, true,
-       "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 5"},
-      {"generator missing: empty output", {missing, 0, 0, 0}, false, "",
-       "fork/exec {root}/tools/none: no such file or directory"},
+      {"stylesheet and server fail: the stylesheet's comes first", {0, 5, 0, 3}, true, "tailwind says hello\ntailwind complains\ntailwind again\n", "exit status 5"},
+      {"generator missing: empty output", {missing, 0, 0, 0}, false, "", "fork/exec {root}/tools/none: no such file or directory"},
   };
   for (const Case& c : cases) {
     FakeTree t;
@@ -159,7 +155,8 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
       }
       std::string line = std::string("build step ") + names[i] + ": " + (c.codes[i] == 0 ? "done in " : "failed after ");
       if (i == 0 && c.codes[0] == missing) line = "build step wasmgen: failed after ";
-      EXPECT_NE(progress.find(line), std::string::npos) << c.name << "\n" << progress;
+      EXPECT_NE(progress.find(line), std::string::npos) << c.name << "\n"
+                                                        << progress;
     }
   }
 }

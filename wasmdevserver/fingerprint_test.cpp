@@ -45,9 +45,16 @@ TEST(Fingerprint, SourceFiles) {
     bool source;
   };
   const Case cases[] = {
-      {"a.cpp", true},  {"app/x.hpp", true}, {"x.go", false},    {"x.CPP", false},
-      {"x.cpp.txt", false}, {"cpp", false},  {"x.h", false},     {"x.cc", false},
-      {".hpp", true},   {"x.hpp~", false},
+      {"a.cpp", true},
+      {"app/x.hpp", true},
+      {"x.go", false},
+      {"x.CPP", false},
+      {"x.cpp.txt", false},
+      {"cpp", false},
+      {"x.h", false},
+      {"x.cc", false},
+      {".hpp", true},
+      {"x.hpp~", false},
   };
   for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::isSourceFile(c.path), c.source) << c.path;
 }
@@ -58,10 +65,18 @@ TEST(Fingerprint, WatchedFiles) {
     bool watched;
   };
   const Case cases[] = {
-      {"a.cpp", true},           {"app/x.hpp", true},          {"css/app.css", true},
-      {"x.CSS", false},          {"app.css.map", false},       {"CMakeLists.txt", true},
-      {"app/CMakeLists.txt", true}, {"app/cmakelists.txt", false}, {"app/MyCMakeLists.txt", false},
-      {"CMakeLists.txt~", false}, {"app/notes.txt", false},    {"x.go", false},
+      {"a.cpp", true},
+      {"app/x.hpp", true},
+      {"css/app.css", true},
+      {"x.CSS", false},
+      {"app.css.map", false},
+      {"CMakeLists.txt", true},
+      {"app/CMakeLists.txt", true},
+      {"app/cmakelists.txt", false},
+      {"app/MyCMakeLists.txt", false},
+      {"CMakeLists.txt~", false},
+      {"app/notes.txt", false},
+      {"x.go", false},
   };
   for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::isWatchedFile(c.path), c.watched) << c.path;
 }
@@ -70,8 +85,8 @@ TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   TempDir t;
   writeFile(t.at("app/a.cpp"), 3, 1000 * kSec + 5);
   writeFile(t.at("app/sub/deep/b.hpp"), 0, 2000 * kSec + 7);
-  writeFile(t.at("app/c.go"), 10, 3000 * kSec);      // not a source file
-  writeFile(t.at("app/d.CPP"), 10, 3000 * kSec);     // case matters
+  writeFile(t.at("app/c.go"), 10, 3000 * kSec);          // not a source file
+  writeFile(t.at("app/d.CPP"), 10, 3000 * kSec);         // case matters
   writeFile(t.at("app/dir.cpp/e.cpp"), 4, 4000 * kSec);  // a directory's name is not a file
   writeFile(t.at("css/app.css"), 10, 3000 * kSec);
   writeFile(t.at("css/notes.txt"), 10, 3000 * kSec);  // neither source, stylesheet nor build file

@@ -15,9 +15,9 @@
 #pragma once
 
 #include <chrono>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 

@@ -20,8 +20,8 @@ TEST(JsonStr, EscapesOfTheServerEncoder) {
       {"a\u2028b\u2029c", R"("a\u2028b\u2029c")"},
       {"caf\u00e9 \u26a0 \u2014", "\"caf\u00e9 \u26a0 \u2014\""},  // valid UTF-8 passes unchanged
       {"bad\xff\xfe!", R"("bad\ufffd\ufffd!")"},
-      {"\xe2\x82", R"("\ufffd\ufffd")"},          // truncated sequence: each byte replaced
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},          // overlong encoding of "/"
+      {"\xe2\x82", R"("\ufffd\ufffd")"},            // truncated sequence: each byte replaced
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong encoding of "/"
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // UTF-16 surrogate
   };
   for (const auto& c : cases) {

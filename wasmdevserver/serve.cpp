@@ -1,8 +1,8 @@
 #include "wasmdevserver/serve.hpp"
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>

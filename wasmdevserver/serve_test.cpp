@@ -139,7 +139,8 @@ TEST(Serve, ApplicationRoutesBesideThePageHandler) {
   };
   for (const Case& c : cases) {
     std::string r = get(c.method, c.target);
-    EXPECT_EQ(r.rfind("HTTP/1.1 200 ", 0), 0u) << c.method << " " << c.target << "\n" << r;
+    EXPECT_EQ(r.rfind("HTTP/1.1 200 ", 0), 0u) << c.method << " " << c.target << "\n"
+                                               << r;
     ASSERT_GE(r.size(), c.bodyEnd.size());
     EXPECT_EQ(r.substr(r.size() - c.bodyEnd.size()), c.bodyEnd) << c.method << " " << c.target;
   }

@@ -1,10 +1,10 @@
 #include "wasmdevserver/shim.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"

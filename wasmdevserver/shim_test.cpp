@@ -47,8 +47,7 @@ class Shim : public ::testing::Test {
   // A stand-in for wasmgen: a real program that prints `output` and exits with `status`.
   std::string tool(const std::string& output, int status = 0) {
     std::string path = tmp + "/wasmgen" + std::to_string(++tools);
-    spit(path, "#!/bin/sh\n[ \"$1\" = --root ] || exit 9\nprintf '%s' '" + output + "'\nexit " +
-                   std::to_string(status) + "\n",
+    spit(path, "#!/bin/sh\n[ \"$1\" = --root ] || exit 9\nprintf '%s' '" + output + "'\nexit " + std::to_string(status) + "\n",
          0755);
     return path;
   }
@@ -59,7 +58,7 @@ class Shim : public ::testing::Test {
 };
 
 TEST_F(Shim, CopiesFromTheRootTheToolNames) {
-  const std::string web = tmp + "/site/deep/wwwroot";  // parents are created
+  const std::string web = tmp + "/site/deep/wwwroot";                   // parents are created
   ASSERT_TRUE(ensureShimFrom(web, tool("  \n" + root + "\n\t")).ok());  // output is trimmed
   EXPECT_EQ(slurp(web + "/wasm_exec.js"), shim);
   struct stat st;

@@ -1,7 +1,7 @@
 // treeEvents on a real directory tree. A wait that returns true was ended by the change (the
 // bounds are far longer than any wake-up takes); one that returns false ran out its time.
-#include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/tree_events.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,7 +59,8 @@ TEST(TreeEvents, WakesForWatchedFilesOnly) {
       {"a tree moved in", [&] {
          write(t.at("elsewhere/moved/m.cpp"), "m");
          fs::rename(t.at("elsewhere/moved"), t.at("app/moved"));
-       }, true},
+       },
+       true},
       {"a source in the moved tree", [&] { write(t.at("app/moved/m.cpp"), "mm"); }, true},
       {"outside the watched trees", [&] { write(t.at("elsewhere/o.cpp"), "o"); }, false},
   };

@@ -84,7 +84,7 @@ class TestClient {
   }
 
   struct Frame {
-    std::string header;   // the raw header bytes
+    std::string header;  // the raw header bytes
     std::string payload;
   };
   // One server frame; nullopt at the end of the stream. Masked frames are never expected from
@@ -95,7 +95,8 @@ class TestClient {
     Frame f;
     f.header = *h;
     uint64_t n = static_cast<unsigned char>((*h)[1]) & 0x7f;
-    size_t extra = n == 126 ? 2 : n == 127 ? 8 : 0;
+    size_t extra = n == 126 ? 2 : n == 127 ? 8
+                                           : 0;
     if (extra) {
       auto ext = readN(extra);
       if (!ext) return std::nullopt;

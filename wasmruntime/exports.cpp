@@ -17,12 +17,15 @@
 
 using namespace vorn::wasmruntime;
 
-VORN_EXPORT(vorn_shim_version) int32_t vorn_shim_version() { return kShimVersion; }
+VORN_EXPORT(vorn_shim_version)
+int32_t vorn_shim_version() { return kShimVersion; }
 
 // Buffers the shim fills (fetched bodies, carried state); whoever receives one frees it.
-VORN_EXPORT(vorn_alloc) void* vorn_alloc(int32_t n) { return std::malloc(n > 0 ? static_cast<size_t>(n) : 1); }
+VORN_EXPORT(vorn_alloc)
+void* vorn_alloc(int32_t n) { return std::malloc(n > 0 ? static_cast<size_t>(n) : 1); }
 
-VORN_EXPORT(vorn_start) void vorn_start(char* state, int32_t n) {
+VORN_EXPORT(vorn_start)
+void vorn_start(char* state, int32_t n) {
   if (state) {
     setRestoredState(decodeState(std::string_view(state, static_cast<size_t>(n))));
     std::free(state);
@@ -30,20 +33,28 @@ VORN_EXPORT(vorn_start) void vorn_start(char* state, int32_t n) {
   clientMain();
 }
 
-VORN_EXPORT(vorn_dispose) void vorn_dispose() {
+VORN_EXPORT(vorn_dispose)
+void vorn_dispose() {
   std::string bytes = encodeState(StateSnapshot());
   js::saveState(bytes.data(), static_cast<int32_t>(bytes.size()));
   Unmount();
 }
 
-VORN_EXPORT(vorn_event) void vorn_event(int32_t id, int32_t ev) { dispatchEvent(id, ev); }
-VORN_EXPORT(vorn_frame) void vorn_frame() { renderFrame(); }
-VORN_EXPORT(vorn_popstate) void vorn_popstate() { onPopState(); }
-VORN_EXPORT(vorn_timer) void vorn_timer(int32_t id) { onTimer(id); }
-VORN_EXPORT(vorn_fetch_done) void vorn_fetch_done(int32_t id, int32_t status, char* body, int32_t n) {
+VORN_EXPORT(vorn_event)
+void vorn_event(int32_t id, int32_t ev) { dispatchEvent(id, ev); }
+VORN_EXPORT(vorn_frame)
+void vorn_frame() { renderFrame(); }
+VORN_EXPORT(vorn_popstate)
+void vorn_popstate() { onPopState(); }
+VORN_EXPORT(vorn_timer)
+void vorn_timer(int32_t id) { onTimer(id); }
+VORN_EXPORT(vorn_fetch_done)
+void vorn_fetch_done(int32_t id, int32_t status, char* body, int32_t n) {
   onFetchDone(id, status, body, n);
 }
 
 // For tests: what the C++ side holds, to compare with the shim's handle count.
-VORN_EXPORT(vorn_mounted_nodes) int32_t vorn_mounted_nodes() { return MountedNodeCount(); }
-VORN_EXPORT(vorn_listeners) int32_t vorn_listeners() { return ListenerCount(); }
+VORN_EXPORT(vorn_mounted_nodes)
+int32_t vorn_mounted_nodes() { return MountedNodeCount(); }
+VORN_EXPORT(vorn_listeners)
+int32_t vorn_listeners() { return ListenerCount(); }

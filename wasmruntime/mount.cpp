@@ -22,7 +22,7 @@ int32_t len(std::string_view s) { return static_cast<int32_t>(s.size()); }
 // One node of the live document as the last render left it.
 struct mounted {
   Handle dom;
-  vdom::Node v;  // what was applied last; the next render is compared with it
+  vdom::Node v;          // what was applied last; the next render is compared with it
   bool svgKids = false;  // children are created in the SVG namespace
   std::vector<mounted> kids;
   std::map<std::string, Listener> listeners;
@@ -183,8 +183,7 @@ void patchAttrs(js::handle el, const vdom::VNode& old, const vdom::VNode& v) {
 
 void patch(mounted& m, const vdom::Node& v, bool parentSVG, js::handle parent) {
   const vdom::VNode& old = *m.v;
-  bool sameKind = isText(old) ? isText(*v) : (!isText(*v) && old.Tag == v->Tag &&
-                                               elementIsSVG(old, parentSVG) == elementIsSVG(*v, parentSVG));
+  bool sameKind = isText(old) ? isText(*v) : (!isText(*v) && old.Tag == v->Tag && elementIsSVG(old, parentSVG) == elementIsSVG(*v, parentSVG));
   if (!sameKind) {
     mounted fresh = create(v, parentSVG);
     js::insertBefore(parent, fresh.dom.get(), m.dom.get());

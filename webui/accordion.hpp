@@ -16,9 +16,9 @@ namespace vorn::webui {
 // Options of AccordionItem.
 struct AccordionItemProps {
   bool IsOpen = false;
-  bool Disabled = false;            // never opens and ignores clicks
-  std::string Title{};                // the title bar's text
-  std::function<void()> OnToggle{};   // title bar click; optional
+  bool Disabled = false;             // never opens and ignores clicks
+  std::string Title{};               // the title bar's text
+  std::function<void()> OnToggle{};  // title bar click; optional
 };
 
 // One item of SingleAccordion.

@@ -38,17 +38,19 @@ TEST(WebuiAccordion, ItemGolden) {
   const Case cases[] = {
       {"open: down chevron turned up, body", AccordionItem({.IsOpen = true, .Title = "Q"}, {Text("A")}),
        itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger + "\" type=\"button\">"
-       "<span class=\"ui-accordion-title flex-1\">Q</span><span class=\"" + iconCls + " rotate-180\">" + svg18 +
-       iconRegistry().at("chevron-down").content + "</svg></span></button>"
-       "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\">A</div></div>"},
+                                                                        "<span class=\"ui-accordion-title flex-1\">Q</span><span class=\"" +
+           iconCls + " rotate-180\">" + svg18 +
+           iconRegistry().at("chevron-down").content + "</svg></span></button>"
+                                                       "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\">A</div></div>"},
       {"closed: down chevron, no body", AccordionItem({.Title = "Q"}, {Text("A")}),
        itemOpen + "<button aria-expanded=\"false\" class=\"" + trigger + "\" type=\"button\">"
-       "<span class=\"ui-accordion-title flex-1\">Q</span><span class=\"" + iconCls + "\">" + svg18 +
-       "<path stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
-       "fill=\"none\" d=\"m19.5 8.25-7.5 7.5-7.5-7.5\"/></svg></span></button></div>"},
+                                                                         "<span class=\"ui-accordion-title flex-1\">Q</span><span class=\"" +
+           iconCls + "\">" + svg18 +
+           "<path stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+           "fill=\"none\" d=\"m19.5 8.25-7.5 7.5-7.5-7.5\"/></svg></span></button></div>"},
       {"open but disabled: no chevron, no body", AccordionItem({.IsOpen = true, .Disabled = true, .Title = "Q"}, {Text("A")}),
        itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger + "\" disabled=\"disabled\" type=\"button\">"
-       "<span class=\"ui-accordion-title flex-1\">Q</span></button></div>"},
+                                                                        "<span class=\"ui-accordion-title flex-1\">Q</span></button></div>"},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderHTML(c.got), c.want) << c.name;
 }
@@ -73,10 +75,13 @@ TEST(WebuiAccordion, SingleAccordion) {
   EXPECT_EQ(n->Attrs.at("class"), "ui-accordion border border-neutral-200 rounded-default overflow-hidden");
   ASSERT_EQ(n->Children.size(), 3u);
   EXPECT_EQ(RenderHTML(n->Children[1]),
-            itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger + "\" type=\"button\">"
-            "<span class=\"ui-accordion-title flex-1\">One</span><span class=\"" + iconCls + " rotate-180\">" + svg18 +
-            iconRegistry().at("chevron-down").content + "</svg></span></button>"
-            "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\"><p>o</p></div></div>");
+            itemOpen + "<button aria-expanded=\"true\" class=\"" + trigger +
+                "\" type=\"button\">"
+                "<span class=\"ui-accordion-title flex-1\">One</span><span class=\"" +
+                iconCls + " rotate-180\">" + svg18 +
+                iconRegistry().at("chevron-down").content +
+                "</svg></span></button>"
+                "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\"><p>o</p></div></div>");
 
   auto buttons = testtree::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);

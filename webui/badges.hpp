@@ -11,9 +11,9 @@ namespace vorn::webui {
 // Options of Badge; the zero value of every field is a valid default.
 struct BadgeProps {
   std::string Color{};              // a key of badgeColors; else "neutral"
-  bool Pill = false;              // fully rounded ends
+  bool Pill = false;                // fully rounded ends
   std::function<void()> OnClick{};  // when set the badge is a button with this handler
-  bool Disabled = false;          // adds disabled; clickable badges only
+  bool Disabled = false;            // adds disabled; clickable badges only
   std::string Title{};              // title attribute; omitted when empty
   std::string Class{};              // extra classes, appended last
 };

@@ -50,8 +50,9 @@ TEST(WebuiBadges, ClickableGolden) {
   EXPECT_TRUE(testtree::fire(b, "click"));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(badgeClass({.Pill = true, .OnClick = [] {}}),
-            base + " rounded-full text-white bg-neutral-500 cursor-pointer disabled:opacity-50 "
-                   "disabled:cursor-not-allowed border-0");
+            base +
+                " rounded-full text-white bg-neutral-500 cursor-pointer disabled:opacity-50 "
+                "disabled:cursor-not-allowed border-0");
 }
 
 }  // namespace

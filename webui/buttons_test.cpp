@@ -38,14 +38,11 @@ TEST(WebuiButtons, ClassColourAndPadding) {
       {"small without icon", {.Small = true, .Text = "Ok"}, base + " " + neutral + " py-1 px-4"},
       {"icon only", {.Icon = "plus"}, base + " " + neutral + " py-2 px-3"},
       {"icon and text", {.Icon = "plus", .Text = "Add"}, base + " " + neutral + " py-2 px-5"},
-      {"filled secondary", {.Color = "secondary"},
-       base + " shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-2 px-8"},
-      {"outline secondary falls back to neutral", {.Color = "secondary", .Outline = true},
-       base + " " + outline + " text-neutral-700 py-2 px-8"},
+      {"filled secondary", {.Color = "secondary"}, base + " shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-2 px-8"},
+      {"outline secondary falls back to neutral", {.Color = "secondary", .Outline = true}, base + " " + outline + " text-neutral-700 py-2 px-8"},
       {"outline primary", {.Color = "primary", .Outline = true}, base + " " + outline + " text-primary py-2 px-8"},
       {"unknown colour", {.Color = "chartreuse"}, base + " " + neutral + " py-2 px-8"},
-      {"extra class last", {.Color = "red", .Class = "w-full"},
-       base + " shadow-xs bg-red-700 text-white hover:bg-red-800 py-2 px-8 w-full"},
+      {"extra class last", {.Color = "red", .Class = "w-full"}, base + " shadow-xs bg-red-700 text-white hover:bg-red-800 py-2 px-8 w-full"},
   };
   for (const Case& c : cases) EXPECT_EQ(buttonClass(c.p), c.want) << c.name;
 }
@@ -56,17 +53,18 @@ TEST(WebuiButtons, ButtonGolden) {
 
   // Small icon-only: 14-pixel icon; the same not small: 16 pixels.
   EXPECT_EQ(RenderHTML(Button({.Small = true, .Icon = "check"})),
-            "<button class=\"" + base + " " + neutral + " py-1 px-3\" type=\"button\">"
-            "<svg aria-hidden=\"true\" class=\"shrink-0\" fill=\"currentColor\" height=\"14\" viewBox=\"0 0 24 24\" "
-            "width=\"14\" xmlns=\"http://www.w3.org/2000/svg\">" + checkPath + "</svg></button>");
+            "<button class=\"" + base + " " + neutral +
+                " py-1 px-3\" type=\"button\">"
+                "<svg aria-hidden=\"true\" class=\"shrink-0\" fill=\"currentColor\" height=\"14\" viewBox=\"0 0 24 24\" "
+                "width=\"14\" xmlns=\"http://www.w3.org/2000/svg\">" +
+                checkPath + "</svg></button>");
   EXPECT_EQ(RenderHTML(Button({.Icon = "check"})),
             "<button class=\"" + base + " " + neutral + " py-2 px-3\" type=\"button\">" + svgOpen16 + checkPath +
                 "</svg></button>");
 
   // Everything set: icon, then text, then caller children; the type is written as given.
   int clicks = 0;
-  Node b = Button({.Color = "primary", .Icon = "check", .Text = "Go", .Type = "submit", .Disabled = true,
-                   .Title = "Send it", .Class = "w-full", .OnClick = [&] { ++clicks; }},
+  Node b = Button({.Color = "primary", .Icon = "check", .Text = "Go", .Type = "submit", .Disabled = true, .Title = "Send it", .Class = "w-full", .OnClick = [&] { ++clicks; }},
                   {vdom::Span(vdom::Text("!")), nullptr});
   EXPECT_EQ(RenderHTML(b), "<button class=\"" + base +
                                " shadow-xs bg-primary text-white hover:bg-primary-hover py-2 px-5 w-full\" "
@@ -89,16 +87,24 @@ const std::string segBase =
 TEST(WebuiButtons, SegmentedGolden) {
   std::vector<std::string> changes;
   std::vector<SegmentedButtonOption> opts = {{"day", "Day", ""}, {"week", "Week", ""}, {"month", "Month", "check"}};
-  Node n = SegmentedButtons(opts, "week", [&](const std::string& v) { changes.push_back(v); }, false, "max-w-xs");
+  Node n = SegmentedButtons(
+      opts, "week", [&](const std::string& v) { changes.push_back(v); }, false, "max-w-xs");
   const std::string off = " py-1 px-3 text-sm text-neutral-500 hover:text-neutral-700";
   const std::string on = " py-1 px-3 text-sm bg-white text-text-heading shadow-sm";
   EXPECT_EQ(RenderHTML(n),
             "<div class=\"flex items-center gap-0.5 rounded-md bg-neutral-100 p-0.5 max-w-xs\">"
-            "<button class=\"" + segBase + off + "\" title=\"Day\" type=\"button\"><span>Day</span></button>"
-            "<button class=\"" + segBase + on + "\" title=\"Week\" type=\"button\"><span>Week</span></button>"
-            "<button class=\"" + segBase + off + "\" title=\"Month\" type=\"button\">"
-            "<svg aria-hidden=\"true\" class=\"shrink-0\" fill=\"currentColor\" height=\"12\" viewBox=\"0 0 24 24\" "
-            "width=\"12\" xmlns=\"http://www.w3.org/2000/svg\">" + checkPath + "</svg><span>Month</span></button></div>");
+            "<button class=\"" +
+                segBase + off +
+                "\" title=\"Day\" type=\"button\"><span>Day</span></button>"
+                "<button class=\"" +
+                segBase + on +
+                "\" title=\"Week\" type=\"button\"><span>Week</span></button>"
+                "<button class=\"" +
+                segBase + off +
+                "\" title=\"Month\" type=\"button\">"
+                "<svg aria-hidden=\"true\" class=\"shrink-0\" fill=\"currentColor\" height=\"12\" viewBox=\"0 0 24 24\" "
+                "width=\"12\" xmlns=\"http://www.w3.org/2000/svg\">" +
+                checkPath + "</svg><span>Month</span></button></div>");
 
   auto buttons = testtree::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);

@@ -86,8 +86,7 @@ std::vector<Node> everyVariant() {
   for (bool center : {false, true})
     for (bool parts : {false, true}) {
       for (const auto& [size, cls] : modalSizes())
-        out.push_back(Modal({.IsOpen = true, .Size = size, .CenterOnScreen = center, .Header = parts ? t() : nullptr,
-                             .Footer = parts ? t() : nullptr},
+        out.push_back(Modal({.IsOpen = true, .Size = size, .CenterOnScreen = center, .Header = parts ? t() : nullptr, .Footer = parts ? t() : nullptr},
                             {t()}));
       out.push_back(Modal({.IsOpen = true, .CenterOnScreen = center}, {t()}));
     }
@@ -99,10 +98,7 @@ std::vector<Node> everyVariant() {
   for (int64_t size : {0, 1, 2})
     for (int64_t color : {0, 1, 2, 3, 4})
       for (bool flags : {false, true}) {
-        PrettyTableOptions o{.Size = static_cast<PrettyTableSize>(size), .Shadow = flags, .Hover = flags,
-                             .Alternate = flags, .HeaderBorderY = flags, .SurroundingBorder = flags, .BorderX = flags,
-                             .BorderY = flags, .Color = static_cast<PrettyTableHeaderColor>(color),
-                             .TableLayoutAuto = flags};
+        PrettyTableOptions o{.Size = static_cast<PrettyTableSize>(size), .Shadow = flags, .Hover = flags, .Alternate = flags, .HeaderBorderY = flags, .SurroundingBorder = flags, .BorderX = flags, .BorderY = flags, .Color = static_cast<PrettyTableHeaderColor>(color), .TableLayoutAuto = flags};
         out.push_back(PrettyTable({{"L", PrettyTableColLeft, ""}, {"R", PrettyTableColRight, ""}, {"C", PrettyTableColCenter, ""}},
                                   o, {El("tr", El("td", t()))}));
       }

@@ -87,7 +87,8 @@ std::string formPrefixCls(bool small, std::string_view errMsg, bool onDark) {
       onDark ? "bg-dark-raised text-text-on-dark-muted border shadow-xs border-r-0 flex items-center shrink-0 rounded-l-default"
              : "bg-neutral-100 border shadow-xs border-r-0 flex items-center shrink-0 rounded-l-default";
   // A success message colours only the input, not its prefix box.
-  const char* border = !errMsg.empty() ? "border-red-500" : onDark ? "border-border-on-dark" : "border-neutral-300";
+  const char* border = !errMsg.empty() ? "border-red-500" : onDark ? "border-border-on-dark"
+                                                                   : "border-neutral-300";
   return cx(base, border, small ? "p-1 text-sm" : "p-2");
 }
 
@@ -123,8 +124,8 @@ Node formInputElement(FormInputProps& p, std::string_view extraClass) {
   const bool ignore = p.PasswordManagerIgnore;
   // The caller's own autocomplete wins over the "off" that ignoring password managers implies.
   Mod autocomplete = !p.Autocomplete.empty() ? Attr("autocomplete", p.Autocomplete)
-                     : ignore               ? Attr("autocomplete", "off")
-                                            : none();
+                     : ignore                ? Attr("autocomplete", "off")
+                                             : none();
   return El("input", Attr("class", std::move(cls)), Attr("type", pick(p.Type, "text")), Prop("value", p.Value),
             p.Placeholder.empty() ? none() : Attr("placeholder", p.Placeholder), std::move(autocomplete),
             p.InputMode.empty() ? none() : Attr("inputmode", p.InputMode),

@@ -17,25 +17,25 @@ namespace vorn::webui {
 
 // Options of the input controls; the zero value of every field is the default.
 struct FormInputProps {
-  std::string Value{};         // the value property (always set, even when empty)
-  std::string Type{};          // input type; empty means "text"
+  std::string Value{};  // the value property (always set, even when empty)
+  std::string Type{};   // input type; empty means "text"
   std::string Placeholder{};
   std::string Autocomplete{};
-  std::string InputMode{};     // the inputmode attribute
+  std::string InputMode{};  // the inputmode attribute
   std::string Name{};
   std::string ID{};
   std::string Min{};
   std::string Max{};
   std::string Step{};
-  std::string Accept{};        // carried for callers; no control here writes it
-  std::string MaxLength{};     // the maxlength attribute, unchanged
+  std::string Accept{};     // carried for callers; no control here writes it
+  std::string MaxLength{};  // the maxlength attribute, unchanged
   bool Disabled = false;
-  bool Small = false;        // small height and padding
-  bool OnDark = false;       // colours for a dark background
-  std::string Error{};         // red border and this message below
-  std::string Success{};       // green border (unless Error) and this message below
-  std::string Class{};         // extra classes for the input element
-  bool PasswordManagerIgnore = false;  // ask password managers to leave the field alone
+  bool Small = false;                                  // small height and padding
+  bool OnDark = false;                                 // colours for a dark background
+  std::string Error{};                                 // red border and this message below
+  std::string Success{};                               // green border (unless Error) and this message below
+  std::string Class{};                                 // extra classes for the input element
+  bool PasswordManagerIgnore = false;                  // ask password managers to leave the field alone
   std::function<void(const std::string&)> OnInput{};   // every input event, current value
   std::function<void(const std::string&)> OnChange{};  // every change event, current value
   std::function<void()> OnBlur{};
@@ -46,7 +46,7 @@ struct FormInputProps {
 // Options of FormLabel.
 struct FormLabelProps {
   bool Inline = false;  // inline instead of block
-  std::string For{};      // the for attribute
+  std::string For{};    // the for attribute
   std::string Title{};
   std::string Class{};
   bool OnDark = false;

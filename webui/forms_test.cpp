@@ -175,8 +175,7 @@ TEST(WebuiForms, LabelAndOption) {
 
 TEST(WebuiForms, SelectGolden) {
   std::vector<std::string> got;
-  Node n = FormSelect({.Value = "pro", .OnDark = true, .Disabled = true, .Name = "plan", .ID = "plan",
-                       .OnChange = [&](const std::string& v) { got.push_back(v); }},
+  Node n = FormSelect({.Value = "pro", .OnDark = true, .Disabled = true, .Name = "plan", .ID = "plan", .OnChange = [&](const std::string& v) { got.push_back(v); }},
                       {FormOption("free", "Free", false), nullptr, FormOption("pro", "Pro", false)});
   EXPECT_EQ(RenderHTML(n), "<div class=\"ui-form\"><select class=\"" + dark +
                                " h-[38px] p-2 border-border-on-dark focus:outline-sky-500\" disabled=\"disabled\" "

@@ -62,10 +62,12 @@ TEST(WebuiIcons, IconGolden) {
        "width=\"16\" xmlns=\"http://www.w3.org/2000/svg\"></svg>"},
       {"check 18 with class", Icon("check", 18, "text-red-700"),
        "<svg aria-hidden=\"true\" class=\"shrink-0 text-red-700\" fill=\"currentColor\" height=\"18\" "
-       "viewBox=\"0 0 24 24\" width=\"18\" xmlns=\"http://www.w3.org/2000/svg\">" + checkPath + "</svg>"},
+       "viewBox=\"0 0 24 24\" width=\"18\" xmlns=\"http://www.w3.org/2000/svg\">" +
+           checkPath + "</svg>"},
       {"inline", IconInline("check", 16, ""),
        "<svg aria-hidden=\"true\" class=\"shrink-0 inline-block align-middle\" fill=\"currentColor\" height=\"16\" "
-       "viewBox=\"0 0 24 24\" width=\"16\" xmlns=\"http://www.w3.org/2000/svg\">" + checkPath + "</svg>"},
+       "viewBox=\"0 0 24 24\" width=\"16\" xmlns=\"http://www.w3.org/2000/svg\">" +
+           checkPath + "</svg>"},
       {"inline with class", IconInline("nope", 20, "mr-1"),
        "<svg aria-hidden=\"true\" class=\"shrink-0 inline-block align-middle mr-1\" fill=\"currentColor\" "
        "height=\"20\" viewBox=\"0 0 24 24\" width=\"20\" xmlns=\"http://www.w3.org/2000/svg\"></svg>"},

@@ -15,7 +15,7 @@ namespace vorn::webui {
 // Options of MenuItem.
 struct MenuItemProps {
   std::string Icon{};               // optional icon before the label
-  bool Disabled = false;          // adds disabled and drops the click handler
+  bool Disabled = false;            // adds disabled and drops the click handler
   std::function<void()> OnClick{};  // optional
   std::string Class{};              // extra classes
 };

@@ -63,11 +63,12 @@ TEST(WebuiMenu, ItemsAndDivider) {
   int clicks = 0;
   Node withIcon = MenuItem({.Icon = "check", .OnClick = [&] { ++clicks; }}, {Text("Profile")});
   EXPECT_EQ(RenderHTML(withIcon),
-            "<button class=\"" + item + "\" role=\"menuitem\" type=\"button\">"
-            "<svg aria-hidden=\"true\" class=\"shrink-0 shrink-0\" fill=\"currentColor\" height=\"16\" "
-            "viewBox=\"0 0 24 24\" width=\"16\" xmlns=\"http://www.w3.org/2000/svg\"><path stroke=\"currentColor\" "
-            "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\" "
-            "d=\"m4.5 12.75 6 6 9-13.5\"/></svg>Profile</button>");
+            "<button class=\"" + item +
+                "\" role=\"menuitem\" type=\"button\">"
+                "<svg aria-hidden=\"true\" class=\"shrink-0 shrink-0\" fill=\"currentColor\" height=\"16\" "
+                "viewBox=\"0 0 24 24\" width=\"16\" xmlns=\"http://www.w3.org/2000/svg\"><path stroke=\"currentColor\" "
+                "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\" "
+                "d=\"m4.5 12.75 6 6 9-13.5\"/></svg>Profile</button>");
   EXPECT_TRUE(testtree::fire(withIcon, "click"));
   EXPECT_EQ(clicks, 1);
 

@@ -17,7 +17,7 @@ struct ModalProps {
   bool IsOpen = false;
   std::function<void()> OnClose{};  // optional; without it nothing closes the modal
   ModalSize Size{};                 // a key of modalSizes; empty means "default"
-  bool CenterOnScreen = false;    // centre vertically instead of near the top
+  bool CenterOnScreen = false;      // centre vertically instead of near the top
   Node Header{};                    // optional header content
   Node Footer{};                    // optional footer content
 };

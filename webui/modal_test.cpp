@@ -37,30 +37,43 @@ TEST(WebuiModal, ClosedRendersNothing) {
 TEST(WebuiModal, MinimalGolden) {
   // No header: close-only bar; no footer: the spacer; no OnClose: no handlers anywhere.
   Node n = Modal({.IsOpen = true}, {Text("Body")});
-  EXPECT_EQ(RenderHTML(n), "<dialog class=\"" + dialogBase + " items-start pt-10\" open=\"open\">"
-                           "<div class=\"fixed inset-0 bg-black/30\"></div>"
-                           "<div class=\"" + panelBase + " max-w-xl\">"
-                           "<div class=\"flex items-center justify-end p-4 pb-1\">" + closeButton + "</div>"
-                           "<div class=\"" + bodyClass + "\">Body</div>"
-                           "<div class=\"h-2\"></div></div></dialog>");
+  EXPECT_EQ(RenderHTML(n), "<dialog class=\"" + dialogBase +
+                               " items-start pt-10\" open=\"open\">"
+                               "<div class=\"fixed inset-0 bg-black/30\"></div>"
+                               "<div class=\"" +
+                               panelBase +
+                               " max-w-xl\">"
+                               "<div class=\"flex items-center justify-end p-4 pb-1\">" +
+                               closeButton +
+                               "</div>"
+                               "<div class=\"" +
+                               bodyClass +
+                               "\">Body</div>"
+                               "<div class=\"h-2\"></div></div></dialog>");
   EXPECT_TRUE(testtree::handlerNames(n).empty());
   EXPECT_EQ(n->Children.at(1)->Children.size(), 3u);
 }
 
 TEST(WebuiModal, FullGoldenAndClose) {
   int closes = 0;
-  Node n = Modal({.IsOpen = true, .OnClose = [&] { ++closes; }, .Size = "5xlarge", .CenterOnScreen = true,
-                  .Header = vdom::H3(Text("Title")), .Footer = vdom::Span(Text("F"))},
+  Node n = Modal({.IsOpen = true, .OnClose = [&] { ++closes; }, .Size = "5xlarge", .CenterOnScreen = true, .Header = vdom::H3(Text("Title")), .Footer = vdom::Span(Text("F"))},
                  {Text("a"), nullptr, Text("b")});
-  EXPECT_EQ(RenderHTML(n), "<dialog class=\"" + dialogBase + " items-center\" open=\"open\">"
-                           "<div class=\"fixed inset-0 bg-black/30\"></div>"
-                           "<div class=\"" + panelBase + " max-w-[90rem]\">"
-                           "<div class=\"flex items-center justify-between py-5 px-7 pb-4 border-b border-neutral-200 "
-                           "text-lg font-semibold text-text-heading\"><h3>Title</h3>" + closeButton + "</div>"
-                           "<div class=\"" + bodyClass + "\">ab</div>"
-                           "<div class=\"py-4 px-7 pb-[calc(1rem_+_env(safe-area-inset-bottom,0px))] flex flex-row "
-                           "justify-end gap-2 border-t border-neutral-200 bg-neutral-50 rounded-b-default\">"
-                           "<span>F</span></div></div></dialog>");
+  EXPECT_EQ(RenderHTML(n), "<dialog class=\"" + dialogBase +
+                               " items-center\" open=\"open\">"
+                               "<div class=\"fixed inset-0 bg-black/30\"></div>"
+                               "<div class=\"" +
+                               panelBase +
+                               " max-w-[90rem]\">"
+                               "<div class=\"flex items-center justify-between py-5 px-7 pb-4 border-b border-neutral-200 "
+                               "text-lg font-semibold text-text-heading\"><h3>Title</h3>" +
+                               closeButton +
+                               "</div>"
+                               "<div class=\"" +
+                               bodyClass +
+                               "\">ab</div>"
+                               "<div class=\"py-4 px-7 pb-[calc(1rem_+_env(safe-area-inset-bottom,0px))] flex flex-row "
+                               "justify-end gap-2 border-t border-neutral-200 bg-neutral-50 rounded-b-default\">"
+                               "<span>F</span></div></div></dialog>");
   // Backdrop and close button both close.
   EXPECT_EQ(testtree::handlerNames(n), (std::vector<std::string>{"div:click", "button:click"}));
   EXPECT_TRUE(testtree::fire(n->Children.at(0), "click"));
@@ -74,10 +87,14 @@ TEST(WebuiModal, Sizes) {
     std::string want;
   };
   const Case cases[] = {
-      {"", panelBase + " max-w-xl"},          {"default", panelBase + " max-w-xl"},
-      {"small", panelBase + " max-w-md"},     {"medium", panelBase + " max-w-2xl"},
-      {"4xlarge", panelBase + " max-w-7xl"},  {"full", panelBase + " max-w-none"},
-      {"huge", panelBase},                    {"Small", panelBase},
+      {"", panelBase + " max-w-xl"},
+      {"default", panelBase + " max-w-xl"},
+      {"small", panelBase + " max-w-md"},
+      {"medium", panelBase + " max-w-2xl"},
+      {"4xlarge", panelBase + " max-w-7xl"},
+      {"full", panelBase + " max-w-none"},
+      {"huge", panelBase},
+      {"Small", panelBase},
   };
   for (const Case& c : cases) {
     Node n = Modal({.IsOpen = true, .Size = c.size}, {});

@@ -12,9 +12,9 @@ namespace vorn::webui {
 
 // One header cell.
 struct PrettyTableColumn {
-  std::string DisplayName{};                                    // header text
+  std::string DisplayName{};  // header text
   PrettyTableColumnPosition DisplayPosition = PrettyTableColLeft;
-  std::string HeaderClasses{};                                  // extra classes for this cell
+  std::string HeaderClasses{};  // extra classes for this cell
 };
 
 // Table styling; the zero value is the default look.
@@ -28,7 +28,7 @@ struct PrettyTableOptions {
   bool BorderX = false;            // rule under every body row but the last
   bool BorderY = false;            // rule between adjacent body cells
   PrettyTableHeaderColor Color = PrettyTableColorDefault;
-  bool TableLayoutAuto = false;    // automatic instead of fixed table layout
+  bool TableLayoutAuto = false;  // automatic instead of fixed table layout
 };
 
 // The tbody class for `o`.

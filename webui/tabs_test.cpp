@@ -32,14 +32,21 @@ TEST(WebuiTabs, KitGolden) {
   std::vector<int64_t> changes;
   Node n = TabGroup({.Items = threeTabs(), .ActiveIndex = 0, .OnTabChange = [&](int64_t i) { changes.push_back(i); }});
   EXPECT_EQ(RenderHTML(n),
-            "<div class=\"w-full pb-4\"><div class=\"" + plainStrip + "\">"
-            "<button class=\"" + tab + stretch + active + "\" type=\"button\">Overview</button>"
-            "<button class=\"" + tab + stretch + inactive + "\" type=\"button\">Details</button>"
-            "<button class=\"" + tab + stretch + inactive + "\" type=\"button\">Activity"
-            "<span class=\"inline-flex items-center justify-center min-w-5 h-5 px-1 text-xs font-semibold bg-primary "
-            "text-white rounded-full\">3</span></button></div>"
-            "<div class=\"\">The overview panel.</div><div class=\"hidden\">The details panel.</div>"
-            "<div class=\"hidden\">The activity panel (3 new).</div></div>");
+            "<div class=\"w-full pb-4\"><div class=\"" + plainStrip +
+                "\">"
+                "<button class=\"" +
+                tab + stretch + active +
+                "\" type=\"button\">Overview</button>"
+                "<button class=\"" +
+                tab + stretch + inactive +
+                "\" type=\"button\">Details</button>"
+                "<button class=\"" +
+                tab + stretch + inactive +
+                "\" type=\"button\">Activity"
+                "<span class=\"inline-flex items-center justify-center min-w-5 h-5 px-1 text-xs font-semibold bg-primary "
+                "text-white rounded-full\">3</span></button></div>"
+                "<div class=\"\">The overview panel.</div><div class=\"hidden\">The details panel.</div>"
+                "<div class=\"hidden\">The activity panel (3 new).</div></div>");
   auto buttons = testtree::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);
   testtree::fire(buttons[2], "click");
@@ -63,15 +70,15 @@ TEST(WebuiTabs, StretchAndActions) {
       {"no actions, false", false, false, false},
   };
   for (const Case& c : cases) {
-    Node n = TabGroup({.Items = {{"A", 0, nullptr}}, .Actions = c.actions ? vdom::Span(Text("x")) : nullptr,
-                       .Stretch = c.stretch});
+    Node n = TabGroup({.Items = {{"A", 0, nullptr}}, .Actions = c.actions ? vdom::Span(Text("x")) : nullptr, .Stretch = c.stretch});
     EXPECT_EQ(testtree::all(n, "button").at(0)->Attrs.at("class"), tab + (c.stretched ? stretch : "") + active)
         << c.name;
   }
 
   Node n = TabGroup({.Items = {{"A", 0, nullptr}}, .ActiveIndex = 5, .Actions = vdom::Span(Text("x"))});
   EXPECT_EQ(RenderHTML(n), "<div class=\"w-full pb-4\"><div class=\"" + plainStrip + "\"><button class=\"" + tab +
-                               inactive + "\" type=\"button\">A</button>"
+                               inactive +
+                               "\" type=\"button\">A</button>"
                                "<div class=\"tab-actions flex-1 self-end border-b-2 border-neutral-200 flex "
                                "items-center justify-end pb-1\"><div class=\"flex items-center min-w-0\">"
                                "<span>x</span></div></div></div></div>");
@@ -85,17 +92,12 @@ TEST(WebuiTabs, RootStripAndPanels) {
   };
   const Case cases[] = {
       {"plain", {}, "w-full pb-4", plainStrip, "", "hidden"},
-      {"fill", {.Fill = true}, "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden", structuredStrip,
-       "panel flex min-h-0 flex-1 flex-col overflow-hidden", "panel hidden"},
-      {"fill with class", {.Class = "mt-2", .Fill = true},
-       "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden mt-2", structuredStrip,
-       "panel flex min-h-0 flex-1 flex-col overflow-hidden", "panel hidden"},
-      {"ui-tabs marker without fill", {.Class = "my-ui-tabs"}, "w-full pb-4 my-ui-tabs", structuredStrip, "panel",
-       "panel hidden"},
+      {"fill", {.Fill = true}, "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden", structuredStrip, "panel flex min-h-0 flex-1 flex-col overflow-hidden", "panel hidden"},
+      {"fill with class", {.Class = "mt-2", .Fill = true}, "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden mt-2", structuredStrip, "panel flex min-h-0 flex-1 flex-col overflow-hidden", "panel hidden"},
+      {"ui-tabs marker without fill", {.Class = "my-ui-tabs"}, "w-full pb-4 my-ui-tabs", structuredStrip, "panel", "panel hidden"},
       {"page-tabs marker", {.Class = "page-tabs"}, "w-full page-tabs page-tabs", plainStrip, "", "hidden"},
       {"page tabs flag", {.PageTabs = true}, "w-full page-tabs", plainStrip, "", "hidden"},
-      {"page tabs with ui-tabs", {.Class = "ui-tabs", .PageTabs = true}, "w-full page-tabs ui-tabs", structuredStrip,
-       "panel", "panel hidden"},
+      {"page tabs with ui-tabs", {.Class = "ui-tabs", .PageTabs = true}, "w-full page-tabs ui-tabs", structuredStrip, "panel", "panel hidden"},
   };
   for (Case c : cases) {
     c.p.Items = threeTabs();

@@ -19,8 +19,9 @@ const std::string knob = "inline-block h-4 w-4 transform rounded-full bg-white s
 
 TEST(WebuiToggleSwitch, CheckedWithLabelGolden) {
   std::vector<bool> got;
-  Node n = ToggleSwitch(true, [&](bool v) { got.push_back(v); }, "Email notifications", "Send me product updates",
-                        false, "");
+  Node n = ToggleSwitch(
+      true, [&](bool v) { got.push_back(v); }, "Email notifications", "Send me product updates",
+      false, "");
   EXPECT_EQ(RenderHTML(n), "<div class=\"flex items-center gap-2\"><button aria-checked=\"true\" class=\"" + track +
                                " bg-primary\" role=\"switch\" type=\"button\"><span class=\"" + knob +
                                " translate-x-[18px]\"></span></button><div class=\"flex flex-col leading-tight\">"
@@ -34,15 +35,19 @@ TEST(WebuiToggleSwitch, CheckedWithLabelGolden) {
 
 TEST(WebuiToggleSwitch, DisabledBareGolden) {
   int calls = 0;
-  Node n = ToggleSwitch(false, [&](bool) { ++calls; }, "", "", true, "mt-2");
+  Node n = ToggleSwitch(
+      false, [&](bool) { ++calls; }, "", "", true, "mt-2");
   EXPECT_EQ(RenderHTML(n), "<div class=\"flex items-center gap-2 mt-2\"><button aria-checked=\"false\" class=\"" +
-                               track + " bg-neutral-300\" disabled=\"disabled\" role=\"switch\" type=\"button\">"
-                               "<span class=\"" + knob + " translate-x-0.5\"></span></button></div>");
+                               track +
+                               " bg-neutral-300\" disabled=\"disabled\" role=\"switch\" type=\"button\">"
+                               "<span class=\"" +
+                               knob + " translate-x-0.5\"></span></button></div>");
   // Still wired, but a click changes nothing.
   EXPECT_TRUE(testtree::fire(n->Children.at(0), "click"));
   EXPECT_EQ(calls, 0);
 
-  Node labelled = ToggleSwitch(false, [&](bool) { ++calls; }, "Off", "", true, "");
+  Node labelled = ToggleSwitch(
+      false, [&](bool) { ++calls; }, "Off", "", true, "");
   EXPECT_EQ(RenderHTML(labelled->Children.at(1)),
             "<div class=\"flex flex-col leading-tight\"><span class=\"text-sm select-none text-neutral-400\">Off</span></div>");
   for (const Node& x : testtree::nodes(labelled)) testtree::fire(x, "click");
@@ -51,7 +56,8 @@ TEST(WebuiToggleSwitch, DisabledBareGolden) {
 
 TEST(WebuiToggleSwitch, DescriptionOnlyAndNoCallback) {
   std::vector<bool> got;
-  Node n = ToggleSwitch(false, [&](bool v) { got.push_back(v); }, "", "Details", false, "");
+  Node n = ToggleSwitch(
+      false, [&](bool v) { got.push_back(v); }, "", "Details", false, "");
   EXPECT_EQ(RenderHTML(n->Children.at(1)),
             "<div class=\"flex flex-col leading-tight\"><span class=\"text-xs text-neutral-500\">Details</span></div>");
   testtree::fire(n->Children.at(0), "click");

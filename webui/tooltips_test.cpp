@@ -28,19 +28,23 @@ const std::string leftArrow =
 TEST(WebuiTooltips, DefaultGolden) {
   // No content: the bubble holds only the arrow; empty placement means top; no handlers.
   Node n = Tooltip({}, {Text("i")});
-  EXPECT_EQ(RenderHTML(n), "<span class=\"group relative inline-block\" tabindex=\"0\">i"
-                           "<div class=\"absolute z-[110] " + topPos + " " + bubble + " " + hover +
-                           "\" data-floating-content=\"true\" role=\"tooltip\"><div class=\"" + topArrow +
-                           "\"></div></div></span>");
+  EXPECT_EQ(RenderHTML(n),
+            "<span class=\"group relative inline-block\" tabindex=\"0\">i"
+            "<div class=\"absolute z-[110] " +
+                topPos + " " + bubble + " " + hover +
+                "\" data-floating-content=\"true\" role=\"tooltip\"><div class=\"" + topArrow +
+                "\"></div></div></span>");
   EXPECT_TRUE(testtree::handlerNames(n).empty());
 }
 
 TEST(WebuiTooltips, HoverTooltipGolden) {
   Node n = HoverTooltip(vdom::Span(Text("Tip")), "left", "ml-2", {vdom::Strong(Text("?")), nullptr});
-  EXPECT_EQ(RenderHTML(n), "<span class=\"group relative inline-block ml-2\" tabindex=\"0\"><strong>?</strong>"
-                           "<div class=\"absolute z-[110] right-full top-1/2 -translate-y-1/2 mr-2 " + bubble + " " +
-                           hover + "\" data-floating-content=\"true\" role=\"tooltip\"><span>Tip</span><div class=\"" +
-                           leftArrow + "\"></div></div></span>");
+  EXPECT_EQ(RenderHTML(n),
+            "<span class=\"group relative inline-block ml-2\" tabindex=\"0\"><strong>?</strong>"
+            "<div class=\"absolute z-[110] right-full top-1/2 -translate-y-1/2 mr-2 " +
+                bubble + " " +
+                hover + "\" data-floating-content=\"true\" role=\"tooltip\"><span>Tip</span><div class=\"" +
+                leftArrow + "\"></div></div></span>");
 }
 
 TEST(WebuiTooltips, PlacementTriggerTables) {

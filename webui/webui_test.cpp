@@ -26,15 +26,44 @@ TEST(WebuiHelpers, CxJoinsTrimmedNonBlankParts) {
       {"inner spaces kept", cx("a  b", "c"), "a  b c"},
       {"duplicates kept", cx("p-2", "p-2"), "p-2 p-2"},
       {"ascii controls", cx("\n\r\v\fa\t", "b"), "a b"},
-      {"nel and nbsp", cx("\xC2\x85" "a" "\xC2\xA0", "\xC2\xA0"), "a"},
-      {"ogham space", cx("\xE1\x9A\x80" "a"), "a"},
-      {"en quad to hair space", cx("\xE2\x80\x80" "a" "\xE2\x80\x8A"), "a"},
-      {"line and paragraph separators", cx("\xE2\x80\xA8" "a" "\xE2\x80\xA9"), "a"},
-      {"narrow nbsp, math space, ideographic", cx("\xE2\x80\xAF\xE2\x81\x9F" "a" "\xE3\x80\x80"), "a"},
-      {"zero width space is not white space", cx("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a"},
-      {"inner nbsp kept", cx("a\xC2\xA0" "b"), "a\xC2\xA0" "b"},
-      {"non-space multibyte kept at both ends", cx("\xE2\x86\x92" "a" "\xE2\x88\x92"), "\xE2\x86\x92" "a" "\xE2\x88\x92"},
-      {"overlong space is not trimmed", cx("\xC0\xA0" "a"), "\xC0\xA0" "a"},
+      {"nel and nbsp", cx("\xC2\x85"
+                          "a"
+                          "\xC2\xA0",
+                          "\xC2\xA0"),
+       "a"},
+      {"ogham space", cx("\xE1\x9A\x80"
+                         "a"),
+       "a"},
+      {"en quad to hair space", cx("\xE2\x80\x80"
+                                   "a"
+                                   "\xE2\x80\x8A"),
+       "a"},
+      {"line and paragraph separators", cx("\xE2\x80\xA8"
+                                           "a"
+                                           "\xE2\x80\xA9"),
+       "a"},
+      {"narrow nbsp, math space, ideographic", cx("\xE2\x80\xAF\xE2\x81\x9F"
+                                                  "a"
+                                                  "\xE3\x80\x80"),
+       "a"},
+      {"zero width space is not white space", cx("\xE2\x80\x8B"
+                                                 "a"),
+       "\xE2\x80\x8B"
+       "a"},
+      {"inner nbsp kept", cx("a\xC2\xA0"
+                             "b"),
+       "a\xC2\xA0"
+       "b"},
+      {"non-space multibyte kept at both ends", cx("\xE2\x86\x92"
+                                                   "a"
+                                                   "\xE2\x88\x92"),
+       "\xE2\x86\x92"
+       "a"
+       "\xE2\x88\x92"},
+      {"overlong space is not trimmed", cx("\xC0\xA0"
+                                           "a"),
+       "\xC0\xA0"
+       "a"},
       {"stray continuation byte stops trimming", cx("a\x80 "), "a\x80"},
       {"std::string parts", cx(std::string(" x "), std::string_view("y")), "x y"},
       {"more parts than any component passes",

@@ -198,8 +198,7 @@ Error Finish(Directives& d) {
   std::map<std::string, const ServerDirective*> names;
   for (const auto& s : d.servers) {
     if (auto [it, fresh] = names.emplace(s.name, &s); !fresh)
-      return at(s.def.file, s.def.line, "server component " + s.name + " is already declared at " +
-                                             it->second->def.file + ":" + std::to_string(it->second->def.line));
+      return at(s.def.file, s.def.line, "server component " + s.name + " is already declared at " + it->second->def.file + ":" + std::to_string(it->second->def.line));
   }
   std::stable_sort(d.pages.begin(), d.pages.end(),
                    [](const PageDirective& a, const PageDirective& b) { return a.order < b.order; });

@@ -44,7 +44,7 @@ struct ServerDirective {
 };
 
 struct Directives {
-  std::vector<PageDirective> pages;     // by `order` once Finish ran
+  std::vector<PageDirective> pages;      // by `order` once Finish ran
   std::vector<ServerDirective> servers;  // in source order
 };
 

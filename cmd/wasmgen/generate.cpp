@@ -27,8 +27,12 @@ std::string RoutesFile(const Directives& d, const std::string& includeDir) {
        "#include <string>\n"
        "#include <utility>\n"
        "\n"
-       "#include \"" + includeDir + "/layouts.hpp\"\n"
-       "#include \"" + includeDir + "/routes.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/layouts.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/routes.hpp\"\n"
        "\n"
        "namespace app {\n"
        "\n";
@@ -81,11 +85,15 @@ std::string RoutesFile(const Directives& d, const std::string& includeDir) {
 std::string ServerFile(const Directives& d, const std::string& includeDir) {
   std::string o = kHeader;
   o += "\n"
-       "#include \"" + includeDir + "/server_components.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/server_components.hpp\"\n"
        "\n"
        "#ifndef __wasm__\n"
        "\n"
-       "#include \"" + includeDir + "/deps.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/deps.hpp\"\n"
        "#include \"rsc/server.hpp\"\n"
        "\n"
        "namespace app {\n"
@@ -100,7 +108,9 @@ std::string ServerFile(const Directives& d, const std::string& includeDir) {
        "\n"
        "#else  // __wasm__\n"
        "\n"
-       "#include \"" + includeDir + "/deps.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/deps.hpp\"\n"
        "#include \"rsc/client/remote.hpp\"\n"
        "\n"
        "namespace app {\n"

@@ -46,7 +46,8 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
   for (auto f : generated) fs::last_write_time(app / f, old);
 
   auto r = wasmgen({app.string()});
-  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                            << r.output;
   for (auto f : generated) {
     EXPECT_EQ(slurp(app / f), slurp(realApp / f)) << f << " is not what wasmgen writes";
     EXPECT_EQ(fs::last_write_time(app / f), old) << f << " was rewritten although it was current";
@@ -54,14 +55,16 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
 
   for (auto f : generated) fs::remove(app / f);
   r = wasmgen({app.string()});
-  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                            << r.output;
   for (auto f : generated) ASSERT_EQ(slurp(app / f), slurp(realApp / f)) << f << " differs when written afresh";
 
   // The real folder, as the dev server's build runs it: current, so untouched.
   std::vector<fs::file_time_type> before;
   for (auto f : generated) before.push_back(fs::last_write_time(realApp / f));
   r = wasmgen({realApp.string()});
-  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                            << r.output;
   for (size_t i = 0; i < 2; i++) EXPECT_EQ(fs::last_write_time(realApp / generated[i]), before[i]);
 }
 
@@ -81,7 +84,8 @@ TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
        "PageRender First(\n"
        "    Deps d) {}\n");
   auto r = wasmgen({app.string()});
-  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                            << r.output;
 
   std::string routes = slurp(app / "routes.gen.cpp");
   EXPECT_NE(routes.find("#include \"demo/app/layouts.hpp\""), std::string::npos) << routes;
@@ -94,7 +98,8 @@ TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
   std::string server = slurp(app / "server.gen.cpp");
   EXPECT_NE(server.find("  vorn::rsc::Register(\"Clock\", ClockComponent);\n"), std::string::npos) << server;
   EXPECT_NE(server.find("PageRender ClockComponent() { return vorn::rsc::client::Remote(\"Clock\"); }"),
-            std::string::npos) << server;
+            std::string::npos)
+      << server;
 }
 
 TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
@@ -121,10 +126,13 @@ TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
     spit(app / "deps.hpp", "#pragma once\n");
     spit(app / "pages.cpp", src);
     auto r = wasmgen({app.string()});
-    ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n" << r.output;
+    ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                              << r.output;
     std::string routes = slurp(app / "routes.gen.cpp");
-    for (const auto& w : c.wanted) EXPECT_NE(routes.find(w), std::string::npos) << w << "\n" << routes;
-    for (const auto& u : c.unwanted) EXPECT_EQ(routes.find(u), std::string::npos) << u << "\n" << routes;
+    for (const auto& w : c.wanted) EXPECT_NE(routes.find(w), std::string::npos) << w << "\n"
+                                                                                << routes;
+    for (const auto& u : c.unwanted) EXPECT_EQ(routes.find(u), std::string::npos) << u << "\n"
+                                                                                  << routes;
   }
 }
 

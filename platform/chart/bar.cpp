@@ -99,7 +99,10 @@ Result<std::string> Render(const BarChart& c) {
   }
   end(out, "g");
   Element(out, "line")
-      .attr("x1", p.left).attr("y1", baseY).attr("x2", p.right).attr("y2", baseY)
+      .attr("x1", p.left)
+      .attr("y1", baseY)
+      .attr("x2", p.right)
+      .attr("y2", baseY)
       .paint("stroke", kAxisColor)
       .close();
   finish(out);

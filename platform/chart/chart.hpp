@@ -93,9 +93,9 @@ struct BarChart {
   int64_t Width = 0;         // default 1024
   int64_t Height = 0;        // default 400
   Padding Background;
-  Axis YAxis;             // the value axis; its automatic range always includes 0
-  double BarWidth = 0;    // default 50; bars narrow when the plot area is too small
-  double BarSpacing = 0;  // gap between bars, default 100
+  Axis YAxis;               // the value axis; its automatic range always includes 0
+  double BarWidth = 0;      // default 50; bars narrow when the plot area is too small
+  double BarSpacing = 0;    // gap between bars, default 100
   bool HideValues = false;  // by default each bar carries its value above it
   std::vector<Value> Bars;
 };

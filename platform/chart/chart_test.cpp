@@ -351,7 +351,8 @@ TEST(Chart, Errors) {
       {"pie without values", pie([](PieChart& c) { c.Values.clear(); }), "chart: pie chart has no values"},
       {"pie all zero", pie([](PieChart& c) {
          for (auto& v : c.Values) v.Number = 0;
-       }), "chart: pie values do not sum above zero"},
+       }),
+       "chart: pie values do not sum above zero"},
       {"pie negative", pie([](PieChart& c) { c.Values[1].Number = -1; }), "chart: pie value is negative"},
       {"pie NaN", pie([&](PieChart& c) { c.Values[1].Number = nan; }), "chart: pie value is not finite"},
       {"pie overflowing sum", pie([&](PieChart& c) { c.Values[0].Number = big, c.Values[1].Number = big; }),

@@ -56,7 +56,7 @@ Result<std::string> Render(const PieChart& c) {
   std::string out;
   begin(out, *canvas);
   Element(out, "g").attr("stroke", "#ffffff").attr("stroke-width", 1.5).attr("stroke-linejoin", "round").open();
-  double start = 0;  // fraction of the full turn already drawn
+  double start = 0;             // fraction of the full turn already drawn
   std::vector<double> middles;  // of the slices that have an area, and so a label
   std::vector<size_t> labelled;
   for (size_t i = 0; i < c.Values.size(); i++) {

@@ -88,8 +88,8 @@ Error errorOf(const Result<T>& r) {
 //     VORN_TRY(n);
 //     ...
 //   }
-#define VORN_TRY(x)                                                                     \
-  do {                                                                                  \
-    if (auto&& vorn_try_value_ = (x); vorn_try_value_.failed())                         \
-      return ::vorn::detail::errorOf(vorn_try_value_);                                  \
+#define VORN_TRY(x)                                             \
+  do {                                                          \
+    if (auto&& vorn_try_value_ = (x); vorn_try_value_.failed()) \
+      return ::vorn::detail::errorOf(vorn_try_value_);          \
   } while (0)

@@ -34,17 +34,17 @@ inline size_t decodeRune(std::string_view s, size_t i, int32_t* rune) {
 // reader of an error message needs to see.
 inline bool isPrint(int32_t r) {
   if (r < 0x80) return r >= 0x20 && r != 0x7F;
-  if (r < 0xA0) return false;  // C1 controls
+  if (r < 0xA0) return false;   // C1 controls
   if (r == 0xAD) return false;  // soft hyphen
   if (r >= 0x200B && r <= 0x200F) return false;
   if (r >= 0x2028 && r <= 0x202E) return false;
   if (r >= 0x2060 && r <= 0x206F) return false;
   if (r == 0xFEFF) return false;
   if (r >= 0xFFF9 && r <= 0xFFFB) return false;
-  if ((r & 0xFFFE) == 0xFFFE) return false;  // non-characters U+xxFFFE, U+xxFFFF
-  if (r >= 0xE000 && r <= 0xF8FF) return false;  // private use
+  if ((r & 0xFFFE) == 0xFFFE) return false;        // non-characters U+xxFFFE, U+xxFFFF
+  if (r >= 0xE000 && r <= 0xF8FF) return false;    // private use
   if (r >= 0xE0000 && r <= 0xE007F) return false;  // tag characters
-  if (r >= 0xF0000) return false;                   // supplementary private use
+  if (r >= 0xF0000) return false;                  // supplementary private use
   return true;
 }
 

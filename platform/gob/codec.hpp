@@ -103,8 +103,7 @@ struct Codec<bool> {
 };
 
 template <class T>
-  requires(std::signed_integral<T> && !std::same_as<T, char>)
-struct Codec<T> {
+requires(std::signed_integral<T> && !std::same_as<T, char>) struct Codec<T> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idInt; }
   static bool compatible(CompatContext&, int64_t id, int) { return id == idInt; }
@@ -123,8 +122,7 @@ struct Codec<T> {
 };
 
 template <class T>
-  requires(std::unsigned_integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
-struct Codec<T> {
+requires(std::unsigned_integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>) struct Codec<T> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink&) { return idUint; }
   static bool compatible(CompatContext&, int64_t id, int) { return id == idUint; }
@@ -208,8 +206,7 @@ struct Codec<std::optional<T>> {
 };
 
 template <class T>
-  requires(!std::same_as<T, uint8_t>)
-struct Codec<std::vector<T>> {
+requires(!std::same_as<T, uint8_t>) struct Codec<std::vector<T>> {
   static constexpr bool isStruct = false;
   static int64_t define(TypeSink& s) {
     const void* key = &typeKey<std::vector<T>>;

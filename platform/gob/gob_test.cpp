@@ -308,8 +308,7 @@ TEST(GobDecoder, EveryTruncationOfEveryVectorFails) {
     const char* hex;
     int values;  // how many values the full stream holds
   };
-  const Case cases[] = {{quotesHex, 1},       {quotesEmptyHex, 1}, {requestEventHex, 1},
-                        {requestFirstHex, 1}, {responseHex, 1},    {scalarsTwiceHex, 2}};
+  const Case cases[] = {{quotesHex, 1}, {quotesEmptyHex, 1}, {requestEventHex, 1}, {requestFirstHex, 1}, {responseHex, 1}, {scalarsTwiceHex, 2}};
   // Decodes every value the full stream holds, into the matching shape or an unrelated one.
   auto decodesWhole = [](const std::string& in, int values, auto target) {
     vorn::gob::Decoder d(in);
@@ -352,7 +351,9 @@ TEST(GobDecoder, MalformedInputIsRefused) {
       {"undefined type id", msg("ff9000"), "undefined type"},
       {"type id zero", msg("0000"), "type id 0"},
       {"most negative type id", msg("f8ffffffffffffffff"), "bad type id"},
-      {"definition of a predefined id", msg("0302010204000" "10c0000"), "predefined"},
+      {"definition of a predefined id", msg("0302010204000"
+                                            "10c0000"),
+       "predefined"},
       {"duplicate definition", quoteDefs + quoteDefs.substr(14) + unhex("04ff840000"), "duplicate"},
       {"list count past the input", quoteDefs + msg("ff8400f8000000ffffffffff"), "count exceeds input"},
       {"huge list count", quoteDefs + msg("ff8400f87fffffffffffffff"), "count exceeds input"},
@@ -361,11 +362,18 @@ TEST(GobDecoder, MalformedInputIsRefused) {
       {"field delta past the last field", quoteDefs + msg("ff8400010300"), "bad field number"},
       {"huge field delta", quoteDefs + msg("ff840001f8ffffffffffffffff00"), "bad field number"},
       {"non-zero singleton delta", quoteDefs + msg("ff840100"), "non-zero field delta"},
-      {"list count the elements do not fill", quoteDefs + msg("ff8400030101" "41"), "list length exceeds input"},
+      {"list count the elements do not fill", quoteDefs + msg("ff8400030101"
+                                                              "41"),
+       "list length exceeds input"},
       {"struct field of an undefined type",
-       msg("ff81030101055175" "6f746501ff8200010101014101ff90000000") + msg("ff8200"), "undefined type"},
+       msg("ff81030101055175"
+           "6f746501ff8200010101014101ff90000000") +
+           msg("ff8200"),
+       "undefined type"},
       {"definition with no kind", msg("ff8100"), "exactly one kind"},
-      {"definition with two kinds", msg("ff81020102ff8200010c000201" "02ff8200010c010c0000"), "exactly one kind"},
+      {"definition with two kinds", msg("ff81020102ff8200010c000201"
+                                        "02ff8200010c010c0000"),
+       "exactly one kind"},
   };
   for (const auto& c : cases) {
     std::vector<Quote> q;

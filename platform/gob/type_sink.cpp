@@ -75,7 +75,7 @@ void TypeSink::defineStruct(int64_t id, const std::string& name,
   putUint(b, 1);  // structType.CommonType
   putCommon(b, name, id);
   if (!fields.empty()) {  // an empty list is a zero field
-    putUint(b, 1);  // structType.Field
+    putUint(b, 1);        // structType.Field
     putUint(b, fields.size());
     for (const auto& [fname, fid] : fields) {
       putUint(b, 1);

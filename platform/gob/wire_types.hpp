@@ -40,12 +40,16 @@ struct WireField {
 };
 
 struct WireType {
-  enum class Kind { Array, Slice, Struct, Map, Opaque };
+  enum class Kind { Array,
+                    Slice,
+                    Struct,
+                    Map,
+                    Opaque };
   Kind kind = Kind::Opaque;
   std::string name;
-  int64_t elem = 0;  // Array, Slice, Map
-  int64_t key = 0;   // Map
-  int64_t len = 0;   // Array
+  int64_t elem = 0;               // Array, Slice, Map
+  int64_t key = 0;                // Map
+  int64_t len = 0;                // Array
   std::vector<WireField> fields;  // Struct
   // Decoding cache for structs: for the local record type keyed by `localFor`, the index of
   // the local field each wire field maps to, or -1 when the record lacks it. Filled on the

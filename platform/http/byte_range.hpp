@@ -16,7 +16,9 @@ struct byteRange {
 };
 
 struct rangeRequest {
-  enum Status { ok, invalid, noOverlap };
+  enum Status { ok,
+                invalid,
+                noOverlap };
   Status status = ok;
   std::vector<byteRange> ranges;  // empty with `ok`: no Range header, serve the whole
 };

@@ -34,7 +34,9 @@ class connection : public std::enable_shared_from_this<connection> {
 
  private:
   using clock = std::chrono::steady_clock;
-  enum class step { more, wait, done };
+  enum class step { more,
+                    wait,
+                    done };
 
   void waitReadable(bool idle);
   void onReadable(bool mayHaveMore);
@@ -66,8 +68,8 @@ class connection : public std::enable_shared_from_this<connection> {
   bool hijacked_ = false;
   bool lingering_ = false;
   bool offloaded_ = false;  // its handler runs on the pool for waiting handlers
-  bool waiting_ = false;  // for a request, nothing of it read
-  bool served_ = false;   // a response went out on it
+  bool waiting_ = false;    // for a request, nothing of it read
+  bool served_ = false;     // a response went out on it
   clock::time_point waitingSince_;
 };
 

@@ -37,7 +37,9 @@ struct fileHandle {
   }
 };
 
-enum class cond { none, yes, no };
+enum class cond { none,
+                  yes,
+                  no };
 
 // Ranges worth a partial answer: few, not overlapping, and together no more than the file.
 // Anything else (16,000 copies of "0-0" in a 64 KiB header, ranges that overlap to amplify

@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/http_date.hpp"
@@ -163,14 +163,26 @@ TEST(HttpDetectContentType, SignatureTable) {
       {"GIF89a...", "image/gif"},
       {std::string("RIFF\x10\x00\x00\x00WEBPVP8 ", 16), "image/webp"},
       {"\xFF\xD8\xFF\xE0", "image/jpeg"},
-      {std::string("FORM\x00\x00\x00\x00" "AIFF", 12), "audio/aiff"},
+      {std::string("FORM\x00\x00\x00\x00"
+                   "AIFF",
+                   12),
+       "audio/aiff"},
       {"ID3\x03", "audio/mpeg"},
       {std::string("OggS\x00\x02", 6), "application/ogg"},
       {std::string("MThd\x00\x00\x00\x06\x00\x01", 10), "audio/midi"},
-      {std::string("RIFF\x00\x00\x00\x00" "AVI LIST", 16), "video/avi"},
+      {std::string("RIFF\x00\x00\x00\x00"
+                   "AVI LIST",
+                   16),
+       "video/avi"},
       {std::string("RIFF\x00\x00\x00\x00WAVEfmt ", 16), "audio/wave"},
-      {std::string("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00mp42isom", 24), "video/mp4"},
-      {std::string("\x00\x00\x00\x18" "ftypqt  \x00\x00\x00\x00qt  abcd", 24), "application/octet-stream"},
+      {std::string("\x00\x00\x00\x18"
+                   "ftypmp42\x00\x00\x00\x00mp42isom",
+                   24),
+       "video/mp4"},
+      {std::string("\x00\x00\x00\x18"
+                   "ftypqt  \x00\x00\x00\x00qt  abcd",
+                   24),
+       "application/octet-stream"},
       {"\x1A\x45\xDF\xA3", "video/webm"},
       {std::string(34, '\0') + "LP", "application/vnd.ms-fontobject"},
       {std::string("\x00\x01\x00\x00", 4), "font/ttf"},
@@ -180,7 +192,10 @@ TEST(HttpDetectContentType, SignatureTable) {
       {"PK\x03\x04", "application/zip"},
       {std::string("Rar!\x1A\x07\x00", 7), "application/x-rar-compressed"},
       {std::string("Rar!\x1A\x07\x01\x00", 8), "application/x-rar-compressed"},
-      {std::string("\x00" "asm", 4), "application/octet-stream"},  // wasm is not in the table
+      {std::string("\x00"
+                   "asm",
+                   4),
+       "application/octet-stream"},                      // wasm is not in the table
       {"plain \x1b text", "text/plain; charset=utf-8"},  // ESC is allowed in text
       {std::string("text\x00", 5), "application/octet-stream"},
       {std::string(600, 'a') + std::string("\x00", 1), "text/plain; charset=utf-8"},  // past 512
@@ -330,9 +345,10 @@ TEST_F(HttpFileServer, HeadRedirectsAndErrors) {
   // HEAD: the length of the body that GET would send, and no body; the next response on the
   // same connection proves none was sent.
   rawClient c(server_->port());
-  ASSERT_TRUE(c.send("HEAD /range.txt HTTP/1.1\r\nHost: t\r\n\r\n"
-                     "HEAD /range.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=0-9\r\n\r\n"
-                     "GET /app.css HTTP/1.1\r\nHost: t\r\n\r\n"));
+  ASSERT_TRUE(c.send(
+      "HEAD /range.txt HTTP/1.1\r\nHost: t\r\n\r\n"
+      "HEAD /range.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=0-9\r\n\r\n"
+      "GET /app.css HTTP/1.1\r\nHost: t\r\n\r\n"));
   auto head = c.read(true);
   ASSERT_TRUE(head);
   EXPECT_EQ(head->status, 200);

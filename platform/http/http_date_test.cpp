@@ -27,9 +27,9 @@ std::string libcFormat(int64_t t) {
 // The formatter does its own calendar arithmetic; the C library's is the reference, across
 // leap days, century rules, the epoch and instants before it.
 TEST(HttpDate, FormatsAsTheCLibraryDoes) {
-  const int64_t fixed[] = {0,           -1,          86399,       86400,      951782400,
-                           951868799,   4107542400,  -2208988800, 253402300799, -62135596800,
-                           1735689599,  1798761600};
+  const int64_t fixed[] = {0, -1, 86399, 86400, 951782400,
+                           951868799, 4107542400, -2208988800, 253402300799, -62135596800,
+                           1735689599, 1798761600};
   for (int64_t t : fixed) EXPECT_EQ(FormatHTTPDate(t), libcFormat(t)) << t;
   // Every 7 hours and 13 seconds from 1800 to 2300: every weekday, month end and leap rule.
   for (int64_t t = -5364662400; t < 10413792000; t += 7 * 3600 + 13) {

@@ -29,9 +29,21 @@ bool validRegName(std::string_view s) {
     char c = s[i];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c)) continue;
     switch (c) {
-      case '-': case '.': case '_': case '~':
-      case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-      case ';': case '=':
+      case '-':
+      case '.':
+      case '_':
+      case '~':
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
         continue;
       case '%':
         if (i + 2 < s.size() && isHex(s[i + 1]) && isHex(s[i + 2])) {

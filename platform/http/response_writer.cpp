@@ -27,8 +27,21 @@ bool validFieldName(std::string_view name) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!ok) {
       switch (c) {
-        case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-        case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+        case '!':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '\'':
+        case '*':
+        case '+':
+        case '-':
+        case '.':
+        case '^':
+        case '_':
+        case '`':
+        case '|':
+        case '~':
           ok = true;
           break;
         default:
@@ -71,7 +84,6 @@ int64_t parseLength(std::string_view s) {
   return v;
 }
 
-
 // Date is the same for every response within a second: format it once per second per thread.
 const std::string& currentDate() {
   thread_local int64_t second = -1;
@@ -91,7 +103,8 @@ std::string protocolErrorBytes(int code, std::string_view detail) {
   if (!detail.empty()) body += ": " + std::string(detail);
   return "HTTP/1.1 " + std::to_string(code) + " " + std::string(StatusText(code)) +
          "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 responseWriter::responseWriter(writerIO io, std::string& out, bool isHead, int version,

@@ -48,7 +48,10 @@ class responseWriter final : public ResponseWriter {
   bool reusable() const { return !hijacked_ && !broken_ && !closeAfter_; }
 
  private:
-  enum class framing { none, length, chunked, untilClose };
+  enum class framing { none,
+                       length,
+                       chunked,
+                       untilClose };
 
   bool sendHead(bool complete);
   bool sendBody(std::string_view data);

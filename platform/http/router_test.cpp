@@ -16,9 +16,18 @@ using testing::roundTrip;
 
 // The dev server's own table, plus subtrees and a path taken by two method patterns.
 const std::vector<std::string> kPatterns = {
-    "/",           "/livereload", "/livereload.js", "POST /rsc",      "GET /api/quotes",
-    "/static/",    "/static/img/", "GET /both",     "/both",          "HEAD /both",
-    "DELETE /both/", "/docs/",
+    "/",
+    "/livereload",
+    "/livereload.js",
+    "POST /rsc",
+    "GET /api/quotes",
+    "/static/",
+    "/static/img/",
+    "GET /both",
+    "/both",
+    "HEAD /both",
+    "DELETE /both/",
+    "/docs/",
 };
 
 // Every handler names its pattern in a header (visible on HEAD too) and echoes the path it saw.
@@ -56,7 +65,7 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
       {"GET", "/api/quotes", 200, "GET /api/quotes", ""},
       {"HEAD", "/api/quotes", 200, "GET /api/quotes", ""},  // GET also takes HEAD
       {"POST", "/api/quotes", 200, "/", ""},
-      {"GET", "/both", 200, "GET /both", ""},   // method pattern beats method-less
+      {"GET", "/both", 200, "GET /both", ""},  // method pattern beats method-less
       {"POST", "/both", 200, "/both", ""},
       {"HEAD", "/both", 200, "HEAD /both", ""},  // HEAD's own pattern beats GET's
       {"DELETE", "/both/x", 200, "DELETE /both/", ""},

@@ -1,13 +1,13 @@
 // The accept side of the server and its I/O threads. Each thread runs its own io_context;
 // accepted connections go to the loops in turn and stay there (connection.cpp serves them).
-#include "platform/error/errno_text.hpp"
 #include "platform/http/server.hpp"
+#include "platform/error/errno_text.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>

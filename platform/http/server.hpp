@@ -23,11 +23,11 @@ struct ServerOptions {
   // One header field's name and value together, and the request line; more gets 431. Capped
   // at 60 KiB whatever is set here: the parser's field storage cannot hold 64 KiB.
   size_t maxFieldBytes = 32 << 10;
-  size_t maxBodyBytes = 8 << 20;    // a larger body gets 413 before any handler runs
-  int idleTimeoutSeconds = 120;     // keep-alive connections idle this long are closed
-  int headerTimeoutSeconds = 20;    // a request's header must arrive this long after its first byte
-  int readTimeoutSeconds = 60;      // the whole request must arrive this long after its first byte
-  int writeTimeoutSeconds = 60;     // a response write that makes no progress this long fails
+  size_t maxBodyBytes = 8 << 20;  // a larger body gets 413 before any handler runs
+  int idleTimeoutSeconds = 120;   // keep-alive connections idle this long are closed
+  int headerTimeoutSeconds = 20;  // a request's header must arrive this long after its first byte
+  int readTimeoutSeconds = 60;    // the whole request must arrive this long after its first byte
+  int writeTimeoutSeconds = 60;   // a response write that makes no progress this long fails
   // I/O threads; 0: one per core this process may run on (its CPU affinity).
   int threads = 0;
   // Open connections (taken-over ones included) beyond which accepting waits until one
@@ -46,8 +46,8 @@ class Server {
  public:
   // Binds now, so the port is known when this returns. Errors are those of ListenAndServe.
   static Result<std::unique_ptr<Server>> Start(const std::string& addr,
-                                                std::shared_ptr<const Router> router,
-                                                ServerOptions options = {});
+                                               std::shared_ptr<const Router> router,
+                                               ServerOptions options = {});
   // Stops accepting, closes every connection (those taken over by a handler too: their I/O
   // threads end here) and joins the I/O threads, waiting for handlers still running.
   ~Server();

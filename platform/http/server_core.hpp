@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "platform/error/error.hpp"
@@ -28,7 +28,7 @@ class connection;
 // handlers never run on two threads and need no lock.
 struct ioLoop {
   boost::asio::io_context ioc{1};
-  std::unordered_set<connection*> live;  // touched on this loop's thread only
+  std::unordered_set<connection*> live;    // touched on this loop's thread only
   std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
   std::thread thread;
   std::unique_ptr<boost::asio::steady_timer> sweep;  // closes connections past their deadline
@@ -44,23 +44,23 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on loops[0]
   std::unique_ptr<boost::asio::steady_timer> retry;          // on loops[0]
   size_t nextLoop = 0;                                       // loops[0] only
-  std::unique_ptr<workPool> blocking;  // for handlers registered with handleBlocking
+  std::unique_ptr<workPool> blocking;                        // for handlers registered with handleBlocking
 
   // Open descriptors: connections being served and connections taken over.
   std::atomic<size_t> open{0};
   size_t cap = 0;
-  bool paused = false;   // loops[0] only: accepting waits for a connection to close
-  bool stopping = false;  // loops[0] only
+  bool paused = false;         // loops[0] only: accepting waits for a connection to close
+  bool stopping = false;       // loops[0] only
   bool acceptStopped = false;  // loops[0] only: a Stopper's stop
   // A Stopper's stop: responses say "Connection: close", connections close after theirs, and
   // waiting ones are closed (connection::drainIfIdle).
   std::atomic<bool> draining{false};
   // Connections accepted and not yet closed or taken over (on their way to a loop, or in its
   // `live`).
-  std::atomic<size_t> serving{0}; 
+  std::atomic<size_t> serving{0};
   std::chrono::steady_clock::time_point capLogged{};  // loops[0] only
-  int acceptBackoffMs = 0;                             // loops[0] only
-  std::promise<vorn::Error> ended;  // set once, when accepting fails
+  int acceptBackoffMs = 0;                            // loops[0] only
+  std::promise<vorn::Error> ended;                    // set once, when accepting fails
   std::atomic<bool> endedSet{false};
   std::atomic<bool> closing{false};  // stop() has begun: start no more connections
 

@@ -58,9 +58,10 @@ TEST(HttpServer, KeepAliveServesManyRequestsOnOneConnection) {
     EXPECT_FALSE(res->has("Connection"));
   }
   // Pipelined: three requests in one write, three responses in order.
-  ASSERT_TRUE(c.send("GET /a HTTP/1.1\r\nHost: t\r\n\r\n"
-                     "POST /b HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n\r\nxyz"
-                     "GET /c HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+  ASSERT_TRUE(c.send(
+      "GET /a HTTP/1.1\r\nHost: t\r\n\r\n"
+      "POST /b HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n\r\nxyz"
+      "GET /c HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
   for (const char* want : {"GET /a ", "POST /b xyz", "GET /c "}) {
     auto res = c.read();
     ASSERT_TRUE(res);
@@ -186,8 +187,10 @@ TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
       {"slash in Host", "GET / HTTP/1.1\r\nHost: a/b\r\n\r\n", 400},
       {"port not a number", "GET / HTTP/1.1\r\nHost: a:8x\r\n\r\n", 400},
       // Framing a peer could read differently (RFC 9112 section 6): never a second request.
-      {"coding not ending in chunked", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n"
-                                       "GET /smuggled HTTP/1.1\r\nHost: t\r\n\r\n", 400},
+      {"coding not ending in chunked",
+       "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\n"
+       "GET /smuggled HTTP/1.1\r\nHost: t\r\n\r\n",
+       400},
       {"chunked then another coding", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
       {"chunked twice", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", 400},
       {"gzip on two lines", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
@@ -202,10 +205,16 @@ TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
       {"65,534-byte name", "GET / HTTP/1.1\r\nHost: t\r\n" + std::string(65534, 'N') + ": v\r\n\r\n", 431},
       {"field over the field limit", "GET / HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(40000, 'a') + "\r\n\r\n", 431},
       {"many fields over the block limit", "GET / HTTP/1.1\r\nHost: t\r\n" + manyFields(100, 1000) + "\r\n", 431},
-      {"65,534-byte trailer field", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                    "1\r\nx\r\n0\r\nX-Big: " + std::string(65534, 'a') + "\r\n\r\n", 431},
-      {"trailer block over the limit", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                       "1\r\nx\r\n0\r\n" + manyFields(100, 1000) + "\r\n", 431},
+      {"65,534-byte trailer field",
+       "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "1\r\nx\r\n0\r\nX-Big: " +
+           std::string(65534, 'a') + "\r\n\r\n",
+       431},
+      {"trailer block over the limit",
+       "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "1\r\nx\r\n0\r\n" +
+           manyFields(100, 1000) + "\r\n",
+       431},
   };
   running srv;
   for (const tc& c : cases) {

@@ -17,8 +17,8 @@
 namespace vorn::json {
 namespace {
 
-using ::vorn::record::testing::repoInfo;
 using ::vorn::record::testing::Quote;
+using ::vorn::record::testing::repoInfo;
 
 // Every field kind the records use, including recursion.
 struct tree {
@@ -54,10 +54,16 @@ TEST(AppendString, EscapesEveryClass) {
       {"other controls in lower-case hex", std::string("\x00\x01\x0b\x1f", 4),
        R"(\u0000\u0001\u000b\u001f)"},
       {"HTML specials", "<a href='x'>&</a>", R"(\u003ca href='x'\u003e\u0026\u003c/a\u003e)"},
-      {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", R"(a\u2028b\u2029)"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       R"(a\u2028b\u2029)"},
       {"neighbours of the separators pass", "\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
       {"valid multi-byte text passes", "é → − ★ 😀", "é → − ★ 😀"},
-      {"lone continuation and invalid lead bytes", "a\x80" "b\xff" "c\xc0\xaf",
+      {"lone continuation and invalid lead bytes",
+       "a\x80"
+       "b\xff"
+       "c\xc0\xaf",
        R"(a\ufffdb\ufffdc\ufffd\ufffd)"},
       {"truncated sequence, one replacement per byte", "x\xe2\x80", R"(x\ufffd\ufffd)"},
       {"encoded surrogate", "\xed\xa0\x80", R"(\ufffd\ufffd\ufffd)"},
@@ -115,14 +121,24 @@ TEST(Encode, FloatingPoint) {
     const char* want;
   };
   const std::vector<tc> cases = {
-      {1, "1"},          {-0.0, "-0"},        {0.1, "0.1"},       {1.5, "1.5"},
-      {-2.25, "-2.25"},  {123456789, "123456789"},             {1e20, "100000000000000000000"},
-      {1e21, "1e+21"},   {1.5e300, "1.5e+300"}, {1e-6, "0.000001"}, {1e-7, "1e-7"},
-      {1.25e-10, "1.25e-10"}, {0.30000000000000004, "0.30000000000000004"},
+      {1, "1"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {123456789, "123456789"},
+      {1e20, "100000000000000000000"},
+      {1e21, "1e+21"},
+      {1.5e300, "1.5e+300"},
+      {1e-6, "0.000001"},
+      {1e-7, "1e-7"},
+      {1.25e-10, "1.25e-10"},
+      {0.30000000000000004, "0.30000000000000004"},
       {5e-324, "5e-324"},
       // Powers of two: the rounding interval is narrower below, so the shortest form is not
       // always the correctly rounded one of its length.
-      {0x1p710, "5.386379163185535e+213"}, {0x1p122, "5.316911983139664e+36"},
+      {0x1p710, "5.386379163185535e+213"},
+      {0x1p122, "5.316911983139664e+36"},
       {0x1p-140, "7.174648137343064e-43"},
   };
   for (const auto& c : cases) {
@@ -158,14 +174,15 @@ TEST(Decode, MatchesMembersByJSONName) {
       {"field names are not JSON names", R"({"FullName":"x","Stars":3})", {}},
       {"names match exactly", R"({"Full_Name":"x","STARGAZERS_COUNT":3})", {}},
       {"null leaves a field as it is", R"({"full_name":null,"stargazers_count":null})", {}},
-      {"a repeated member ends with the last", R"({"stargazers_count":1,"stargazers_count":9})",
-       {"", "", 9}},
+      {"a repeated member ends with the last", R"({"stargazers_count":1,"stargazers_count":9})", {"", "", 9}},
       {"escapes and invalid UTF-8 in strings",
        "{\"full_name\":\"\\u003c\\u2028\\ud83d\\ude00\\\"\",\"description\":\"a\xff\"}",
        {"<\xe2\x80\xa8\xf0\x9f\x98\x80\"", "a\xef\xbf\xbd", 0}},
       {"a surrogate escape outside a pair reads as U+FFFD, one per escape",
        R"({"full_name":"\ud800x\udc00\ud800\u0041\udbff\udfff\\ud800","description":"\ud83d"})",
-       {"\xef\xbf\xbdx\xef\xbf\xbd\xef\xbf\xbd" "A\xf4\x8f\xbf\xbf\\ud800", "\xef\xbf\xbd", 0}},
+       {"\xef\xbf\xbdx\xef\xbf\xbd\xef\xbf\xbd"
+        "A\xf4\x8f\xbf\xbf\\ud800",
+        "\xef\xbf\xbd", 0}},
       {"white space around the value", " \n\t{\"stargazers_count\" : -5 }\r\n", {"", "", -5}},
   };
   for (const auto& c : cases) {
@@ -184,20 +201,26 @@ TEST(Decode, TypeMismatchNamesWhatAndWhere) {
   };
   const std::vector<tc> cases = {
       {R"({"full_name":"a/b","stargazers_count":"many","description":"d"})",
-       "json: cannot decode string into int64 at repoInfo.stargazers_count", {"a/b", "d", 0}},
+       "json: cannot decode string into int64 at repoInfo.stargazers_count",
+       {"a/b", "d", 0}},
       {R"({"stargazers_count":1.5,"full_name":"x"})",
-       "json: cannot decode number 1.5 into int64 at repoInfo.stargazers_count", {"x", "", 0}},
+       "json: cannot decode number 1.5 into int64 at repoInfo.stargazers_count",
+       {"x", "", 0}},
       {R"({"stargazers_count":0.1})",
-       "json: cannot decode number 0.1 into int64 at repoInfo.stargazers_count", {}},
+       "json: cannot decode number 0.1 into int64 at repoInfo.stargazers_count",
+       {}},
       {R"({"stargazers_count":-1.8e308})",
-       "json: cannot decode number out of range into int64 at repoInfo.stargazers_count", {}},
+       "json: cannot decode number out of range into int64 at repoInfo.stargazers_count",
+       {}},
       {R"({"stargazers_count":1e3})",
-       "json: cannot decode number 1000 into int64 at repoInfo.stargazers_count", {}},
+       "json: cannot decode number 1000 into int64 at repoInfo.stargazers_count",
+       {}},
       {R"({"stargazers_count":9223372036854775808})",
        "json: cannot decode number 9223372036854775808 into int64 at repoInfo.stargazers_count",
        {}},
       {R"({"full_name":42,"description":["x"]})",
-       "json: cannot decode number 42 into string at repoInfo.full_name", {}},
+       "json: cannot decode number 42 into string at repoInfo.full_name",
+       {}},
       {R"([1])", "json: cannot decode array into repoInfo", {}},
   };
   for (const auto& c : cases) {
@@ -262,9 +285,13 @@ TEST(Decode, NumbersReadExactly) {
     double want;
   };
   const std::vector<tc> doubles = {
-      {"0.1", 0.1},         {"-0.0", -0.0},          {"0e202", 0},
-      {"1E2", 100},         {"2.2250738585072011e-308", 2.2250738585072011e-308},
-      {"1e-400", 0},        {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"0.1", 0.1},
+      {"-0.0", -0.0},
+      {"0e202", 0},
+      {"1E2", 100},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"1e-400", 0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
       {"9007199254740993", 9007199254740992.0},
   };
   for (const auto& c : doubles) {
@@ -287,10 +314,25 @@ TEST(Decode, NumbersReadExactly) {
 
 TEST(Decode, RejectsBadTextAndLeavesTheTarget) {
   const std::vector<std::string> bad = {
-      "",        "   ",       "{",          "[1,]",      "1 2",         "{\"a\":1,}",
-      "NaN",     "'x'",       "[1] x",      "\"\\x\"",   "\"unterminated", "{\"a\"}",
-      "tru",     "01",        "\"\\ud80\"", std::string("\"a\x00\"", 4),
-      std::string("1\x00 2", 4), std::string("[1]\x00", 4), std::string("\x00", 1),
+      "",
+      "   ",
+      "{",
+      "[1,]",
+      "1 2",
+      "{\"a\":1,}",
+      "NaN",
+      "'x'",
+      "[1] x",
+      "\"\\x\"",
+      "\"unterminated",
+      "{\"a\"}",
+      "tru",
+      "01",
+      "\"\\ud80\"",
+      std::string("\"a\x00\"", 4),
+      std::string("1\x00 2", 4),
+      std::string("[1]\x00", 4),
+      std::string("\x00", 1),
   };
   for (const auto& in : bad) {
     std::vector<int64_t> v{7};

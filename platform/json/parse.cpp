@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <string>
 #include <utility>
 
 #include "platform/json/json.hpp"

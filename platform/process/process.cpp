@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 #include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"
@@ -91,13 +91,13 @@ class SpawnSetup {
   posix_spawnattr_t attr;
 };
 
-enum class Capture { Combined, StdoutOnly };
+enum class Capture { Combined,
+                     StdoutOnly };
 
 // The children running now, each the leader of its own process group, so that ending one
 // ends what it started too (cmake's ninja and compilers).
 std::mutex runningMu;
 std::set<pid_t> running;
-
 
 RunResult run(const Command& c, Capture capture) {
   RunResult result;

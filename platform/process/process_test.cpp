@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
-#include <thread>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/path/testing/temp_dir.hpp"
@@ -130,13 +130,10 @@ TEST(Process, Failures) {
     std::string output;
   };
   const Case cases[] = {
-      {"not on PATH", {"vorn-no-such-program", {"x"}},
-       "exec: \"vorn-no-such-program\": executable file not found in $PATH", ""},
-      {"no such file", {"/nonexistent/vorn-tool"},
-       "fork/exec /nonexistent/vorn-tool: no such file or directory", ""},
+      {"not on PATH", {"vorn-no-such-program", {"x"}}, "exec: \"vorn-no-such-program\": executable file not found in $PATH", ""},
+      {"no such file", {"/nonexistent/vorn-tool"}, "fork/exec /nonexistent/vorn-tool: no such file or directory", ""},
       {"not executable", {notExec}, "fork/exec " + notExec + ": permission denied", ""},
-      {"no such directory", {"/bin/sh", {"-c", "echo hi"}, missingDir},
-       "chdir " + missingDir + ": no such file or directory", ""},
+      {"no such directory", {"/bin/sh", {"-c", "echo hi"}, missingDir}, "chdir " + missingDir + ": no such file or directory", ""},
       // A failing program keeps what it printed before it failed.
       {"exit status", sh("echo partial; echo oops >&2; exit 3"), "exit status 3",
        "partial\noops\n"},

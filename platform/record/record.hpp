@@ -60,7 +60,8 @@ template <class T>
 concept Record = requires {
   { T::vornName } -> std::convertible_to<const char*>;
   T::vornFields();
-} && internal::isTuple<std::remove_cvref_t<decltype(T::vornFields())>>::value;
+}
+&&internal::isTuple<std::remove_cvref_t<decltype(T::vornFields())>>::value;
 
 // Number of fields of the record.
 template <Record T>

@@ -15,11 +15,11 @@ TEST(ASCII, FoldsOnlyAToZ) {
     bool equal;
   };
   for (const Case& c : std::initializer_list<Case>{{"Host", "host", true},
-                                                  {"HOST", "hosT", true},
-                                                  {"host", "hosts", false},
-                                                  {"", "", true},
-                                                  {"\xC3\x89", "\xC3\xA9", false},
-                                                  {"[", "{", false}}) {
+                                                   {"HOST", "hosT", true},
+                                                   {"host", "hosts", false},
+                                                   {"", "", true},
+                                                   {"\xC3\x89", "\xC3\xA9", false},
+                                                   {"[", "{", false}}) {
     EXPECT_EQ(EqualFoldASCII(c.a, c.b), c.equal) << c.a << " vs " << c.b;
   }
   EXPECT_TRUE(HasPrefixFoldASCII("HTTP://x", "http://"));
@@ -39,11 +39,11 @@ TEST(ASCII, TrimCutsOnlyTheGivenBytesAtTheEnds) {
     std::string_view in, cutset, want;
   };
   for (const Case& c : std::initializer_list<Case>{{" \ta b\t ", " \t", "a b"},
-                                                  {"\r\n x \n", kASCIISpace, "x"},
-                                                  {"\r x \r", " \t", "\r x \r"},
-                                                  {"   ", " ", ""},
-                                                  {"", " ", ""},
-                                                  {"\xC2\xA0x", kASCIISpace, "\xC2\xA0x"}}) {
+                                                   {"\r\n x \n", kASCIISpace, "x"},
+                                                   {"\r x \r", " \t", "\r x \r"},
+                                                   {"   ", " ", ""},
+                                                   {"", " ", ""},
+                                                   {"\xC2\xA0x", kASCIISpace, "\xC2\xA0x"}}) {
     EXPECT_EQ(Trim(c.in, c.cutset), c.want) << "[" << c.in << "]";
   }
 }

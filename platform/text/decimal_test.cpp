@@ -14,11 +14,11 @@ TEST(Decimal, WritesEveryInt64) {
     std::string want;
   };
   for (const Case& c : std::initializer_list<Case>{{0, "0"},
-                                                  {7, "7"},
-                                                  {-7, "-7"},
-                                                  {1000, "1000"},
-                                                  {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
-                                                  {std::numeric_limits<int64_t>::min(), "-9223372036854775808"}}) {
+                                                   {7, "7"},
+                                                   {-7, "-7"},
+                                                   {1000, "1000"},
+                                                   {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+                                                   {std::numeric_limits<int64_t>::min(), "-9223372036854775808"}}) {
     EXPECT_EQ(Decimal(c.v), c.want);
   }
   std::string out = "n=";

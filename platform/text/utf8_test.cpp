@@ -17,12 +17,12 @@ TEST(UTF8, TheTwoStrictnessesDifferOnlyOnSurrogatesAndPastTheLastCodePoint) {
       {"\xF0\x9F\x98\x80", {0x1F600, 4}, {0x1F600, 4}},
       {"\xF4\x8F\xBF\xBF", {0x10FFFF, 4}, {0x10FFFF, 4}},
       {"", {}, {}},
-      {"\x80", {}, {}},                 // a stray continuation byte
-      {"\xC3", {}, {}},                 // cut short
-      {"\xE2\x28\xA1", {}, {}},         // a continuation byte missing
-      {"\xC0\xA0", {}, {}},             // overlong space
-      {"\xE0\x80\xA0", {}, {}},         // overlong space
-      {"\xF8\x88\x80\x80\x80", {}, {}}, // five-byte form
+      {"\x80", {}, {}},                  // a stray continuation byte
+      {"\xC3", {}, {}},                  // cut short
+      {"\xE2\x28\xA1", {}, {}},          // a continuation byte missing
+      {"\xC0\xA0", {}, {}},              // overlong space
+      {"\xE0\x80\xA0", {}, {}},          // overlong space
+      {"\xF8\x88\x80\x80\x80", {}, {}},  // five-byte form
       {"\xED\xA0\x80", {}, {0xD800, 3}},
       {"\xF4\x90\x80\x80", {}, {0x110000, 4}},
       {"\xF7\xBF\xBF\xBF", {}, {0x1FFFFF, 4}},

@@ -44,9 +44,7 @@ inline RenderFunc Echo() {
   using namespace vorn::vdom;
   auto text = NewSignal<std::string>("");
   return [text] {
-    return El("label", El("input", Attr("name", "q"), Prop("value", text->Get()),
-                          OnEvent("input", [text](Event& e) { text->Set(e.Value()); }),
-                          OnEvent("change", [text](Event& e) { text->Set("changed:" + e.Value()); })),
+    return El("label", El("input", Attr("name", "q"), Prop("value", text->Get()), OnEvent("input", [text](Event& e) { text->Set(e.Value()); }), OnEvent("change", [text](Event& e) { text->Set("changed:" + e.Value()); })),
               Text(text->Get()));
   };
 }

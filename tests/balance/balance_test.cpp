@@ -101,7 +101,9 @@ struct Running {
   }
   bool alive() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
   // Waits until it accepts connections on `port`.
-  bool ready(int port) const { return eventually([&] { return !alive() || answers(port); }) && alive(); }
+  bool ready(int port) const {
+    return eventually([&] { return !alive() || answers(port); }) && alive();
+  }
 };
 
 using vorn::path::testing::TempDir;
@@ -115,20 +117,40 @@ std::string nginxConf(const fs::path& dir, int port, const std::vector<int>& ups
   for (int u : upstreams) servers += "    server 127.0.0.1:" + std::to_string(u) + ";\n";
   return "worker_processes 1;\n"
          "daemon off;\n"
-         "pid " + d + "/nginx.pid;\n"
-         "error_log " + d + "/error.log;\n"
+         "pid " +
+         d +
+         "/nginx.pid;\n"
+         "error_log " +
+         d +
+         "/error.log;\n"
          "events { worker_connections 64; }\n"
          "http {\n"
          "  log_format balance '$request_method $uri $status $upstream_addr';\n"
-         "  access_log " + d + "/access.log balance;\n"
-         "  client_body_temp_path " + d + "/body;\n"
-         "  proxy_temp_path " + d + "/proxy;\n"
-         "  fastcgi_temp_path " + d + "/fastcgi;\n"
-         "  uwsgi_temp_path " + d + "/uwsgi;\n"
-         "  scgi_temp_path " + d + "/scgi;\n"
-         "  upstream pellix {\n" + servers + "  }\n"
+         "  access_log " +
+         d +
+         "/access.log balance;\n"
+         "  client_body_temp_path " +
+         d +
+         "/body;\n"
+         "  proxy_temp_path " +
+         d +
+         "/proxy;\n"
+         "  fastcgi_temp_path " +
+         d +
+         "/fastcgi;\n"
+         "  uwsgi_temp_path " +
+         d +
+         "/uwsgi;\n"
+         "  scgi_temp_path " +
+         d +
+         "/scgi;\n"
+         "  upstream pellix {\n" +
+         servers +
+         "  }\n"
          "  server {\n"
-         "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
+         "    listen 127.0.0.1:" +
+         std::to_string(port) +
+         ";\n"
          "    location / {\n"
          "      proxy_pass http://pellix;\n"
          "      proxy_http_version 1.1;\n"
@@ -187,8 +209,7 @@ TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
     int64_t node;
     int64_t count;  // after the step
   };
-  const Step steps[] = {{"", 0, 0},      {"event", 2, 1}, {"event", 2, 2}, {"event", 2, 3}, {"event", 1, 2},
-                        {"event", 2, 3}, {"event", 2, 4}, {"event", 1, 3}, {"event", 1, 2}, {"event", 2, 3}};
+  const Step steps[] = {{"", 0, 0}, {"event", 2, 1}, {"event", 2, 2}, {"event", 2, 3}, {"event", 1, 2}, {"event", 2, 3}, {"event", 2, 4}, {"event", 1, 3}, {"event", 1, 2}, {"event", 2, 3}};
   std::vector<vorn::rsc::Bytes> state;
   std::vector<std::string> landedOn;
   size_t points = 0;
@@ -201,8 +222,10 @@ TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
     req.NodeID = s.node;
     req.Event = "click";
     const std::string body = vorn::gob::Encode(req);
-    auto res = roundTrip(port, "POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
-                               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    auto res = roundTrip(port,
+                         "POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                         "Content-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     ASSERT_TRUE(res.has_value());
     ASSERT_EQ(res->status, 200) << res->body;
     vorn::rsc::Response answer;

@@ -116,7 +116,8 @@ std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& nam
 
 TEST_F(GobInterop, WeDecodeTheReferenceEncoder) {
   auto w = peer({"write", dir.string()});
-  ASSERT_TRUE(w.error.ok()) << w.error.message() << "\n" << w.output;
+  ASSERT_TRUE(w.error.ok()) << w.error.message() << "\n"
+                            << w.output;
 
   expectDecodesLikeJSON<Request>(dir, "request-event");
   expectDecodesLikeJSON<Request>(dir, "request-first");
@@ -156,11 +157,14 @@ void expectPeerReads(GobInterop& t, const fs::path& dir, const std::string& kind
   fs::path file = dir / (name + ".gob");
   writeFile(file, enc.bytes());
   auto r = vorn::process::CombinedOutput({VORN_GOB_PEER, {"read", kind, file.string()}});
-  ASSERT_TRUE(r.error.ok()) << name << ": " << r.error.message() << "\n" << r.output;
+  ASSERT_TRUE(r.error.ok()) << name << ": " << r.error.message() << "\n"
+                            << r.output;
   std::vector<T> back;
   auto err = vorn::json::Decode(r.output, back);
-  ASSERT_TRUE(err.ok()) << name << ": " << err.message() << "\n" << r.output;
-  EXPECT_TRUE(back == values) << name << "\n" << r.output;
+  ASSERT_TRUE(err.ok()) << name << ": " << err.message() << "\n"
+                        << r.output;
+  EXPECT_TRUE(back == values) << name << "\n"
+                              << r.output;
 }
 
 SNode chain(int depth) {
@@ -180,8 +184,7 @@ TEST_F(GobInterop, TheReferenceDecoderReadsOurEncoder) {
                       SNode{.Tag = "div", .HTML = "<svg></svg>"},
                       SNode{.ID = 2, .Tag = "input", .Attrs = {{"name", "q"}}, .Events = {"change", "input"}}}};
   expectPeerReads<Request>(*this, dir, "Request", "request-event",
-                           {{.Kind = "event", .Name = "ServerCounter", .State = {B("1"), B("[]"), B("")}, .NodeID = 2,
-                             .Event = "click", .Value = "x"}});
+                           {{.Kind = "event", .Name = "ServerCounter", .State = {B("1"), B("[]"), B("")}, .NodeID = 2, .Event = "click", .Value = "x"}});
   // Only the name is sent, yet the stream must describe the list-of-bytes type of State.
   expectPeerReads<Request>(*this, dir, "Request", "request-first", {{.Name = "ServerCounter"}});
   expectPeerReads<Response>(*this, dir, "Response", "response",
@@ -330,7 +333,7 @@ TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
   struct Case {
     const char* what;
     std::string stream;
-    const char* kind;  // what the peer decodes it as
+    const char* kind;                                       // what the peer decodes it as
     std::function<vorn::Error(const std::string&)> decode;  // what we decode it as
     bool ok;
   };

@@ -20,13 +20,13 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process/process.hpp"
@@ -360,7 +360,8 @@ struct WatchTree : AppTree {
     std::string logLine = "echo \"$(basename \"$0\") $(pwd -P) $*\" >> '" + log.string() + "'\n";
     writeFile(bin / "wasmgen",
               "#!/bin/sh\n"
-              "if [ \"$1\" = --root ]; then echo '  " + root.string() + "  '; exit 0; fi\n" +
+              "if [ \"$1\" = --root ]; then echo '  " +
+                  root.string() + "  '; exit 0; fi\n" +
                   logLine + "echo generated routes\n",
               true);
     // The rebuilt server finds its wasmgen beside it, as in a real build tree.
@@ -370,25 +371,49 @@ struct WatchTree : AppTree {
               "#!/bin/sh\n" + logLine + "echo 'tailwind: done' >&2\necho 'built' > \"$4\"\n", true);
     writeFile(root / "tools/cmake",
               "#!/bin/sh\n" + logLine +
-                  "if [ -e '" + failFlag.string() + "' ]; then\n"
+                  "if [ -e '" + failFlag.string() +
+                  "' ]; then\n"
                   "  echo 'page.cpp:1:1: error: \"boom\" <here>'; echo '1 error' >&2; exit 1\n"
                   "fi\n"
-                  "if [ \"$4\" = pellix ] && [ -e '" + failServerFlag.string() + "' ]; then\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" +
+                  failServerFlag.string() +
+                  "' ]; then\n"
                   "  echo 'server_counter.cpp:9:9: error: server side'; exit 1\n"
                   "fi\n"
-                  "if [ \"$4\" = pellix ] && [ -e '" + faultyServerFlag.string() + "' ]; then\n"
-                  "  printf '#!/bin/sh\\necho starting\\nkill -ILL $$\\n' > '" + builtServer.string() + ".new'\n"
-                  "  chmod +x '" + builtServer.string() + ".new'\n"
-                  "  mv '" + builtServer.string() + ".new' '" + builtServer.string() + "'\n"
-                  "  rm '" + faultyServerFlag.string() + "'\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" +
+                  faultyServerFlag.string() +
+                  "' ]; then\n"
+                  "  printf '#!/bin/sh\\necho starting\\nkill -ILL $$\\n' > '" +
+                  builtServer.string() +
+                  ".new'\n"
+                  "  chmod +x '" +
+                  builtServer.string() +
+                  ".new'\n"
+                  "  mv '" +
+                  builtServer.string() + ".new' '" + builtServer.string() +
+                  "'\n"
+                  "  rm '" +
+                  faultyServerFlag.string() +
+                  "'\n"
                   "fi\n"
-                  "if [ \"$4\" = pellix ] && [ -e '" + newServerFlag.string() + "' ]; then\n"
-                  "  mkdir -p '" + builtServer.parent_path().string() + "'\n"
-                  "  cp '" + kPellix + "' '" + builtServer.string() + ".new'\n"
-                  "  mv '" + builtServer.string() + ".new' '" + builtServer.string() + "'\n"
-                  "  rm '" + newServerFlag.string() + "'\n"
+                  "if [ \"$4\" = pellix ] && [ -e '" +
+                  newServerFlag.string() +
+                  "' ]; then\n"
+                  "  mkdir -p '" +
+                  builtServer.parent_path().string() +
+                  "'\n"
+                  "  cp '" +
+                  kPellix + "' '" + builtServer.string() +
+                  ".new'\n"
+                  "  mv '" +
+                  builtServer.string() + ".new' '" + builtServer.string() +
+                  "'\n"
+                  "  rm '" +
+                  newServerFlag.string() +
+                  "'\n"
                   "fi\n"
-                  "if [ -e '" + slowFlag.string() + "' ]; then echo $$ > '" + slowFlag.string() +
+                  "if [ -e '" +
+                  slowFlag.string() + "' ]; then echo $$ > '" + slowFlag.string() +
                   "'; sleep 60; fi\n"
                   "echo 'ninja: no work to do.'\n",
               true);
@@ -586,7 +611,6 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   EXPECT_EQ(entries[3].rfind("hot reload enabled (watching [", 0), 0u);
   EXPECT_EQ(entries[4], "serving \"./wwwroot\" on http://" + addr);
 }
-
 
 // A load of requests across the switch: fresh connections and keep-alive ones, as browsers
 // keep them. A keep-alive request that finds its idle connection closed before any byte of an

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "httputil/fetch.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
 #include "vdom/vnode.hpp"
@@ -16,7 +17,6 @@
 #include "wasmruntime/state.hpp"
 #include "wasmruntime/timer.hpp"
 #include "wasmruntime/transport.hpp"
-#include "httputil/fetch.hpp"
 
 using namespace vorn::vdom;
 namespace rt = vorn::wasmruntime;
@@ -62,29 +62,15 @@ Node view(const state& s) {
              if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
            text->Set(v);
          })),
-      P(Attr("id", "echo"), Text(text->Get())),
-      s.raw->Get() ? Div(Attr("id", "mixed"), Raw("<em>raw</em> markup"))
-                   : Div(Attr("id", "mixed"), Span(Text("child")), Text(" nodes")),
-      button("toggle-raw", "raw", [r = s.raw] { r->Set(!r->Get()); }),
-      s.strong->Get() ? El("strong", Attr("id", "kind"), Text("strong"))
-                      : Span(Attr("id", "kind"), Attr("class", "plain"), Text("span")),
-      button("toggle-kind", "kind", [k = s.strong] { k->Set(!k->Get()); }),
-      El("svg", Attr("id", "pic"), Attr("width", "10"), Attr("height", "10"),
-         El("circle", Attr("cx", "5"), Attr("cy", "5"), Attr("r", "4"))),
-      P(Attr("id", "clicks"), Text(std::to_string(s.clicks->Get()))),
-      button("burst", "burst", [c = s.clicks] {
+      P(Attr("id", "echo"), Text(text->Get())), s.raw->Get() ? Div(Attr("id", "mixed"), Raw("<em>raw</em> markup")) : Div(Attr("id", "mixed"), Span(Text("child")), Text(" nodes")), button("toggle-raw", "raw", [r = s.raw] { r->Set(!r->Get()); }), s.strong->Get() ? El("strong", Attr("id", "kind"), Text("strong")) : Span(Attr("id", "kind"), Attr("class", "plain"), Text("span")), button("toggle-kind", "kind", [k = s.strong] { k->Set(!k->Get()); }), El("svg", Attr("id", "pic"), Attr("width", "10"), Attr("height", "10"), El("circle", Attr("cx", "5"), Attr("cy", "5"), Attr("r", "4"))), P(Attr("id", "clicks"), Text(std::to_string(s.clicks->Get()))), button("burst", "burst", [c = s.clicks] {
         for (int i = 0; i < 100; i++) c->Update([](int64_t v) { return v + 1; });
       }),
       A(Attr("id", "link"), Attr("href", "/elsewhere"), OnEvent("click", [](Event& e) {
           e.PreventDefault();
           rt::Navigate("/moved");
-        }), Text("go")),
-      P(Attr("id", "path"), Text(rt::CurrentPath())),
-      El("select", Attr("id", "pick"), Prop("value", picked->Get()),
-         OnEvent("change", [picked](Event& e) { picked->Set(e.Value()); }),
-         El("option", Attr("value", "a"), Text("A")), El("option", Attr("value", "b"), Text("B"))),
-      P(Attr("id", "picked"), Text(picked->Get())),
-      button("fetch", "fetch", [f = s.fetched, failed = s.fetchError] {
+        }),
+        Text("go")),
+      P(Attr("id", "path"), Text(rt::CurrentPath())), El("select", Attr("id", "pick"), Prop("value", picked->Get()), OnEvent("change", [picked](Event& e) { picked->Set(e.Value()); }), El("option", Attr("value", "a"), Text("A")), El("option", Attr("value", "b"), Text("B"))), P(Attr("id", "picked"), Text(picked->Get())), button("fetch", "fetch", [f = s.fetched, failed = s.fetchError] {
         rt::Fetch({.Method = "POST", .URL = "/echo", .ContentType = "text/plain", .Body = "ping"},
                   [f](vorn::Result<rt::FetchResponse> r) {
                     f->Set(r.ok() ? std::to_string(r->Status) + " " + r->Body : "error " + r.error().message());
@@ -94,8 +80,7 @@ Node view(const state& s) {
           e->Set(r.ok() ? "answered" : r.error().message());
         });
       }),
-      P(Attr("id", "fetched"), Text(s.fetched->Get())),
-      P(Attr("id", "fetch-error"), Text(s.fetchError->Get())),
+      P(Attr("id", "fetched"), Text(s.fetched->Get())), P(Attr("id", "fetch-error"), Text(s.fetchError->Get())),
       // Through httputil's slot: a non-success status is an error, and the callback never runs
       // inside the code that started the fetch.
       button("fetch-gob", "fetch gob", [f = s.gobResult] {
@@ -106,8 +91,7 @@ Node view(const state& s) {
             });
         *returned = true;
       }),
-      P(Attr("id", "gob-result"), Text(s.gobResult->Get())),
-      button("timer", "timer", [t = s.timer] {
+      P(Attr("id", "gob-result"), Text(s.gobResult->Get())), button("timer", "timer", [t = s.timer] {
         int32_t cancelled = rt::SetTimeout(20, [t] { t->Set("cancelled timer fired"); });
         rt::SetTimeout(1, [t] { t->Set("fired"); });
         rt::ClearTimeout(cancelled);

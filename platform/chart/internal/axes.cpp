@@ -32,7 +32,10 @@ void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
   for (double t : s.ticks) {
     const double y = p.yPos(t);
     Element(out, "line")
-        .attr("x1", p.left).attr("y1", y).attr("x2", p.right).attr("y2", y)
+        .attr("x1", p.left)
+        .attr("y1", y)
+        .attr("x2", p.right)
+        .attr("y2", y)
         .paint("stroke", kGridColor)
         .close();
     Element(out, "text")
@@ -43,7 +46,10 @@ void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
         .text(tickLabel(t, s.step));
   }
   Element(out, "line")
-      .attr("x1", p.left).attr("y1", p.top).attr("x2", p.left).attr("y2", p.bottom)
+      .attr("x1", p.left)
+      .attr("y1", p.top)
+      .attr("x2", p.left)
+      .attr("y2", p.bottom)
       .paint("stroke", kAxisColor)
       .close();
   if (!name.empty()) {
@@ -66,13 +72,19 @@ void drawXAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
   for (double t : s.ticks) {
     const double x = p.xPos(t);
     Element(out, "line")
-        .attr("x1", x).attr("y1", p.top).attr("x2", x).attr("y2", p.bottom)
+        .attr("x1", x)
+        .attr("y1", p.top)
+        .attr("x2", x)
+        .attr("y2", p.bottom)
         .paint("stroke", kGridColor)
         .close();
     Element(out, "text").attr("x", x).attr("y", labelY).attr("text-anchor", "middle").text(tickLabel(t, s.step));
   }
   Element(out, "line")
-      .attr("x1", p.left).attr("y1", p.bottom).attr("x2", p.right).attr("y2", p.bottom)
+      .attr("x1", p.left)
+      .attr("y1", p.bottom)
+      .attr("x2", p.right)
+      .attr("y2", p.bottom)
       .paint("stroke", kAxisColor)
       .close();
   if (!name.empty()) {

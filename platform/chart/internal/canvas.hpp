@@ -18,10 +18,10 @@ constexpr double kLabelSize = 12;  // tick labels, bar and slice labels
 constexpr double kNameSize = 12;   // axis names
 
 constexpr Color kBackground{255, 255, 255, 255};
-constexpr Color kTitleColor{17, 24, 39, 255};   // near black
-constexpr Color kTextColor{75, 85, 99, 255};    // mid grey: labels
-constexpr Color kAxisColor{156, 163, 175, 255}; // axis lines
-constexpr Color kGridColor{229, 231, 235, 255}; // grid lines, faint
+constexpr Color kTitleColor{17, 24, 39, 255};    // near black
+constexpr Color kTextColor{75, 85, 99, 255};     // mid grey: labels
+constexpr Color kAxisColor{156, 163, 175, 255};  // axis lines
+constexpr Color kGridColor{229, 231, 235, 255};  // grid lines, faint
 
 // Distinct colours for slices and series, in order; neighbours differ in hue.
 constexpr Color kPalette[] = {

@@ -13,11 +13,11 @@
 namespace vorn::chart::internal {
 
 struct LabelRing {
-  double cx = 0;      // the pie's centre
+  double cx = 0;  // the pie's centre
   double cy = 0;
   double radius = 0;  // the rim plus the gap between rim and label
   double fontSize = 0;
-  double top = 0;     // the band the labels' text must stay within
+  double top = 0;  // the band the labels' text must stay within
   double bottom = 0;
 };
 

@@ -17,8 +17,17 @@ TEST(ChartScale, NiceStep) {
     double want;
   };
   const Case cases[] = {
-      {100, 5, 20}, {1, 5, 0.2}, {94, 10, 10}, {71, 7, 20}, {3, 6, 0.5}, {1500, 10, 200},
-      {1, 1, 1},    {7, 1, 10},  {0.003, 3, 0.001}, {1e12, 4, 5e11}, {5e-324, 1, 5e-324},
+      {100, 5, 20},
+      {1, 5, 0.2},
+      {94, 10, 10},
+      {71, 7, 20},
+      {3, 6, 0.5},
+      {1500, 10, 200},
+      {1, 1, 1},
+      {7, 1, 10},
+      {0.003, 3, 0.001},
+      {1e12, 4, 5e11},
+      {5e-324, 1, 5e-324},
   };
   for (const Case& c : cases) {
     const double got = niceStep(c.span, c.maxTicks);
@@ -36,10 +45,10 @@ TEST(ChartScale, AutoScaleWidensToRoundEnds) {
   };
   const Case cases[] = {
       {0, 71, 7, 0, 80, 20, 5},
-      {0, 80, 4, 0, 80, 20, 5},     // ends already on the grid stay
+      {0, 80, 4, 0, 80, 20, 5},  // ends already on the grid stay
       {-1, 0, 5, -1, 0, 0.2, 6},
       {-0.3, 0.7, 5, -0.4, 0.8, 0.2, 7},
-      {5, 5, 5, 5, 6, 0.2, 6},      // an empty span grows by one
+      {5, 5, 5, 5, 6, 0.2, 6},  // an empty span grows by one
       {-3, -3, 2, -3, -2, 0.5, 3},
   };
   for (const Case& c : cases) {

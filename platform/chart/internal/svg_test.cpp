@@ -44,9 +44,16 @@ TEST(ChartSvg, TickLabels) {
     const char* want;
   };
   const Case cases[] = {
-      {20, 10, "20"},      {0.6000000001, 0.2, "0.6"}, {0.1 + 0.2, 0.1, "0.3"}, {-0.5, 0.5, "-0.5"},
-      {-1e-17, 0.1, "0"},  {0.25, 0.05, "0.25"},       {1800, 200, "1800"},     {3e-7, 1e-7, "0.0000003"},
-      {2e-13, 1e-13, "2e-13"}, {std::nan(""), 1, "0"},
+      {20, 10, "20"},
+      {0.6000000001, 0.2, "0.6"},
+      {0.1 + 0.2, 0.1, "0.3"},
+      {-0.5, 0.5, "-0.5"},
+      {-1e-17, 0.1, "0"},
+      {0.25, 0.05, "0.25"},
+      {1800, 200, "1800"},
+      {3e-7, 1e-7, "0.0000003"},
+      {2e-13, 1e-13, "2e-13"},
+      {std::nan(""), 1, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(tickLabel(c.v, c.step), c.want) << c.v << " step " << c.step;
 }
@@ -59,16 +66,16 @@ TEST(ChartSvg, Escaping) {
   const Case cases[] = {
       {"plain", "plain"},
       {"&<>\"'", "&amp;&lt;&gt;&#34;&#39;"},
-      {"Mon → Sun − ★", "Mon → Sun − ★"},         // well-formed UTF-8 passes through
+      {"Mon → Sun − ★", "Mon → Sun − ★"},  // well-formed UTF-8 passes through
       {"tab\tline\ncr\r", "tab\tline\ncr\r"},
       {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},  // control characters XML cannot carry
       {"\x1b[31m", "\xEF\xBF\xBD[31m"},
-      {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // invalid bytes
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong "/"
+      {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // invalid bytes
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a UTF-16 surrogate
-      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // truncated sequence
-      {"\xEF\xBF\xBF", "\xEF\xBF\xBD"},                 // U+FFFF is no XML character
-      {"\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88"},         // a four-byte emoji
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // truncated sequence
+      {"\xEF\xBF\xBF", "\xEF\xBF\xBD"},                          // U+FFFF is no XML character
+      {"\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88"},                  // a four-byte emoji
   };
   for (const Case& c : cases) {
     std::string out;

@@ -14,8 +14,8 @@ struct response {
   int status = 0;
   std::string reason;
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
-  std::string body;  // de-chunked
-  std::string raw;   // the status line, header block and body exactly as received
+  std::string body;                                          // de-chunked
+  std::string raw;                                           // the status line, header block and body exactly as received
 
   // First value of `name` (case-insensitive), or "" when absent.
   std::string header(std::string_view name) const;

@@ -26,7 +26,7 @@ struct where {
   std::string_view key;         // map key when `isKey`
   std::size_t index = 0;        // list index when neither field nor key
   bool isKey = false;
-  const char* root = nullptr;   // record name of the outermost target, or null
+  const char* root = nullptr;  // record name of the outermost target, or null
 };
 
 struct decodeState {
@@ -42,9 +42,13 @@ const char* typeLabel() {
     return "bool";
   } else if constexpr (isInteger<T>) {
     if constexpr (std::is_signed_v<T>) {
-      return sizeof(T) == 8 ? "int64" : sizeof(T) == 4 ? "int32" : sizeof(T) == 2 ? "int16" : "int8";
+      return sizeof(T) == 8 ? "int64" : sizeof(T) == 4 ? "int32"
+                                    : sizeof(T) == 2   ? "int16"
+                                                       : "int8";
     } else {
-      return sizeof(T) == 8 ? "uint64" : sizeof(T) == 4 ? "uint32" : sizeof(T) == 2 ? "uint16" : "uint8";
+      return sizeof(T) == 8 ? "uint64" : sizeof(T) == 4 ? "uint32"
+                                     : sizeof(T) == 2   ? "uint16"
+                                                        : "uint8";
     }
   } else if constexpr (std::is_floating_point_v<T>) {
     return sizeof(T) == 4 ? "float32" : "float64";

@@ -23,7 +23,12 @@ struct Limits {
 
 namespace internal {
 
-enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+enum class Kind : std::uint8_t { Null,
+                                 Bool,
+                                 Number,
+                                 String,
+                                 Array,
+                                 Object };
 
 // "null", "bool", "number", "string", "array" or "object".
 const char* kindName(Kind k);

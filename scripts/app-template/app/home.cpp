@@ -28,8 +28,7 @@ PageRender HomePage(Deps d) {
                              Span(Attr("class", "text-text-body"), Text("Clicked in the browser: ")),
                              Strong(Attr("class", "badge rounded-full bg-primary px-2.5 py-0.5 text-sm font-semibold text-white"),
                                     Text(std::to_string(count->Get()))),
-                             Button({.Color = "primary", .Small = true, .Text = "+", .Class = "ml-auto",
-                                     .OnClick = [count] { count->Set(count->Get() + 1); }}))}),
+                             Button({.Color = "primary", .Small = true, .Text = "+", .Class = "ml-auto", .OnClick = [count] { count->Set(count->Get() + 1); }}))}),
                serverCounter());
   };
 }

@@ -23,8 +23,7 @@ PageRender ServerCounter() {
                          Span(Attr("class", "text-text-body"), Text("Counted on the server: ")),
                          Strong(Attr("class", "badge rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold text-white"),
                                 Text(std::to_string(count->Get()))),
-                         Button({.Color = "green", .Small = true, .Text = "+", .Class = "ml-auto",
-                                 .OnClick = [count] {
+                         Button({.Color = "green", .Small = true, .Text = "+", .Class = "ml-auto", .OnClick = [count] {
                                    // The count comes back from the browser: it may sit at the limit.
                                    if (count->Get() < INT64_MAX) count->Set(count->Get() + 1);
                                  }}))});

@@ -14,11 +14,11 @@
 namespace {
 
 using namespace app;
-using vorn::vdom::Node;
-using vorn::vdom::RenderHTML;
 using testtree::at;
 using testtree::click;
 using testtree::count;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
 
 // The bar chart's value labels in order: the numbers drawn above the bars.
 std::vector<std::string> barValues(const std::string& svg) {
@@ -96,8 +96,7 @@ TEST(PellixChart, RandomValuesCoverTheirRange) {
 TEST(PellixChart, DrawnWithTheirSettings) {
   namespace chart = vorn::chart;
   auto must = [](const vorn::Result<std::string>& r) { return r.ok() ? *r : "render failed: " + r.error().message(); };
-  const std::vector<chart::Value> week = {{"Mon", 42}, {"Tue", 17}, {"Wed", 63}, {"Thu", 28},
-                                          {"Fri", 55}, {"Sat", 9},  {"Sun", 71}};
+  const std::vector<chart::Value> week = {{"Mon", 42}, {"Tue", 17}, {"Wed", 63}, {"Thu", 28}, {"Fri", 55}, {"Sat", 9}, {"Sun", 71}};
   chart::BarChart bar;
   bar.Title = "Weekly values (bar)";
   bar.TitleFontSize = 15;

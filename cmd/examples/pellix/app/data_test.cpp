@@ -16,12 +16,12 @@
 namespace {
 
 using namespace app;
-using vorn::vdom::Node;
-using vorn::vdom::RenderHTML;
 using testtree::at;
 using testtree::card;
 using testtree::count;
 using testtree::heading;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
 
 TEST(PellixData, QuotesBody) {
   struct Case {
@@ -147,8 +147,8 @@ TEST_F(PellixDataPage, Markup) {
   const std::string header = "<div class=\"text-xl tracking-tight text-black mb-5\">";
   const std::string rule = "<hr class=\"text-neutral-200 mt-1 mb-3\"></div><p class=\"mb-3 text-sm text-neutral-500\">";
   EXPECT_EQ(html.rfind("<div class=\"space-y-8\"><div>" + heading + "Data fetching</h2><p class=\"mt-1 text-neutral-500\">"
-                       "Two client-side fetches: gob from our own server, and JSON from a third-party API.</p></div>" +
-                       card + header + "gob — from our server" + rule,
+                                                                    "Two client-side fetches: gob from our own server, and JSON from a third-party API.</p></div>" +
+                           card + header + "gob — from our server" + rule,
                        0),
             0u)
       << html;
@@ -182,7 +182,8 @@ TEST_F(PellixDataPage, RepositoryJSON) {
     ASSERT_EQ(requests().size(), 2u) << c.name;
     requests()[1].done(c.body, vorn::Error());
     const std::string repo = cards(page()).second;
-    for (const std::string& w : c.want) EXPECT_NE(repo.find(w), std::string::npos) << c.name << ": " << w << "\n" << repo;
+    for (const std::string& w : c.want) EXPECT_NE(repo.find(w), std::string::npos) << c.name << ": " << w << "\n"
+                                                                                   << repo;
   }
 }
 

@@ -105,11 +105,19 @@ TEST(PellixRender, AppLayoutMarkup) {
 
 TEST(PellixRender, DeclinesEveryOtherPath) {
   const std::string paths[] = {
-      "/data", "/kit", "/server",          // client-only routes
-      "/nope", "/about/", "", "/ABOUT",    // unknown, trailing slash, empty, wrong case
-      "/about?x=1", "/about%2F", "%2F",    // query and percent-encoding are not decoded here
-      "/\xff\xfe", std::string("/about\0x", 8),            // not UTF-8, an embedded NUL
-      std::string(1 << 20, 'a'),           // very long
+      "/data",
+      "/kit",
+      "/server",  // client-only routes
+      "/nope",
+      "/about/",
+      "",
+      "/ABOUT",  // unknown, trailing slash, empty, wrong case
+      "/about?x=1",
+      "/about%2F",
+      "%2F",  // query and percent-encoding are not decoded here
+      "/\xff\xfe",
+      std::string("/about\0x", 8),  // not UTF-8, an embedded NUL
+      std::string(1 << 20, 'a'),    // very long
       "/" + std::string(100000, '/'),
   };
   for (const std::string& p : paths) {

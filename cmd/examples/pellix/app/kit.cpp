@@ -108,10 +108,12 @@ PageRender KitPage(Deps d) {
 
     Node toggles = kitSection(
         "Toggles & segmented control",
-        {ToggleSwitch(notify->Get(), [notify](bool on) { notify->Set(on); }, "Email notifications",
-                      "Send me product updates", false, ""),
-         SegmentedButtons({{"day", "Day", ""}, {"week", "Week", ""}, {"month", "Month", ""}}, span->Get(),
-                          [span](const std::string& v) { span->Set(v); }, false, "max-w-xs")});
+        {ToggleSwitch(
+             notify->Get(), [notify](bool on) { notify->Set(on); }, "Email notifications",
+             "Send me product updates", false, ""),
+         SegmentedButtons(
+             {{"day", "Day", ""}, {"week", "Week", ""}, {"month", "Month", ""}}, span->Get(),
+             [span](const std::string& v) { span->Set(v); }, false, "max-w-xs")});
 
     auto panel = [](const char* text) { return P(Attr("class", "pt-3 text-sm text-neutral-600"), Text(text)); };
     Node tabs = kitSection(

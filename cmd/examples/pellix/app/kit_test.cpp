@@ -74,8 +74,7 @@ TEST(PellixKit, EachControlWritesItsOwnSignal) {
       {"menu item", {{menu}, {labelled("Profile")}}, kKit},
       {"name", {{tagged("input", "type", "text"), "input", "x"}}, {"0", "0", "true", "\"week\"", "false", "false", "\"x\"", "\"\"", "\"pro\""}},
       {"email", {{tagged("input", "type", "email"), "input", "a@b"}}, {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"a@b\"", "\"pro\""}},
-      {"plan", {{[](const VNode& n) { return n.Tag == "select"; }, "change", "enterprise"}},
-       {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"enterprise\""}},
+      {"plan", {{[](const VNode& n) { return n.Tag == "select"; }, "change", "enterprise"}}, {"0", "0", "true", "\"week\"", "false", "false", "\"\"", "\"\"", "\"enterprise\""}},
   };
   for (const Case& c : cases) {
     auto [kit, col] = kitFrom({});

@@ -42,10 +42,8 @@ Node Counter(const std::string& label, std::shared_ptr<Signal<int64_t>> count) {
       Strong(Attr("class", "badge inline-flex min-w-8 items-center justify-center rounded-full bg-primary px-2.5 py-0.5 text-sm font-semibold text-white"),
              Text(itoa(value))),
       Div(Attr("class", "ml-auto flex gap-1"),
-          Button({.Color = "secondary", .Small = true, .Text = "−",
-                  .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, -1); }); }}),
-          Button({.Color = "primary", .Small = true, .Text = "+",
-                  .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }})));
+          Button({.Color = "secondary", .Small = true, .Text = "−", .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, -1); }); }}),
+          Button({.Color = "primary", .Small = true, .Text = "+", .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }})));
 }
 
 // vorn:page path=/ layout=public order=1 static
@@ -61,8 +59,9 @@ PageRender HomePage(Deps d) {
                        Button({.Color = "neutral", .Small = true, .Icon = "check", .Text = "Small"}),
                        Badge({.Color = "green"}, {Text("active")}),
                        Badge({.Color = "amber", .Pill = true}, {Text("pending")}));
-    Node toggle = ToggleSwitch(dark->Get(), [dark](bool on) { dark->Set(on); }, "Dark mode",
-                               "Just a demo toggle", false, "");
+    Node toggle = ToggleSwitch(
+        dark->Get(), [dark](bool on) { dark->Set(on); }, "Dark mode",
+        "Just a demo toggle", false, "");
     return Div(
         Attr("class", "space-y-8"),
         Div(H2(Attr("class", "text-2xl font-semibold tracking-tight text-text-heading"),

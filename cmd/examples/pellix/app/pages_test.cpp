@@ -17,13 +17,13 @@
 namespace {
 
 using namespace app;
-using vorn::vdom::Node;
-using vorn::vdom::RenderHTML;
 using testtree::at;
 using testtree::card;
 using testtree::click;
 using testtree::count;
 using testtree::heading;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
 
 // The kit's class parts the pages' components are made of: button base, outline part, badge base,
 // and the colour entries the pages use.
@@ -41,7 +41,11 @@ const std::string neutral = "shadow-xs bg-neutral-700 text-white hover:bg-neutra
 
 TEST(PellixNumbers, Itoa) {
   const std::pair<int64_t, const char*> cases[] = {
-      {0, "0"}, {-15, "-15"}, {1234, "1234"}, {7, "7"}, {-1, "-1"},
+      {0, "0"},
+      {-15, "-15"},
+      {1234, "1234"},
+      {7, "7"},
+      {-1, "-1"},
       {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
       {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
   };
@@ -87,9 +91,15 @@ TEST(PellixHome, CountersAreIndependentAndTheTotalFollows) {
     std::vector<std::string> want;
   };
   const Step steps[] = {
-      {"−", 0, {"-1", "0", "-1"}}, {"+", 1, {"-1", "1", "0"}}, {"+", 1, {"-1", "2", "1"}},
-      {"+", 0, {"0", "2", "2"}},   {"+", 0, {"1", "2", "3"}},  {"+", 0, {"2", "2", "4"}},
-      {"−", 1, {"2", "1", "3"}},   {"−", 1, {"2", "0", "2"}},  {"−", 1, {"2", "-1", "1"}},
+      {"−", 0, {"-1", "0", "-1"}},
+      {"+", 1, {"-1", "1", "0"}},
+      {"+", 1, {"-1", "2", "1"}},
+      {"+", 0, {"0", "2", "2"}},
+      {"+", 0, {"1", "2", "3"}},
+      {"+", 0, {"2", "2", "4"}},
+      {"−", 1, {"2", "1", "3"}},
+      {"−", 1, {"2", "0", "2"}},
+      {"−", 1, {"2", "-1", "1"}},
   };
   for (const Step& s : steps) {
     click(home(), s.button, s.which);
@@ -126,17 +136,23 @@ TEST(PellixAbout, StaticAndWithoutHandlers) {
 // Each page's own frame around the kit's components, as the server writes it.
 TEST(PellixPages, Markup) {
   const std::string counterRow =
-      "<div class=\"ml-auto flex gap-1\"><button class=\"" + btn + secondary + "py-1 px-4\" type=\"button\">−</button>"
-      "<button class=\"" + btn + green + "py-1 px-4\" type=\"button\">+</button></div>";
+      "<div class=\"ml-auto flex gap-1\"><button class=\"" + btn + secondary +
+      "py-1 px-4\" type=\"button\">−</button>"
+      "<button class=\"" +
+      btn + green + "py-1 px-4\" type=\"button\">+</button></div>";
   EXPECT_EQ(RenderHTML(ServerPage(at("/server"))()),
-            "<div class=\"space-y-6\">" + heading + "Server component</h2>"
-            "<p class=\"text-neutral-500\">This counter runs on the server. Its state lives there; clicks round-trip and "
-            "the returned render merges into the DOM.</p>" + card +
-            "<div class=\"flex items-center gap-2 mb-3\"><span class=\"text-neutral-700\">Server counter: </span>"
-            "<strong class=\"badge inline-flex items-center rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold "
-            "text-white\">0</strong>" + counterRow + "</div>"
-            "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\"><span class=\"text-muted\">"
-            "Click + / − to plot the counter over time (ms since the first click).</span></div></div></div>");
+            "<div class=\"space-y-6\">" + heading +
+                "Server component</h2>"
+                "<p class=\"text-neutral-500\">This counter runs on the server. Its state lives there; clicks round-trip and "
+                "the returned render merges into the DOM.</p>" +
+                card +
+                "<div class=\"flex items-center gap-2 mb-3\"><span class=\"text-neutral-700\">Server counter: </span>"
+                "<strong class=\"badge inline-flex items-center rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold "
+                "text-white\">0</strong>" +
+                counterRow +
+                "</div>"
+                "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\"><span class=\"text-muted\">"
+                "Click + / − to plot the counter over time (ms since the first click).</span></div></div></div>");
 
   const std::string chart = RenderHTML(ChartPage(at("/chart"))());
   const std::string chartHead = "<div class=\"space-y-6\"><div>" + heading + "Charts — ";
@@ -145,23 +161,28 @@ TEST(PellixPages, Markup) {
   ASSERT_NE(sub, std::string::npos);
   EXPECT_EQ(chart.substr(sub).rfind(
                 "</h2><p class=\"mt-1 text-neutral-500\">Rendered to SVG on the server, hydrated on the client; Shuffle "
-                "re-renders client-side.</p></div><button class=\"" + btn + primary + "py-2 px-8\" type=\"button\">Shuffle "
-                "data</button><div class=\"grid gap-4 lg:grid-cols-12\"><div class=\"lg:col-span-7 rounded-default border "
-                "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\">" + barSVG(fixedChartData()) +
-                "</div><div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs "
-                "overflow-auto\">" + pieSVG(fixedChartData()) + "</div></div></div>",
+                "re-renders client-side.</p></div><button class=\"" +
+                    btn + primary + "py-2 px-8\" type=\"button\">Shuffle "
+                                    "data</button><div class=\"grid gap-4 lg:grid-cols-12\"><div class=\"lg:col-span-7 rounded-default border "
+                                    "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\">" +
+                    barSVG(fixedChartData()) +
+                    "</div><div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs "
+                    "overflow-auto\">" +
+                    pieSVG(fixedChartData()) + "</div></div></div>",
                 0),
             0u)
       << chart.substr(sub, 600);
 
   const std::string home = RenderHTML(HomePage(at("/"))());
   const std::string homeHead =
-      "<div class=\"space-y-8\"><div>" + heading + "Home — component composition</h2><p class=\"mt-1 text-neutral-500\">"
+      "<div class=\"space-y-8\"><div>" + heading +
+      "Home — component composition</h2><p class=\"mt-1 text-neutral-500\">"
       "Two counters; the total is derived across them. Server-rendered, then hydrated.</p></div>"
       "<div class=\"grid gap-3 sm:grid-cols-2\"><div class=\"counter ";
   EXPECT_EQ(home.rfind(homeHead, 0), 0u) << home.substr(0, 400);
   EXPECT_NE(home.find("</div></div><div class=\"p-4 rounded-default shadow-xs border bg-sky-50 border-sky-200\"><p class=\"text-sm\">"
-                      "<span>Combined total: </span><strong class=\"font-semibold\">0</strong></p></div>" + card +
+                      "<span>Combined total: </span><strong class=\"font-semibold\">0</strong></p></div>" +
+                      card +
                       "<div class=\"text-xl tracking-tight text-black mb-5\">webui kit<hr class=\"text-neutral-200 mt-1 mb-3\"></div>"
                       "<div class=\"flex flex-wrap items-center gap-2\"><button "),
             std::string::npos)
@@ -195,8 +216,8 @@ TEST(PellixPages, Markup) {
         << sections[i];
   }
   EXPECT_EQ(RenderHTML(kit->Children[10]).rfind("<div class=\"p-4 rounded-default shadow-xs border bg-neutral-50 border-neutral-200\">"
-                                                 "<h3 class=\"font-semibold mb-2\">About this page</h3>",
-                                                 0),
+                                                "<h3 class=\"font-semibold mb-2\">About this page</h3>",
+                                                0),
             0u);
 }
 
@@ -311,16 +332,12 @@ TEST(PellixPages, SampleComponentsCarryTheirSettings) {
   check("counter", items(testtree::find(home, [](const vorn::vdom::VNode& n) {
           return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
         })[0]),
-        {{"button with a handler", "−",
-          btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""},
-         {"button with a handler", "+", btn + primary + "py-1 px-4", ""}});
+        {{"button with a handler", "−", btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""}, {"button with a handler", "+", btn + primary + "py-1 px-4", ""}});
   const Node server = ServerCounter()();
   check("server counter", items(testtree::find(server, [](const vorn::vdom::VNode& n) {
           return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
         })[0]),
-        {{"button with a handler", "−",
-          btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""},
-         {"button with a handler", "+", btn + green + "py-1 px-4", ""}});
+        {{"button with a handler", "−", btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""}, {"button with a handler", "+", btn + green + "py-1 px-4", ""}});
 }
 
 }  // namespace

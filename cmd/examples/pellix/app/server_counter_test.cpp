@@ -19,11 +19,11 @@
 
 namespace {
 
-using vorn::rsc::Bytes;
-using vorn::rsc::SNode;
 using app::clickChartSVG;
 using app::clickPoint;
 using app::testtree::count;
+using vorn::rsc::Bytes;
+using vorn::rsc::SNode;
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }

@@ -55,8 +55,7 @@ TEST(PellixState, PostedStateRestoresEachPage) {
     std::vector<std::string> shown;  // fragments of the restored page's markup
   };
   const Case cases[] = {
-      {"home", HomePage, {"5", "-3", "true"},
-       {">5</strong>", ">-3</strong>", "<strong class=\"font-semibold\">2</strong>", "aria-checked=\"true\""}},
+      {"home", HomePage, {"5", "-3", "true"}, {">5</strong>", ">-3</strong>", "<strong class=\"font-semibold\">2</strong>", "aria-checked=\"true\""}},
       {"chart", ChartPage, {"[1,2,3,4,5,6,99]"}, {">99</text>"}},
       {"kit",
        KitPage,

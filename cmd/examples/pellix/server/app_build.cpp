@@ -13,7 +13,7 @@ vorn::wasmdevserver::AppBuild appBuild() {
   b.ServerBuildDir = "../../../build/default";
   b.ServerTarget = "pellix";
   b.ServerProgram = "../../../build/default/bin/pellix";
-  b.WatchDirs = {"app",           "wasm",  "css", "../../../webui", "../../../vdom",
+  b.WatchDirs = {"app", "wasm", "css", "../../../webui", "../../../vdom",
                  "../../../wasmruntime", "../../../rsc"};
   return b;
 }
