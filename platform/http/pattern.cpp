@@ -2,37 +2,10 @@
 
 #include <string>
 
+#include "platform/http/token.hpp"
 #include "platform/path/path.hpp"
 
 namespace vorn::http {
-
-namespace {
-
-bool isTokenChar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 Result<pattern> parsePattern(std::string_view text) {
   if (text.empty()) return vorn::Error::New("empty pattern");
@@ -41,9 +14,7 @@ Result<pattern> parsePattern(std::string_view text) {
   if (size_t sp = rest.find_first_of(" \t"); sp != std::string_view::npos) {
     std::string_view method = rest.substr(0, sp);
     if (method.empty()) return vorn::Error::New("pattern starts with white space");
-    for (unsigned char c : method) {
-      if (!isTokenChar(c)) return vorn::Error::New("invalid method \"" + std::string(method) + "\"");
-    }
+    if (!IsToken(method)) return vorn::Error::New("invalid method \"" + std::string(method) + "\"");
     p.method = std::string(method);
     rest.remove_prefix(sp);
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);

@@ -6,6 +6,7 @@
 #include "platform/http/file_server.hpp"
 #include "platform/http/http_date.hpp"
 #include "platform/http/status.hpp"
+#include "platform/http/token.hpp"
 #include "platform/text/ascii.hpp"
 
 namespace vorn::http {
@@ -21,42 +22,10 @@ constexpr size_t kSniffLen = 512;
 
 bool bodyAllowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
 
-bool validFieldName(std::string_view name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!ok) {
-      switch (c) {
-        case '!':
-        case '#':
-        case '$':
-        case '%':
-        case '&':
-        case '\'':
-        case '*':
-        case '+':
-        case '-':
-        case '.':
-        case '^':
-        case '_':
-        case '`':
-        case '|':
-        case '~':
-          ok = true;
-          break;
-        default:
-          break;
-      }
-    }
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // Header values come from handlers and may hold request data; a line break in one would let
 // that data write headers of its own, so CR, LF and NUL become spaces.
 void appendField(std::string& out, std::string_view name, std::string_view value) {
-  if (!validFieldName(name)) return;
+  if (!IsToken(name)) return;
   out.append(name);
   out.append(": ");
   // Appended whole, then mended in place: values almost never hold such a byte, and a byte
