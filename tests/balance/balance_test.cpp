@@ -3,16 +3,7 @@
 // "POST /rsc": each answer's state goes back with the next click, so whichever server a click
 // lands on renders the right count. nginx's access log names the server of every request (the
 // bytes on the wire are nginx's and pellix's own).
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,91 +11,28 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gob/gob.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "rsc/wire.hpp"
+#include "tests/testing/background_program.hpp"
+#include "wasmdevserver/ws_test_client.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::http::testing::roundTrip;
+using vorn::testing::BackgroundProgram;
+using vorn::testing::FreeLoopbackPort;
+using vorn::testing::ReadFile;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
-// Polls `ok` every 20 ms for up to 20 seconds.
+// The nginx access log may trail an answer a little; twenty seconds is plenty.
 bool eventually(const std::function<bool()>& ok) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return vorn::wasmdevserver::testing::eventually(ok, std::chrono::seconds(20));
 }
-
-bool answers(int port) {
-  vorn::http::testing::rawClient c(port, 2);
-  return c.connected();
-}
-
-// A program running in the background in a process group of its own, its standard error in a
-// file; killed with its group when the test ends.
-struct Running {
-  pid_t pid = -1;
-  fs::path errFile;
-
-  Running(const std::vector<std::string>& argv, const fs::path& dir, fs::path err) : errFile(std::move(err)) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    if (posix_spawn(&pid, args[0], &fa, &attr, args.data(), environ) != 0) pid = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-  }
-  ~Running() {
-    if (pid > 0) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  bool alive() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-  // Waits until it accepts connections on `port`.
-  bool ready(int port) const {
-    return eventually([&] { return !alive() || answers(port); }) && alive();
-  }
-};
 
 using vorn::path::testing::TempDir;
 
@@ -185,22 +113,22 @@ std::string shownCount(const vorn::rsc::SNode& n) {
 
 TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
   TempDir tmp;
-  const std::vector<int> upstreams = {freePort(), freePort()};
-  std::vector<std::unique_ptr<Running>> servers;
+  const std::vector<int> upstreams = {FreeLoopbackPort(), FreeLoopbackPort()};
+  std::vector<std::unique_ptr<BackgroundProgram>> servers;
   for (size_t i = 0; i < upstreams.size(); i++) {
     // Without watch mode the server writes nothing, so the example's own folder serves as is.
-    servers.push_back(std::make_unique<Running>(
-        std::vector<std::string>{PELLIX_BINARY, "-watch=false", "-addr", "127.0.0.1:" + std::to_string(upstreams[i])},
+    servers.push_back(std::make_unique<BackgroundProgram>(
+        PELLIX_BINARY, std::vector<std::string>{"-watch=false", "-addr", "127.0.0.1:" + std::to_string(upstreams[i])},
         PELLIX_DIR, tmp.path / ("pellix" + std::to_string(i) + ".stderr")));
   }
   for (size_t i = 0; i < servers.size(); i++)
-    ASSERT_TRUE(servers[i]->ready(upstreams[i])) << readFile(servers[i]->errFile);
+    ASSERT_TRUE(servers[i]->ready(upstreams[i])) << ReadFile(servers[i]->errFile);
 
-  const int port = freePort();
+  const int port = FreeLoopbackPort();
   std::ofstream(tmp.path / "nginx.conf") << nginxConf(tmp.path, port, upstreams);
-  Running nginx({NGINX_BINARY, "-p", tmp.path.string(), "-c", (tmp.path / "nginx.conf").string()}, tmp.path,
-                tmp.path / "nginx.stderr");
-  ASSERT_TRUE(nginx.ready(port)) << readFile(tmp.path / "nginx.stderr") << readFile(tmp.path / "error.log");
+  BackgroundProgram nginx(NGINX_BINARY, {"-p", tmp.path.string(), "-c", (tmp.path / "nginx.conf").string()},
+                          tmp.path, tmp.path / "nginx.stderr");
+  ASSERT_TRUE(nginx.ready(port)) << ReadFile(tmp.path / "nginx.stderr") << ReadFile(tmp.path / "error.log");
 
   // The first request renders; then clicks: "+" is node 2 and "−" node 1 (the numbering of the
   // first answer's tree).
@@ -243,7 +171,7 @@ TEST(Balance, ServerCounterThroughRoundRobinCountsRightOnEitherServer) {
 
     // nginx logs a request once it has answered it; the line may trail the answer a little.
     std::vector<std::string> log;
-    ASSERT_TRUE(eventually([&] { return (log = lines(readFile(tmp.path / "access.log"))).size() > landedOn.size(); }));
+    ASSERT_TRUE(eventually([&] { return (log = lines(ReadFile(tmp.path / "access.log"))).size() > landedOn.size(); }));
     const std::string& line = log[landedOn.size()];
     ASSERT_EQ(line.rfind("POST /rsc 200 127.0.0.1:", 0), 0u) << line;
     landedOn.push_back(line.substr(line.rfind(' ') + 1));

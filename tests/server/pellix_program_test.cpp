@@ -30,11 +30,13 @@
 #include <vector>
 
 #include "platform/process/process.hpp"
+#include "tests/testing/background_program.hpp"
 #include "wasmdevserver/ws_test_client.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vorn::testing::ReadFile;
 using vorn::wasmdevserver::testing::eventually;
 using vorn::wasmdevserver::testing::TestClient;
 
@@ -46,30 +48,10 @@ const std::string kUsage =
     "  -watch\n"
     "    \twatch sources, rebuild wasm, hot-reload (default true)\n";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void writeFile(const fs::path& p, const std::string& content, bool executable = false) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << content;
   if (executable) fs::permissions(p, fs::perms::owner_all);
-}
-
-// A port that was free a moment ago on the loopback interface.
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
 }
 
 // The log's entries without their "YYYY/MM/DD HH:MM:SS " prefix; an entry may span lines.
@@ -162,56 +144,11 @@ struct AppTree {
   }
 };
 
-// pellix running in the background, standard error into a file.
-struct Running {
-  pid_t pid = -1;
-  fs::path errFile;
-  int status = -1;
-
+// pellix running in the background, standard error into a file beside the app folder.
+struct Running : vorn::testing::BackgroundProgram {
   Running(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-          const std::vector<std::string>& env) {
-    errFile = dir / ".." / "pellix.stderr";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    // A process group of its own, so stopping it also ends a build step it has running.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    if (posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-  }
-  ~Running() { stop(); }
-
-  bool exited() {
-    if (pid < 0) return true;
-    if (status >= 0) return true;
-    int st;
-    if (waitpid(pid, &st, WNOHANG) == pid) status = st;
-    return status >= 0;
-  }
-  // Waits until the server accepts connections on `port`, or has ended.
-  bool ready(int port) {
-    return eventually([&] { return exited() || TestClient::dial(port) != nullptr; }) && !exited();
-  }
-  void stop() {
-    if (pid > 0 && !exited()) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-  }
-  std::string stderrText() const { return readFile(errFile); }
+          const std::vector<std::string>& env)
+      : BackgroundProgram(program, args, dir, dir / ".." / "pellix.stderr", env) {}
 };
 
 TEST(PellixProgram, CommandLine) {
@@ -238,7 +175,7 @@ TEST(PellixProgram, CommandLine) {
 
 TEST(PellixProgram, ServesFilesAndTheDocument) {
   AppTree t;
-  int port = freePort();
+  int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p(kPellix, {"-addr", addr, "-watch=false", "ignored", "-nope"}, t.app,
             vorn::process::Environ());
@@ -279,7 +216,7 @@ TEST(PellixProgram, ServesFilesAndTheDocument) {
 // The start-up line names a URL that reaches the server, whichever form the address takes.
 TEST(PellixProgram, StartupLineNamesAURLThatOpens) {
   AppTree t;
-  const std::string port = std::to_string(freePort());
+  const std::string port = std::to_string(vorn::testing::FreeLoopbackPort());
   struct Case {
     std::string addr;
     std::string url;
@@ -303,7 +240,7 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
   AppTree t;
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
-    int port = freePort();
+    int port = vorn::testing::FreeLoopbackPort();
     std::string addr = "127.0.0.1:" + std::to_string(port);
     Running p(kPellix, {"-watch=false", "-addr=" + addr}, t.app, vorn::process::Environ());
     ASSERT_TRUE(p.ready(port)) << p.stderrText();
@@ -426,7 +363,7 @@ struct WatchTree : AppTree {
   }
   std::vector<std::string> buildLog() const {
     std::vector<std::string> lines;
-    std::istringstream in(readFile(log));
+    std::istringstream in(ReadFile(log));
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     // The generator runs first; the other three steps side by side, so in any order.
     for (size_t i = 0; i < lines.size(); i++) {
@@ -483,14 +420,14 @@ std::string nextMessage(TestClient& c) {
 
 TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
   WatchTree t;
-  int port = freePort();
+  int port = vorn::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
   writeFile(t.slowFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, edited");
   pid_t build = 0;
   ASSERT_TRUE(eventually([&] {
-    std::string pid = readFile(t.slowFlag);
+    std::string pid = ReadFile(t.slowFlag);
     if (pid.empty()) return false;
     build = std::stoi(pid);
     return true;
@@ -506,17 +443,17 @@ TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
 
 TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   WatchTree t;
-  int port = freePort();
+  int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
 
   // Start-up: the shim staged from the root wasmgen names, the first build's four steps.
-  EXPECT_EQ(readFile(t.app / "wwwroot/wasm_exec.js"), "// the runtime shim");
+  EXPECT_EQ(ReadFile(t.app / "wwwroot/wasm_exec.js"), "// the runtime shim");
   const std::vector<std::string> steps = t.steps();
   EXPECT_EQ(t.buildLog(), steps);
   EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp"));
-  EXPECT_EQ(readFile(t.app / "wwwroot/app.css"), "built\n");
+  EXPECT_EQ(ReadFile(t.app / "wwwroot/app.css"), "built\n");
 
   Response page = get(port, "/");
   EXPECT_NE(page.body.find("<script src=\"/wasmboot.js\"></script>\n"
@@ -588,7 +525,7 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   WatchTree t;
   writeFile(t.failFlag, "");
   fs::remove(t.root / "wasmruntime/wasm_exec.js");
-  int port = freePort();
+  int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr", addr, "-watch"}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
@@ -703,7 +640,7 @@ std::string exeOf(pid_t pid) {
 
 TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   WatchTree t;
-  int port = freePort();
+  int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
