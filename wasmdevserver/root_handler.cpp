@@ -18,8 +18,9 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 // Follows symbolic links, as serving the file will. A name with a NUL byte cannot name a file
 // (and would be cut short by the system call), so it is a failed query like any other.
-bool isServableFile(const std::string& filePath, struct stat& st) {
+bool isServableFile(const std::string& filePath) {
   if (filePath.find('\0') != std::string::npos) return false;
+  struct stat st;
   if (stat(filePath.c_str(), &st) != 0) return false;
   return !S_ISDIR(st.st_mode);
 }
@@ -45,10 +46,9 @@ vorn::http::Handler rootHandler(Config cfg) {
     std::string clean = vorn::path::Clean("/" + r.path);
     std::string filePath = vorn::path::Join(cfg.Dir, clean);
 
-    struct stat st;
-    if (clean != "/" && isServableFile(filePath, st)) {
+    if (clean != "/" && isServableFile(filePath)) {
       if (endsWith(filePath, ".wasm")) w.header().set("Content-Type", "application/wasm");
-      vorn::http::ServeStatedFile(w, r, filePath, st);
+      vorn::http::ServeFile(w, r, filePath);
       return;
     }
 

@@ -395,10 +395,4 @@ void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
   openAndServe(w, r, path);
 }
 
-void ServeStatedFile(ResponseWriter& w, const Request& r, const std::string& path,
-                     const struct stat& st) {
-  (void)st;  // the file is opened and described afresh: it may have changed since
-  ServeFile(w, r, path);
-}
-
 }  // namespace vorn::http

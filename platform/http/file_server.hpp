@@ -16,11 +16,6 @@ namespace vorn::http {
 // (301). A missing file is a 404, a file that cannot be read a 403 or 500.
 void ServeFile(ResponseWriter& w, const Request& r, const std::string& path);
 
-// ServeFile for a caller that has just looked at `path` with stat(2) itself: the same answers.
-// Files are read afresh for every request, so nothing of `st` is trusted or kept.
-void ServeStatedFile(ResponseWriter& w, const Request& r, const std::string& path,
-                     const struct stat& st);
-
 // The content type registered for the extension of `name` (".css" -> "text/css; charset=utf-8"),
 // or "" when the extension has none.
 std::string TypeByExtension(const std::string& name);
