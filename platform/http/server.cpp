@@ -82,6 +82,23 @@ void runLoop(ioLoop& loop) {
   }
 }
 
+// Runs the handlers `loop` has ready, on the calling thread, once its own has ended.
+size_t pollLoop(ioLoop& loop) {
+  loop.ioc.restart();
+  size_t ran = 0;
+  for (;;) {
+    try {
+      return ran + loop.ioc.poll();
+    } catch (const std::exception& e) {
+      ++ran;
+      log::Printf("http: %s", e.what());
+    } catch (...) {
+      ++ran;
+      log::Printf("http: unknown failure in an I/O thread");
+    }
+  }
+}
+
 // The cores this process may run on, in order.
 std::vector<int> allowedCores() {
   std::vector<int> cores;
@@ -247,6 +264,14 @@ void Server::Impl::stop() {
     if (loop->thread.joinable()) loop->thread.join();
   }
   blocking->stop();
+  // A loop can finish before another posts to it (an accepted socket on its way there, a
+  // blocking handler's answer). Such a handler would wait in its io_context for ever, holding
+  // the socket open and, through its capture, the server itself: run what is left until no
+  // loop has anything; each sees `closing` or a closed socket and lets go.
+  for (size_t ran = 1; ran > 0;) {
+    ran = 0;
+    for (auto& loop : loops) ran += pollLoop(*loop);
+  }
   fail({});
 }
 

@@ -418,6 +418,22 @@ TEST(HttpServer, StopsWithOpenConnections) {
   srv.reset();  // must return although both connections are open
   EXPECT_TRUE(idle.closedByPeer());
   EXPECT_TRUE(half.closedByPeer());
+
+  // Connections that arrive as the server stops, with several loops: one accepted just then
+  // is on its way to a loop that may have finished already, and must be closed all the same.
+  ServerOptions o;
+  o.threads = 4;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    auto late = std::make_unique<running>(o);
+    std::vector<std::unique_ptr<rawClient>> clients;
+    for (int i = 0; i < 8; ++i) {
+      clients.push_back(std::make_unique<rawClient>(late->port));
+      ASSERT_TRUE(clients.back()->send("GET / HT"));
+    }
+    late.reset();
+    for (auto& c : clients) EXPECT_TRUE(c->closedByPeer());
+  }
 }
 
 TEST(HttpServer, ListenAddressesAndErrors) {
