@@ -21,7 +21,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
-import { launch, newPage, startPellix } from "../../tests/browser/harness.mjs";
+import { launch, newPage, startPellix, trackSockets } from "../../tests/browser/harness.mjs";
 import { makeRoot, saveAtomically } from "../../tests/hotswap/tree_copy.mjs";
 
 const pellix = process.argv[2] ? path.resolve(process.argv[2]) : "";
@@ -51,23 +51,11 @@ const kinds = [
   },
 ];
 
-// Before any page script: each live-reload frame's arrival, and the moment the boot script
-// hands over each client it starts (it publishes the runtime, then starts it synchronously, so
-// the next microtask sees the started client).
-function recordLoop() {
-  window.__frames = [];
+// Before any page script (beside the harness's trackSockets, which records each live-reload
+// frame's arrival): the moment the boot script hands over each client it starts (it publishes
+// the runtime, then starts it synchronously, so the next microtask sees the started client).
+function recordStarts() {
   window.__starts = [];
-  window.__sockets = [];
-  const Native = window.WebSocket;
-  function Tracked(url, protocols) {
-    const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
-    ws.addEventListener("message", (e) => window.__frames.push({ at: Date.now(), data: String(e.data) }));
-    window.__sockets.push(ws);
-    return ws;
-  }
-  Tracked.prototype = Native.prototype;
-  for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
-  window.WebSocket = Tracked;
   let runtime;
   Object.defineProperty(window, "__vornRuntime", {
     configurable: true,
@@ -136,7 +124,8 @@ async function main() {
   server = await startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: patience });
   browser = await launch();
   const page = await newPage(browser);
-  await page.addInitScript(recordLoop);
+  await page.addInitScript(trackSockets);
+  await page.addInitScript(recordStarts);
   await page.goto(server.url + "/");
   // A save before the live-reload socket is open would be announced to nobody.
   await page.waitForFunction(() => window.__starts.length === 1 &&

@@ -1,7 +1,7 @@
 // Shared pieces of the browser tests: headless Chromium through playwright-core, free loopback
 // ports, a tiny static server, the real pellix server as a child process, and node marking
 // (to prove that a client took the server's DOM nodes over instead of redrawing them).
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import http from "node:http";
@@ -202,4 +202,49 @@ export async function until(fn, what) {
     if (Date.now() > deadline) throw new Error(`timed out waiting: ${what}`);
     await new Promise((r) => setTimeout(r, 50));
   }
+}
+
+// Before any page script: every WebSocket the page opens is remembered, with the arrival time of
+// each message, so a test can wait until the live-reload socket is open (an edit made earlier
+// would be announced to nobody) and report when "building" arrived.
+export function trackSockets() {
+  const Native = window.WebSocket;
+  window.__sockets = [];
+  window.__frames = [];
+  function Tracked(url, protocols) {
+    const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
+    ws.addEventListener("message", (e) => window.__frames.push({ at: Date.now(), data: String(e.data) }));
+    window.__sockets.push(ws);
+    return ws;
+  }
+  Tracked.prototype = Native.prototype;
+  for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
+  window.WebSocket = Tracked;
+}
+
+// A temporary copy of the example's web root as watch mode leaves it (client, boot script,
+// stylesheet, shim), for a server run with -watch=false; returns the folder holding "wwwroot".
+// `freshStylesheet`: build the stylesheet now from the sources rather than copy the one there,
+// which an older build may have left without a class a component has gained since. A missing
+// stylesheet is always built.
+export function exampleWebRoot(prefix, { freshStylesheet = false } = {}) {
+  const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
+  const dir = tempDir(prefix);
+  const web = path.join(dir, "wwwroot");
+  fs.mkdirSync(web);
+  for (const f of ["wasmboot.js", "app.wasm"]) fs.copyFileSync(path.join(wwwroot, f), path.join(web, f));
+  if (!freshStylesheet && fs.existsSync(path.join(wwwroot, "app.css"))) {
+    fs.copyFileSync(path.join(wwwroot, "app.css"), path.join(web, "app.css"));
+  } else {
+    const css = spawnSync(path.join(repoRoot, "node_modules/.bin/tailwindcss"),
+      ["-i", "cmd/examples/pellix/css/app.css", "-o", path.join(web, "app.css")], { cwd: repoRoot, encoding: "utf8" });
+    if (css.status !== 0) throw new Error(`the stylesheet build failed:\n${css.stderr}`);
+  }
+  fs.copyFileSync(path.join(repoRoot, "wasmruntime/wasm_exec.js"), path.join(web, "wasm_exec.js"));
+  return dir;
+}
+
+// A full-page screenshot named `name` in `dir`, when a folder for them was given.
+export async function screenshot(page, dir, name) {
+  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage: true });
 }

@@ -6,43 +6,24 @@
 //
 //   node tests/browser/pellix_pages_test.mjs <pellix binary> [screenshot dir]
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, launch, newPage, ourErrors, repoRoot, startPellix, tempDir } from "./harness.mjs";
+import { clientStarted, launch, newPage, ourErrors, repoRoot, screenshot, startPellix, exampleWebRoot } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const shots = process.argv[3] || "";
 const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
 
-// The example's web root as watch mode leaves it: client, boot script, stylesheet and shim.
-function webRootCopy() {
-  const dir = tempDir("vorn-pages-");
-  const web = path.join(dir, "wwwroot");
-  fs.mkdirSync(web);
-  for (const f of ["wasmboot.js", "app.wasm", "app.css"]) {
-    if (fs.existsSync(path.join(wwwroot, f))) fs.copyFileSync(path.join(wwwroot, f), path.join(web, f));
-  }
-  if (!fs.existsSync(path.join(web, "app.css"))) {
-    spawnSync(path.join(repoRoot, "node_modules/.bin/tailwindcss"),
-      ["-i", "cmd/examples/pellix/css/app.css", "-o", path.join(web, "app.css")], { cwd: repoRoot, stdio: "ignore" });
-  }
-  fs.copyFileSync(path.join(repoRoot, "wasmruntime/wasm_exec.js"), path.join(web, "wasm_exec.js"));
-  return dir;
-}
-
-async function shot(page, name) {
-  if (shots) await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: true });
-}
+const shot = (page, name) => screenshot(page, shots, name);
 
 let browser, server, dir;
 before(async () => {
   assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
   assert.ok(fs.existsSync(path.join(wwwroot, "app.wasm")), "app.wasm is missing: build pellix_client in build/wasm");
   if (shots) fs.mkdirSync(shots, { recursive: true });
-  dir = webRootCopy();
+  dir = exampleWebRoot("vorn-pages-");
   server = await startPellix(pellix, dir);
   browser = await launch();
 });

@@ -19,7 +19,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launch, newPage, ourErrors, repoRoot, clientStarted, startPellix } from "../browser/harness.mjs";
+import { launch, newPage, ourErrors, repoRoot, clientStarted, startPellix, trackSockets } from "../browser/harness.mjs";
 import { makeRoot, saveAtomically } from "./tree_copy.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
@@ -44,24 +44,6 @@ const plusHandler = ".OnClick = [count] { count->Update([](int64_t n) { return a
 // before it listens, so the first answer means that build is done.
 function startWatching(root) {
   return startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: startPatience });
-}
-
-// Before any page script: every WebSocket the page opens is remembered, with the arrival time of
-// each message, so the test can wait until the live-reload socket is open (an edit made earlier
-// would be announced to nobody) and report when "building" arrived.
-function trackSockets() {
-  const Native = window.WebSocket;
-  window.__sockets = [];
-  window.__frames = [];
-  function Tracked(url, protocols) {
-    const ws = protocols === undefined ? new Native(url) : new Native(url, protocols);
-    ws.addEventListener("message", (e) => window.__frames.push({ at: Date.now(), data: String(e.data) }));
-    window.__sockets.push(ws);
-    return ws;
-  }
-  Tracked.prototype = Native.prototype;
-  for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
-  window.WebSocket = Tracked;
 }
 
 // Records the first moment each awaited text is in #app, so the swap time is the page's own
