@@ -14,6 +14,7 @@
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
 #include "platform/process/process.hpp"
+#include "wasmdevserver/saved_during_build.hpp"
 #include "wasmdevserver/shim.hpp"
 
 namespace vorn::wasmdevserver {
@@ -92,6 +93,7 @@ BuildResult stagedBuild::client() {
   run(generate);
   logStep(generate);
   if (!generate.result.error.ok()) return {std::move(generate.result.output), std::move(generate.result.error)};
+  compileStart_ = fileClockNow();
 
   if (!app_.ServerBuildDir.empty()) {
     server_ = std::make_unique<pending>(
@@ -114,6 +116,8 @@ BuildResult stagedBuild::client() {
   run(wasm);
   logStep(wasm);
   cssThread.join();
+  // Without a server step this part is the whole build; otherwise server() settles it.
+  if (!server_) touchSavedSince(app_.WatchDirs, compileStart_);
 
   // The stylesheet in the web root changes only to a complete, successful result.
   if (css.result.error.ok()) {
@@ -131,6 +135,7 @@ BuildResult stagedBuild::client() {
 BuildResult stagedBuild::server() {
   if (!server_) return {};
   server_->thread.join();
+  touchSavedSince(app_.WatchDirs, compileStart_);
   BuildResult r{std::move(server_->server.result.output), std::move(server_->server.result.error)};
   server_.reset();
   return r;

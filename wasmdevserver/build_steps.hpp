@@ -32,8 +32,14 @@
 //
 // Progress: every step that ran logs one line of its own when it ends,
 // "build step client: done in 1930 ms" or "build step server: failed after 410 ms".
+//
+// Saves during a build: once steps 2 to 4 are over, every watched file saved after they
+// started gets a fresh modification time (see saved_during_build.hpp), so the build tool
+// compiles it again next time. What step 1 wrote is older than that start, so the sources
+// wasmgen regenerates are not built twice.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +104,9 @@ class stagedBuild {
   AppBuild app_;
   BuildTools tools_;
   std::unique_ptr<pending> server_;
+  // When steps 2 to 4 started (after step 1): what was saved since then may be missing from
+  // their outputs.
+  timespec compileStart_{};
 };
 
 // Runs the whole build once with the given tools: both parts, the first failure in step order.

@@ -27,8 +27,10 @@ int visit(const char* path, const struct stat* st, int type, FTW*) {
 }  // namespace
 
 timespec fileClockNow() {
+  // File times are stamped from the kernel's coarse clock, which may lag the fine one by a
+  // tick: a save right after this call must not look older than it.
   timespec t{};
-  ::clock_gettime(CLOCK_REALTIME, &t);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
   return t;
 }
 

@@ -4,7 +4,7 @@
 // the save, and the build tool, which compares modification times, then takes the object for
 // current: the next build would keep the old code (with the server build beside the client's,
 // a save during a compile is common). So after each build, every watched file modified since
-// the build started gets the current time as its modification time (its content untouched):
+// the compile steps started gets the current time as its modification time (its content untouched):
 // newer than any output, it is compiled again by the build that follows.
 #pragma once
 

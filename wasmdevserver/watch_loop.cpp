@@ -5,7 +5,6 @@
 #include "platform/log/log.hpp"
 #include "wasmdevserver/fingerprint.hpp"
 #include "wasmdevserver/handover.hpp"
-#include "wasmdevserver/saved_during_build.hpp"
 
 namespace vorn::wasmdevserver {
 
@@ -28,16 +27,12 @@ bool watcher::poll() {
   vorn::log::Print("change detected, rebuilding…");
   hub_->broadcast(buildingMessage);
   if (!cfg_.Build) return true;
-  // Once both parts of the build are over: sources saved meanwhile get compiled next time.
-  const timespec buildStart = fileClockNow();
-  auto settle = [&] { touchSavedSince(cfg_.WatchDirs, buildStart); };
   BuildResult r = cfg_.Build();
   if (r.error.failed()) {
     vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
     hub_->setError(r.output);
     // The rest of the build adds nothing to a failed one; it only has to end before the next.
     if (cfg_.FinishBuild) (void)cfg_.FinishBuild();
-    settle();
     return true;
   }
   vorn::log::Print("rebuild ok — reloading clients");
@@ -46,14 +41,11 @@ bool watcher::poll() {
   // The browsers swap the new client in while the server program is still being built.
   if (cfg_.FinishBuild) {
     BuildResult s = cfg_.FinishBuild();
-    settle();
     if (!s.error.ok()) {
       vorn::log::Print("build failed: " + s.error.message() + "\n" + s.output);
       hub_->setError(s.output);
       return true;
     }
-  } else {
-    settle();
   }
   if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
     // A program that faults before it could serve must not be handed the socket: the old
