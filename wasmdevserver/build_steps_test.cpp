@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 
 namespace {
 
@@ -23,22 +24,18 @@ using vorn::wasmdevserver::BuildTools;
 // stand-in tools that log how they were started. The test runs from the application's folder,
 // as the server does.
 struct FakeTree {
-  fs::path root;
-  fs::path app;
+  vorn::path::testing::TempDir tmp{"vorn_build"};
+  fs::path root = fs::canonical(tmp.path);
+  fs::path app = root / "cmd/examples/pellix";
   fs::path savedCwd = fs::current_path();
 
   FakeTree() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_build_XXXXXX").string();
-    root = fs::canonical(mkdtemp(tmpl.data()));
-    app = root / "cmd/examples/pellix";
     fs::create_directories(app / "wwwroot");
     fs::create_directories(root / "tools");
     fs::current_path(app);
   }
-  ~FakeTree() {
-    fs::current_path(savedCwd);
-    fs::remove_all(root);
-  }
+  // Back to where the test started before the folder goes.
+  ~FakeTree() { fs::current_path(savedCwd); }
 
   // A tool that logs "<name> <working dir> <args>", writes to both streams, and exits with
   // `code`; the cmake stand-in takes its exit code from a table by the target it builds. The

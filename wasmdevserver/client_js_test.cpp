@@ -4,12 +4,12 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
 
-using testing::TestClient;
+using testing::wsClient;
 
 TEST(ServeClientJS, SameScriptForEveryRequest) {
   auto router = std::make_shared<vorn::http::Router>();
@@ -25,14 +25,14 @@ TEST(ServeClientJS, SameScriptForEveryRequest) {
   };
   for (const auto& req : requests) {
     SCOPED_TRACE(req.substr(0, req.find('\r')));
-    auto c = TestClient::dial(port);
+    auto c = wsClient::dial(port);
     ASSERT_TRUE(c && c->send(req));
     std::string head = c->readHead();
     EXPECT_EQ(head.rfind("HTTP/1.1 200 ", 0), 0u) << head;
     EXPECT_NE(head.find("\r\nContent-Type: text/javascript; charset=utf-8\r\n"), std::string::npos)
         << head;
     EXPECT_NE(head.find("\r\nCache-Control: no-store\r\n"), std::string::npos) << head;
-    EXPECT_EQ(c->readAll(), liveReloadScript);
+    EXPECT_EQ(c->readToEnd(), liveReloadScript);
   }
 }
 

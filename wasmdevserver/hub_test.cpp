@@ -10,14 +10,15 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
 
 using testing::eventually;
-using testing::TestClient;
 using testing::upgradeRequest;
+using testing::wsClient;
 
 struct HubServer {
   std::shared_ptr<hub> h;
@@ -39,8 +40,8 @@ struct HubServer {
   }
 
   // A browser that completed the handshake and is in the hub's set (`expectClients` in all).
-  std::unique_ptr<TestClient> connect(size_t expectClients, int rcvbuf = 0) {
-    auto c = TestClient::dial(port, rcvbuf);
+  std::unique_ptr<wsClient> connect(size_t expectClients, int rcvbuf = 0) {
+    auto c = wsClient::dial(port, rcvbuf);
     if (!c || !c->send(upgradeRequest(port))) {
       ADD_FAILURE() << "cannot connect";
       return nullptr;
@@ -68,7 +69,7 @@ std::string headerValue(const std::string& head, const std::string& name) {
 
 TEST(Hub, HandshakeAnswerIsExact) {
   HubServer s;
-  auto c = TestClient::dial(s.port);
+  auto c = wsClient::dial(s.port);
   ASSERT_TRUE(c && c->send(upgradeRequest(s.port)));
   EXPECT_EQ(c->readHead(),
             "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -110,7 +111,7 @@ TEST(Hub, HandshakeAcceptsOrRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto cl = TestClient::dial(s.port);
+    auto cl = wsClient::dial(s.port);
     ASSERT_TRUE(cl);
     std::string host = c.host.empty() ? "127.0.0.1:" + std::to_string(s.port) : c.host;
     ASSERT_TRUE(cl->send("GET /livereload HTTP/1.1\r\nHost: " + host + "\r\n" + c.headers + "\r\n"));
@@ -195,7 +196,7 @@ TEST(Hub, ClientLeavesWhenItsStreamEnds) {
   ASSERT_TRUE(leaves->send(bytes({0x88, 0x82, 1, 2, 3, 4, 0x02, 0xea}) + "junk"));
   leaves->shutdownWrite();
   EXPECT_TRUE(eventually([&] { return s.h->clientCount() == 1; }));
-  EXPECT_EQ(leaves->readAll(), "");  // closed by the server, nothing sent after
+  EXPECT_EQ(leaves->readToEnd(), "");  // closed by the server, nothing sent after
 
   s.h->broadcast(reloadMessage);
   auto f = stays->readFrame();
@@ -207,7 +208,7 @@ TEST(Hub, ClientLeavesWhenItsStreamEnds) {
 // within a second, while the stalled ones fill their buffers, run out of time and are dropped.
 TEST(Hub, StalledBrowsersHoldUpNobody) {
   HubServer s(std::chrono::milliseconds(300));
-  std::vector<std::unique_ptr<TestClient>> stalled;
+  std::vector<std::unique_ptr<wsClient>> stalled;
   for (size_t i = 0; i < 10; ++i) stalled.push_back(s.connect(i + 1, 4096));
   auto live = s.connect(11);
 

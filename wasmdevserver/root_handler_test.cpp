@@ -16,7 +16,8 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "platform/path/testing/temp_dir.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
@@ -74,22 +75,20 @@ Response parse(const std::string& raw) {
 
 Response request(int port, const std::string& method, const std::string& target,
                  const std::string& extra = "") {
-  auto c = testing::TestClient::dial(port);
+  auto c = testing::wsClient::dial(port);
   if (!c) return {};
   c->send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
           "\r\nConnection: close\r\n" + extra + "\r\n");
-  return parse(c->readAll());
+  return parse(c->readToEnd());
 }
 
 // A web root with the kinds of entries the handler tells apart, and a secret beside it that
 // no request may reach.
 struct WebRoot {
-  fs::path base;
-  fs::path dir;
+  vorn::path::testing::TempDir tmp{"vorn_root"};
+  fs::path base = tmp.path;
+  fs::path dir = base / "wwwroot";
   WebRoot() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_root_XXXXXX").string();
-    base = mkdtemp(tmpl.data());
-    dir = base / "wwwroot";
     write("app.css", "body{color:red}");
     write("index.html", "<p>static index</p>");
     write("app.wasm", std::string("\0asm\x01\0\0\0", 8));
@@ -101,7 +100,6 @@ struct WebRoot {
     fs::create_symlink("missing.css", dir / "dangling.css");
     std::ofstream(base / "secret.txt") << "TOPSECRET";
   }
-  ~WebRoot() { fs::remove_all(base); }
   void write(const std::string& rel, const std::string& content) const {
     fs::create_directories((dir / rel).parent_path());
     std::ofstream(dir / rel, std::ios::binary) << content;

@@ -1,4 +1,5 @@
 #include "wasmdevserver/saved_during_build.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ timespec mtimeOf(const fs::path& p) {
 bool same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 TEST(SavedDuringBuild, OnlyWatchedFilesModifiedSinceTheStartGetANewTime) {
-  std::string tmpl = (fs::temp_directory_path() / "vorn_saved_XXXXXX").string();
-  fs::path root = mkdtemp(tmpl.data());
+  vorn::path::testing::TempDir tmp("vorn_saved");
+  const fs::path root = tmp.path;
   fs::create_directories(root / "app/sub");
   for (const char* f : {"app/old.cpp", "app/sub/saved.hpp", "app/notes.txt", "app/CMakeLists.txt"}) {
     std::ofstream(root / f) << "x";

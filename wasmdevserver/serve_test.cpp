@@ -17,7 +17,9 @@
 
 #include "platform/http/reply.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "platform/path/testing/temp_dir.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
@@ -94,8 +96,8 @@ TEST(Serve, ReturnsTheListenError) {
 TEST(Serve, ApplicationRoutesBesideThePageHandler) {
   // Serve never returns while it listens, so it runs on a thread that ends with the process.
   // A port that is free now is taken by Serve a moment later; the test waits until it answers.
-  std::string tmpl = (fs::temp_directory_path() / "vorn_serve_XXXXXX").string();
-  const std::string dir = mkdtemp(tmpl.data());
+  vorn::path::testing::TempDir tmp("vorn_serve");
+  const std::string dir = tmp.path.string();
   std::ofstream(dir + "/hello.txt") << "hello";
   int port;
   {
@@ -115,10 +117,10 @@ TEST(Serve, ApplicationRoutesBesideThePageHandler) {
   std::thread([cfg] { (void)Serve(cfg); }).detach();
 
   auto get = [&](const std::string& method, const std::string& target) {
-    auto c = testing::TestClient::dial(port);
+    auto c = testing::wsClient::dial(port);
     if (!c) return std::string();
     c->send(method + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-    return c->readAll();
+    return c->readToEnd();
   };
   ASSERT_TRUE(testing::eventually([&] { return !get("GET", "/hello.txt").empty(); }));
   struct Case {

@@ -1,4 +1,5 @@
 #include "wasmdevserver/shim.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,19 +32,11 @@ bool exists(const std::string& path) {
 class Shim : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vorn-shim-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    tmp = tmpl;
     root = tmp + "/framework";
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((root + "/wasmruntime").c_str(), 0755), 0);
     spit(root + "/wasmruntime/wasm_exec.js", shim);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
-  }
-
   // A stand-in for wasmgen: a real program that prints `output` and exits with `status`.
   std::string tool(const std::string& output, int status = 0) {
     std::string path = tmp + "/wasmgen" + std::to_string(++tools);
@@ -52,7 +45,8 @@ class Shim : public ::testing::Test {
     return path;
   }
 
-  std::string tmp, root;
+  vorn::path::testing::TempDir dir{"vorn-shim"};
+  std::string tmp = dir.path.string(), root;
   int tools = 0;
   const std::string shim = "// shim v1\nclass Go {}\n";
 };

@@ -21,14 +21,15 @@
 #include "platform/http/server.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/temp_dir.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::eventually;
-using testing::TestClient;
+using testing::wsClient;
 
 using vorn::path::testing::TempDir;
 
@@ -45,7 +46,7 @@ void save(const std::string& p, const std::string& content, int64_t mtimeSec) {
 struct Browser {
   std::shared_ptr<hub> h = newHub();
   std::unique_ptr<vorn::http::Server> server;
-  std::unique_ptr<TestClient> client;
+  std::unique_ptr<wsClient> client;
 
   Browser() {
     auto router = std::make_shared<vorn::http::Router>();
@@ -57,7 +58,7 @@ struct Browser {
       return;
     }
     server = std::move(*s);
-    client = TestClient::dial(server->port());
+    client = wsClient::dial(server->port());
     if (!client || !client->send(testing::upgradeRequest(server->port()))) {
       ADD_FAILURE() << "cannot connect";
       return;

@@ -19,6 +19,7 @@
 #include "platform/http/reply.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 
 namespace vorn::http {
 namespace {
@@ -41,11 +42,7 @@ std::string pattern1000() {
 class HttpFileServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "vorn-http-files-XXXXXX").string();
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
+    root_ = dir_.path.string();
     fs::create_directories(root_ + "/sub");
     put("app.css", "body{}");
     put("app.js", "console.log(1)");
@@ -86,8 +83,6 @@ class HttpFileServer : public ::testing::Test {
 
   void TearDown() override {
     server_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   void put(const std::string& name, const std::string& content) {
@@ -105,6 +100,7 @@ class HttpFileServer : public ::testing::Test {
     return r ? *r : response{};
   }
 
+  vorn::path::testing::TempDir dir_{"vorn-http-files"};
   std::string root_;
   std::shared_ptr<Router> router_;
   std::unique_ptr<Server> server_;

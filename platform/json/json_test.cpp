@@ -236,6 +236,8 @@ TEST(Decode, TypeMismatchNamesWhatAndWhere) {
   EXPECT_EQ(err.message(), R"(json: cannot decode number 1 into string at [0].Kids[1].Attrs["x\u003c"])");
   int8_t small = 0;
   EXPECT_EQ(Decode("200", small).message(), "json: cannot decode number 200 into int8");
+  EXPECT_EQ(Decode("-9223372036854775808", small).message(), "json: cannot decode number -9223372036854775808 into int8");
+  EXPECT_EQ(Decode("18446744073709551615", small).message(), "json: cannot decode number 18446744073709551615 into int8");
   uint64_t u = 0;
   EXPECT_EQ(Decode("-1", u).message(), "json: cannot decode number -1 into uint64");
   std::vector<uint8_t> bytes;

@@ -4,7 +4,6 @@
 // heap stack instead of the call stack) and a counting handler stops it past the depth limit;
 // the size limit is checked before any work.
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "platform/json/json.hpp"
+#include "platform/text/decimal.hpp"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/memorystream.h"
@@ -272,18 +272,15 @@ View View::member(std::size_t i) const {
 
 void View::appendNumber(std::string& out) const {
   const Value& n = val(v_);
-  char buf[40];
   if (n.IsInt64()) {
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n.GetInt64()));
+    text::AppendDecimal(out, n.GetInt64());
   } else if (n.IsUint64()) {
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(n.GetUint64()));
-  } else {
+    text::AppendUnsignedDecimal(out, n.GetUint64());
+  } else if (!appendFloat(out, n.GetDouble(), 64)) {
     // The shortest form names the number as it was most likely written ("0.1", not
     // "0.10000000000000001"); a number past the range of a double has no finite form.
-    if (!appendFloat(out, n.GetDouble(), 64)) out += "out of range";
-    return;
+    out += "out of range";
   }
-  out += buf;
 }
 
 const char* kindName(Kind k) {

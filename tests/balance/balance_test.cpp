@@ -19,7 +19,7 @@
 #include "platform/path/testing/temp_dir.hpp"
 #include "rsc/wire.hpp"
 #include "tests/testing/background_program.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
 
 namespace {
 

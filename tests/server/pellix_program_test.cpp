@@ -29,16 +29,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 #include "tests/testing/background_program.hpp"
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
+#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::testing::ReadFile;
 using vorn::wasmdevserver::testing::eventually;
-using vorn::wasmdevserver::testing::TestClient;
+using vorn::wasmdevserver::testing::wsClient;
 
 const std::string kPellix = PELLIX_BINARY;
 
@@ -90,10 +92,10 @@ struct Response {
 
 Response get(int port, const std::string& target) {
   Response r;
-  auto c = TestClient::dial(port);
+  auto c = wsClient::dial(port);
   if (!c) return r;
   c->send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-  std::string raw = c->readAll();
+  std::string raw = c->readToEnd();
   size_t end = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return r;
   r.status = std::stoi(raw.substr(9, 3));
@@ -124,12 +126,10 @@ Response get(int port, const std::string& target) {
 
 // An example-application folder three levels below a temporary framework root.
 struct AppTree {
-  fs::path root;
-  fs::path app;
+  vorn::path::testing::TempDir tmp{"vorn_pellix"};
+  fs::path root = fs::canonical(tmp.path);
+  fs::path app = root / "cmd/examples/pellix";
   AppTree() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn_pellix_XXXXXX").string();
-    root = fs::canonical(mkdtemp(tmpl.data()));
-    app = root / "cmd/examples/pellix";
     writeFile(app / "wwwroot/app.css", "body{margin:0}");
     writeFile(app / "wwwroot/app.wasm", std::string("\0asm\x01\0\0\0", 8));
     writeFile(app / "wwwroot/index.html", "<p>not the page</p>");
@@ -137,10 +137,6 @@ struct AppTree {
     writeFile(app / "app/page.cpp", "// page");
     fs::create_directories(app / "wasm");
     writeFile(app / "css/app.css", "@import \"tailwindcss\";");
-  }
-  ~AppTree() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
   }
 };
 
@@ -406,14 +402,14 @@ const std::string kFirstBuild =
     "(pellix_client in ../../../build/wasm) and the server (pellix in ../../../build/default) "
     "side by side\xe2\x80\xa6";
 
-std::unique_ptr<TestClient> liveReload(int port) {
-  auto c = TestClient::dial(port);
+std::unique_ptr<wsClient> liveReload(int port) {
+  auto c = wsClient::dial(port);
   if (!c || !c->send(vorn::wasmdevserver::testing::upgradeRequest(port))) return nullptr;
   if (c->readHead().rfind("HTTP/1.1 101 ", 0) != 0) return nullptr;
   return c;
 }
 
-std::string nextMessage(TestClient& c) {
+std::string nextMessage(wsClient& c) {
   auto f = c.readFrame();
   return f ? f->payload : "<end of stream>";
 }
@@ -578,7 +574,7 @@ struct Load {
   }
 
   // One answer from `c`: "" when the connection ended before its first byte.
-  static std::string answer(TestClient& c, bool& cut) {
+  static std::string answer(wsClient& c, bool& cut) {
     std::string head = c.readHead();
     cut = false;
     if (head.empty()) return "";
@@ -595,13 +591,13 @@ struct Load {
 
   void run(bool keepAlive) {
     const char* targets[] = {"/", "/api/quotes", "/about"};
-    std::unique_ptr<TestClient> c;
+    std::unique_ptr<wsClient> c;
     bool reused = false;
     for (int n = 0; !stop && n < 200000; n++) {
       std::string target = targets[n % 3];
       for (int attempt = 0; attempt < 2; attempt++) {
         if (!c) {
-          c = TestClient::dial(port);
+          c = wsClient::dial(port);
           reused = false;
           if (!c) {
             refused++;

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "wasmdevserver/ws_test_client.hpp"
+#include "wasmdevserver/testing/eventually.hpp"
 
 extern char** environ;
 

@@ -14,10 +14,6 @@
 
 namespace vorn::http::testing {
 
-namespace {
-
-}  // namespace
-
 std::string response::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
     if (text::EqualFoldASCII(k, name)) return v;
@@ -32,9 +28,10 @@ bool response::has(std::string_view name) const {
   return false;
 }
 
-rawClient::rawClient(int port, int timeoutSeconds) {
+rawClient::rawClient(int port, int timeoutSeconds, int rcvbuf) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
+  if (rcvbuf > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   timeval tv{timeoutSeconds, 0};
   ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -75,14 +72,21 @@ bool rawClient::fill() {
   }
 }
 
-std::optional<response> rawClient::read(bool headRequest) {
+std::string rawClient::readHead() {
   size_t end;
   while ((end = buf_.find("\r\n\r\n")) == std::string::npos) {
-    if (!fill()) return std::nullopt;
+    if (!fill()) return "";
   }
-  response r;
   std::string head = buf_.substr(0, end + 4);
   buf_.erase(0, end + 4);
+  return head;
+}
+
+std::optional<response> rawClient::read(bool headRequest) {
+  std::string head = readHead();
+  if (head.empty()) return std::nullopt;
+  const size_t end = head.size() - 4;
+  response r;
   r.raw = head;
   size_t lineEnd = head.find("\r\n");
   std::string statusLine = head.substr(0, lineEnd);

@@ -24,9 +24,11 @@ struct response {
 
 class rawClient {
  public:
-  // Connects to 127.0.0.1:port. Reads give up after `timeoutSeconds` so that a broken server
-  // fails a test instead of hanging it.
-  explicit rawClient(int port, int timeoutSeconds = 60);
+  // Connects to 127.0.0.1:port. Reads and writes give up after `timeoutSeconds` so that a
+  // broken server fails a test instead of hanging it. `rcvbuf` > 0 shrinks the receive buffer
+  // (set before connecting, so the advertised window stays small), for tests of a server
+  // writing to a slow reader.
+  explicit rawClient(int port, int timeoutSeconds = 60, int rcvbuf = 0);
   ~rawClient();
   rawClient(const rawClient&) = delete;
   rawClient& operator=(const rawClient&) = delete;
@@ -35,6 +37,8 @@ class rawClient {
   bool send(std::string_view bytes);
   void shutdownWrite();
 
+  // Everything up to and including the first "\r\n\r\n"; "" when the stream ends first.
+  std::string readHead();
   // Reads one response. `headRequest`: the response to a HEAD, which has no body whatever
   // its headers say. nullopt when the connection ends (or times out) before a whole response.
   std::optional<response> read(bool headRequest = false);

@@ -14,9 +14,11 @@
 namespace {
 
 using namespace app;
+using namespace testtree::kitClass;
 using testtree::at;
 using testtree::click;
 using testtree::count;
+using testtree::heading;
 using vorn::vdom::Node;
 using vorn::vdom::RenderHTML;
 
@@ -144,6 +146,28 @@ TEST(PellixChart, RendererFailureBecomesTheErrorParagraph) {
   EXPECT_EQ(count(long9, ">Mon</text>"), 2);
   EXPECT_EQ(count(long9, ">Tue</text>"), 2);
   EXPECT_EQ(count(long9, ">Wed</text>"), 1);
+}
+
+// The page's own frame around its two charts and the shuffle button, as the server writes it.
+TEST(PellixChart, PageMarkup) {
+  const std::string chart = RenderHTML(ChartPage(at("/chart"))());
+  const std::string chartHead = "<div class=\"space-y-6\"><div>" + heading + "Charts — ";
+  EXPECT_EQ(chart.rfind(chartHead, 0), 0u) << chart.substr(0, 300);
+  const size_t sub = chart.find("</h2>");
+  ASSERT_NE(sub, std::string::npos);
+  EXPECT_EQ(chart.substr(sub).rfind(
+                "</h2><p class=\"mt-1 text-neutral-500\">Rendered to SVG on the server, hydrated on the client; Shuffle "
+                "re-renders client-side.</p></div><button class=\"" +
+                    btn + primary + "py-2 px-8\" type=\"button\">Shuffle "
+                                    "data</button><div class=\"grid gap-4 lg:grid-cols-12\"><div class=\"lg:col-span-7 rounded-default border "
+                                    "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\">" +
+                    barSVG(fixedChartData()) +
+                    "</div><div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs "
+                    "overflow-auto\">" +
+                    pieSVG(fixedChartData()) + "</div></div></div>",
+                0),
+            0u)
+      << chart.substr(sub, 600);
 }
 
 }  // namespace

@@ -19,9 +19,15 @@ using vorn::vdom::RenderHTML;
 using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
+using namespace testtree::kitClass;
 using testtree::at;
+using testtree::card;
+using testtree::checkItems;
 using testtree::click;
 using testtree::count;
+using testtree::heading;
+using testtree::rowsAfter;
+using testtree::sampleItems;
 
 // A kit page built inside a collection restored from `restore`, and that collection.
 struct collected {
@@ -187,6 +193,77 @@ TEST(PellixKit, FirstDrawAndControls) {
     EXPECT_TRUE(b[0]->Events.empty()) << label;
   }
   EXPECT_TRUE(testtree::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
+}
+
+// The kit page's frame: its header, then nine sections in order, then the note.
+TEST(PellixKit, PageMarkup) {
+  const Node kit = KitPage(at("/kit"))();
+  ASSERT_EQ(kit->Children.size(), 11u);
+  EXPECT_EQ(RenderHTML(kit->Children[0]).rfind("<div>" + heading + "UI Kit</h2><p class=\"mt-1 text-neutral-500\">", 0), 0u);
+  const char* sections[] = {"Buttons", "Badges", "Alerts", "Toggles &amp; segmented control", "Tabs", "Accordion",
+                            "Forms", "Table", "Overlays (interactive)"};
+  for (size_t i = 0; i < 9; i++) {
+    EXPECT_EQ(RenderHTML(kit->Children[i + 1])
+                  .rfind(card + "<div class=\"text-xl tracking-tight text-black mb-5\">" + sections[i] +
+                             "<hr class=\"text-neutral-200 mt-1 mb-3\"></div><div class=\"flex flex-col gap-4\">",
+                         0),
+              0u)
+        << sections[i];
+  }
+  EXPECT_EQ(RenderHTML(kit->Children[10]).rfind("<div class=\"p-4 rounded-default shadow-xs border bg-neutral-50 border-neutral-200\">"
+                                                "<h3 class=\"font-semibold mb-2\">About this page</h3>",
+                                                0),
+            0u);
+}
+
+// The kit page's sample buttons, badges and alerts, each with the colour, size, icon and state
+// its place calls for.
+TEST(PellixKit, SampleComponentsCarryTheirSettings) {
+  const Node kit = KitPage(at("/kit"))();
+  auto buttonRows = rowsAfter(kit, "Buttons", "flex flex-wrap items-center gap-2");
+  ASSERT_EQ(buttonRows.size(), 2u);
+  checkItems("kit buttons, first row", sampleItems(buttonRows[0]),
+             {{"button", "Primary", btn + primary + "py-2 px-8", ""},
+              {"button", "Green", btn + green + "py-2 px-8", ""},
+              {"button", "Red", btn + "shadow-xs bg-red-700 text-white hover:bg-red-800 py-2 px-8", ""},
+              {"button", "Blue", btn + "shadow-xs bg-sky-700 text-white hover:bg-sky-800 py-2 px-8", ""},
+              {"button", "Neutral", btn + neutral + "py-2 px-8", ""}});
+  checkItems("kit buttons, second row", sampleItems(buttonRows[1]),
+             {{"button", "Outline", btn + outline + "text-primary py-2 px-8", ""},
+              {"button", "Danger", btn + outline + "text-red-700 py-2 px-8", ""},
+              {"button", "Small + icon", btn + green + "py-1 px-3", "14"},
+              {"button", "", btn + neutral + "py-2 px-3", "16"},
+              {"button", "Disabled", btn + primary + "py-2 px-8", "", true}});
+  auto badgeRows = rowsAfter(kit, "Badges", "flex flex-wrap items-center gap-2");
+  ASSERT_EQ(badgeRows.size(), 1u);
+  checkItems("kit badges", sampleItems(badgeRows[0]),
+             {{"span", "active", badge + "text-white bg-green-700", ""},
+              {"span", "failed", badge + "text-white bg-red-700", ""},
+              {"span", "info", badge + "text-white bg-sky-800", ""},
+              {"span", "pending", badge + "rounded-full text-white bg-amber-700", ""},
+              {"span", "default", badge + "text-white bg-neutral-500", ""},
+              {"span", "muted", badge + "text-neutral-400 bg-transparent", ""}});
+
+  // The alerts: colour, header, body, in order.
+  auto alerts = testtree::find(kit, [](const vorn::vdom::VNode& n) {
+    return n.Attrs.count("class") && n.Attrs.at("class").rfind("p-4 rounded-default shadow-xs border ", 0) == 0;
+  });
+  std::vector<std::string> got;
+  for (const Node& a : alerts) {
+    std::string line = a->Attrs["class"].substr(std::string("p-4 rounded-default shadow-xs border ").size());
+    for (const Node& k : a->Children) line += " | " + k->Tag + ": " + testtree::text(k);
+    got.push_back(line.substr(0, 120));
+  }
+  const std::vector<std::string> want = {
+      "bg-sky-50 border-sky-200 | h3: Heads up | p: An informational message with a header.",
+      "bg-green-50 border-green-200 | p: A success alert without a header.",
+      "bg-yellow-50 border-yellow-200 | h3: Warning | p: Something needs your attention.",
+      "bg-red-50 border-red-200 | h3: Error | p: Something went wrong.",
+      std::string("bg-neutral-50 border-neutral-200 | h3: About this page | p: Floating and positioned components "
+                  "(menus, tooltips, modals, dropdowns) are built from structure,")
+          .substr(0, 120),
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -21,7 +21,18 @@ namespace {
 
 using app::clickChartSVG;
 using app::clickPoint;
+using app::ServerCounter;
+using app::ServerPage;
+using app::testtree::at;
+using app::testtree::card;
+using app::testtree::checkItems;
 using app::testtree::count;
+using app::testtree::heading;
+using app::testtree::sampleItems;
+using namespace app::testtree::kitClass;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
+namespace testtree = app::testtree;
 using vorn::rsc::Bytes;
 using vorn::rsc::SNode;
 
@@ -220,6 +231,37 @@ TEST(PellixClickChart, DrawsTheRecordedClicks) {
     EXPECT_EQ(y, c.yTicks) << c.name;
     EXPECT_EQ(x, c.xTicks) << c.name;
   }
+}
+
+// The server page's frame around the counter, as the server writes it.
+TEST(PellixServerPage, Markup) {
+  const std::string counterRow =
+      "<div class=\"ml-auto flex gap-1\"><button class=\"" + btn + secondary +
+      "py-1 px-4\" type=\"button\">−</button>"
+      "<button class=\"" +
+      btn + green + "py-1 px-4\" type=\"button\">+</button></div>";
+  EXPECT_EQ(RenderHTML(ServerPage(at("/server"))()),
+            "<div class=\"space-y-6\">" + heading +
+                "Server component</h2>"
+                "<p class=\"text-neutral-500\">This counter runs on the server. Its state lives there; clicks round-trip and "
+                "the returned render merges into the DOM.</p>" +
+                card +
+                "<div class=\"flex items-center gap-2 mb-3\"><span class=\"text-neutral-700\">Server counter: </span>"
+                "<strong class=\"badge inline-flex items-center rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold "
+                "text-white\">0</strong>" +
+                counterRow +
+                "</div>"
+                "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\"><span class=\"text-muted\">"
+                "Click + / − to plot the counter over time (ms since the first click).</span></div></div></div>");
+}
+
+// The server counter's buttons: secondary "−" and green "+", both small, no icon.
+TEST(PellixServerPage, CounterButtonsCarryTheirSettings) {
+  const Node server = ServerCounter()();
+  checkItems("server counter", sampleItems(testtree::find(server, [](const vorn::vdom::VNode& n) {
+               return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
+             })[0]),
+             {{"button with a handler", "−", btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""}, {"button with a handler", "+", btn + green + "py-1 px-4", ""}});
 }
 
 }  // namespace

@@ -17,14 +17,16 @@
 #include "cmd/examples/pellix/server/document.hpp"
 #include "platform/http/router.hpp"
 #include "platform/http/serve_bytes.hpp"
+#include "platform/path/testing/temp_dir.hpp"
 #include "rsc/server.hpp"
 #include "wasmdevserver/root_handler.hpp"
 
 namespace {
 
+// Made once per fuzzing process, removed when it ends.
 std::string makeWebRoot() {
-  char tmpl[] = "/tmp/vorn-request-fuzz-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  static const vorn::path::testing::TempDir root("vorn-request-fuzz");
+  const std::string dir = root.path.string();
   FILE* f = fopen((dir + "/app.css").c_str(), "w");
   fputs("body { color: red }\n", f);
   fclose(f);
