@@ -20,14 +20,10 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VORN_BUILD_DIR") or os.path.join(ROOT, "build", "default")
 APP = os.path.join(ROOT, "cmd", "examples", "pellix")
+sys.path.insert(0, os.path.join(ROOT, "tests", "testing"))
+from loopback import free_port  # noqa: E402
 IDLE = int(sys.argv[1]) if len(sys.argv) > 1 else 15000
 SLOW = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def threads(pid):

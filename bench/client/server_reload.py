@@ -19,7 +19,6 @@ import json
 import os
 import re
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -35,16 +34,12 @@ OUTPUTS = {os.path.join("cmd", "examples", "pellix", "wwwroot", f) for f in ("ap
 PAGE = os.path.join("app", "pages.cpp")
 HEADING = "Home — component composition"
 STEP = re.compile(r"build step (\w+): done in (\d+) ms")
+sys.path.insert(0, os.path.join(ROOT, "tests", "testing"))
+from loopback import free_port  # noqa: E402
 
 
 def log(msg):
     print(f"server_reload: {msg}", file=sys.stderr, flush=True)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def copy_tree(dst):

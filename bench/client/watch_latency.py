@@ -28,16 +28,12 @@ import time
 ROUNDS = 10
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOUCHED = os.path.join("app", "pages.cpp")
+sys.path.insert(0, os.path.join(ROOT, "tests", "testing"))
+from loopback import free_port, wait_accepting  # noqa: E402
 
 
 def log(msg):
     print(f"watch_latency: {msg}", file=sys.stderr, flush=True)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def read_exact(sock, n):
@@ -107,15 +103,8 @@ def main():
         port = free_port()
         server = subprocess.Popen([pellix, "-addr", f"127.0.0.1:{port}"], cwd=app,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 120
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                if time.time() > deadline or server.poll() is not None:
-                    raise RuntimeError("pellix did not start")
-                time.sleep(0.1)
+        if not wait_accepting(port, 120, server):
+            raise RuntimeError("pellix did not start")
 
         sock = connect(port)
         drain(sock)

@@ -16,7 +16,6 @@ import base64
 import os
 import resource
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -25,12 +24,8 @@ import time
 HTTP_CLIENTS = 500
 WS_CLIENTS = 200
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+sys.path.insert(0, os.path.join(ROOT, "tests", "testing"))
+from loopback import free_port, wait_accepting  # noqa: E402
 
 
 def rss_kib(pid):
@@ -136,15 +131,8 @@ async def main():
         port = free_port()
         server = subprocess.Popen([pellix, "-addr", f"127.0.0.1:{port}"], cwd=app,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.time() + 120
-        while True:
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except OSError:
-                if time.time() > deadline or server.poll() is not None:
-                    raise SystemExit("server did not start")
-                await asyncio.sleep(0.1)
+        if not wait_accepting(port, 120, server):
+            raise SystemExit("server did not start")
 
         stop = asyncio.Event()
         stats = Stats()

@@ -402,6 +402,10 @@ const std::string kFirstBuild =
     "(pellix_client in ../../../build/wasm) and the server (pellix in ../../../build/default) "
     "side by side\xe2\x80\xa6";
 
+// What watch mode logs each time a server program starts watching the example's folders.
+const std::string kWatching =
+    "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom ../../../wasmruntime ../../../rsc])";
+
 std::unique_ptr<wsClient> liveReload(int port) {
   auto c = wsClient::dial(port);
   if (!c || !c->send(vorn::wasmdevserver::testing::upgradeRequest(port))) return nullptr;
@@ -492,8 +496,7 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   auto entries = withoutProgress(logEntries(p.stderrText()), &progress);
   const std::vector<std::string> want = {
       kFirstBuild,
-      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
-      "../../../wasmruntime ../../../rsc])",
+      kWatching,
       "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
@@ -708,14 +711,12 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   auto entries = withoutProgress(logEntries(p.stderrText()));
   const std::vector<std::string> want = {
       kFirstBuild,
-      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
-      "../../../wasmruntime ../../../rsc])",
+      kWatching,
       "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
       "server program changed \xe2\x80\x94 handing over to the new build",
-      "hot reload enabled (watching [app wasm css ../../../webui ../../../vdom "
-      "../../../wasmruntime ../../../rsc])",
+      kWatching,
       "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
