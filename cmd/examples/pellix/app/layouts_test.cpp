@@ -31,7 +31,6 @@ TEST(PellixLayouts, PublicLayoutMarkup) {
   EXPECT_TRUE(html.ends_with("</footer></main></div>"));
 }
 
-
 TEST(PellixLayouts, AppLayoutMarkup) {
   const std::string html = render("/chart").first;
   EXPECT_EQ(html.rfind("<div class=\"min-h-screen\"><nav class=\"app-nav border-b border-neutral-800 bg-neutral-900\">"
@@ -50,7 +49,6 @@ TEST(PellixLayouts, AppLayoutMarkup) {
       << html;
   EXPECT_TRUE(html.ends_with("</main></div>"));
 }
-
 
 TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
   // Every link in both layouts: without Navigate the default is left alone; with it the click is
@@ -74,6 +72,5 @@ TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
     }
   }
 }
-
 
 }  // namespace

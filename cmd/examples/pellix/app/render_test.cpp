@@ -59,7 +59,6 @@ TEST(PellixRender, StaticPathsInTheirLayout) {
   }
 }
 
-
 TEST(PellixRender, DeclinesEveryOtherPath) {
   const std::string paths[] = {
       "/data",
@@ -84,7 +83,6 @@ TEST(PellixRender, DeclinesEveryOtherPath) {
   }
 }
 
-
 TEST(PellixRender, NeverJoinsAnotherThreadsCollection) {
   // A server-component request holds a collection open on its thread; page renders on other
   // threads meanwhile must make plain signals that it never adopts.
@@ -99,7 +97,6 @@ TEST(PellixRender, NeverJoinsAnotherThreadsCollection) {
   EXPECT_EQ(collector->size(), 0u);
   for (size_t i = 0; i < pages.size(); i++) EXPECT_EQ(pages[i], render(i % 2 ? "/" : "/chart").first);
 }
-
 
 TEST(PellixRender, ShownPageAloneRendersWhatTheWholeTableRenders) {
   // render builds only the page it shows; inside a collection it builds the whole table, so
@@ -118,6 +115,5 @@ TEST(PellixRender, ShownPageAloneRendersWhatTheWholeTableRenders) {
     EXPECT_EQ(viaRender->size(), viaTable->size()) << path;
   }
 }
-
 
 }  // namespace

@@ -37,7 +37,6 @@ TEST(PellixShell, NotFoundInAppLayoutWithThePathEscaped) {
   }
 }
 
-
 TEST(PellixShell, EveryRouteInItsLayout) {
   // The shell shows every route, also the ones the server declines, in the layout the table names.
   // The data page starts its fetches when built; on the host their callbacks would land on
@@ -58,6 +57,5 @@ TEST(PellixShell, EveryRouteInItsLayout) {
   EXPECT_EQ(RouteLayout().size(), 6u);
   EXPECT_EQ(StaticPaths(), (std::set<std::string>{"/", "/about", "/chart"}));
 }
-
 
 }  // namespace
