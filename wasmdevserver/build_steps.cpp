@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -74,34 +77,91 @@ Result<BuildTools> defaultBuildTools(const AppBuild& app) {
                          : workingDirectory() + "/" + app.FrameworkRoot;
   t.tailwind = vorn::path::Clean(root + "/node_modules/.bin/tailwindcss");
   t.cmake = "cmake";
+  t.ninja = "ninja";
   return t;
 }
 
-struct stagedBuild::pending {
-  step server;
-  std::thread thread;
-  explicit pending(step s) : server(std::move(s)) {}
+// The server steps, one at a time on a thread of their own. A build queues its step and goes
+// on; a step queued while another runs waits for it, and a newer one queued meanwhile takes its
+// place (it builds the same tree from newer sources), so at most one waits.
+struct stagedBuild::serverQueue {
+  struct job {
+    uint64_t build;  // which build queued it (counted from 1)
+    timespec since;  // when that build's compile steps started
+  };
+  std::mutex mu;
+  std::condition_variable changed;
+  std::optional<job> waiting;
+  bool running = false;
+  bool stopping = false;
+  uint64_t newest = 0;                                    // the build of the newest step queued
+  uint64_t discarded = 0;                                 // a build whose client part failed: its server step counts for nothing
+  std::optional<std::pair<uint64_t, BuildResult>> ended;  // the newest step that ended, not yet taken
+  std::function<void()> onEnd;
+  std::thread worker;
+
+  bool idle() const { return !waiting && !running; }
 };
 
-stagedBuild::stagedBuild(AppBuild app, BuildTools tools) : app_(std::move(app)), tools_(std::move(tools)) {}
+stagedBuild::stagedBuild(AppBuild app, BuildTools tools)
+    : app_(std::move(app)), tools_(std::move(tools)), server_(std::make_unique<serverQueue>()) {}
 
-stagedBuild::~stagedBuild() { (void)server(); }
+stagedBuild::~stagedBuild() {
+  {
+    std::lock_guard<std::mutex> lock(server_->mu);
+    server_->stopping = true;
+  }
+  server_->changed.notify_all();
+  if (server_->worker.joinable()) server_->worker.join();
+}
+
+void stagedBuild::serveSteps() {
+  serverQueue& q = *server_;
+  for (;;) {
+    serverQueue::job j;
+    {
+      std::unique_lock<std::mutex> lock(q.mu);
+      // What is queued still runs when stopping: the owner waits for the steps it asked for.
+      q.changed.wait(lock, [&] { return q.waiting || q.stopping; });
+      if (!q.waiting) return;
+      j = *q.waiting;
+      q.waiting.reset();
+      q.running = true;
+    }
+    step s{"server", {tools_.cmake, {"--build", app_.ServerBuildDir, "--target", app_.ServerTarget}}};
+    run(s);
+    logStep(s);
+    // Before the next step reads this tree: what was saved while this one compiled is built again.
+    settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, j.since);
+    std::lock_guard<std::mutex> lock(q.mu);
+    q.running = false;
+    q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});
+    q.changed.notify_all();
+    if (q.idle() && q.onEnd) q.onEnd();
+  }
+}
+
+void stagedBuild::waitForServerSteps() {
+  std::unique_lock<std::mutex> lock(server_->mu);
+  server_->changed.wait(lock, [&] { return server_->idle(); });
+}
 
 BuildResult stagedBuild::client() {
-  (void)server();  // a server build still running from the last time ends first
+  // Two builds at once in one tree would trip over each other's outputs.
+  if (app_.ServerBuildDir == app_.ClientBuildDir) waitForServerSteps();
   step generate{"wasmgen", {tools_.wasmgen, {app_.AppDir}}};
   run(generate);
   logStep(generate);
   if (!generate.result.error.ok()) return {std::move(generate.result.output), std::move(generate.result.error)};
-  compileStart_ = fileClockNow();
+  const timespec compileStart = fileClockNow();
 
+  uint64_t build = 0;
   if (!app_.ServerBuildDir.empty()) {
-    server_ = std::make_unique<pending>(
-        step{"server", {tools_.cmake, {"--build", app_.ServerBuildDir, "--target", app_.ServerTarget}}});
-    server_->thread = std::thread([s = &server_->server] {
-      run(*s);
-      logStep(*s);
-    });
+    std::lock_guard<std::mutex> lock(server_->mu);
+    build = ++server_->newest;
+    server_->waiting = serverQueue::job{build, compileStart};
+    if (!server_->worker.joinable()) server_->worker = std::thread([this] { serveSteps(); });
+    server_->changed.notify_all();
   }
   const std::string tempOutput = stylesheetTemp(app_.StylesheetOutput);
   step css{"stylesheet",
@@ -116,8 +176,7 @@ BuildResult stagedBuild::client() {
   run(wasm);
   logStep(wasm);
   cssThread.join();
-  // Without a server step this part is the whole build; otherwise server() settles it.
-  if (!server_) touchSavedSince(app_.WatchDirs, compileStart_);
+  settleSavedSince(tools_.ninja, app_.ClientBuildDir, app_.WatchDirs, compileStart);
 
   // The stylesheet in the web root changes only to a complete, successful result.
   if (css.result.error.ok()) {
@@ -128,17 +187,36 @@ BuildResult stagedBuild::client() {
   } else {
     std::remove(tempOutput.c_str());
   }
-  if (!css.result.error.ok()) return {std::move(css.result.output), std::move(css.result.error)};
-  return {std::move(wasm.result.output), std::move(wasm.result.error)};
+  BuildResult r = !css.result.error.ok() ? BuildResult{std::move(css.result.output), std::move(css.result.error)}
+                                         : BuildResult{std::move(wasm.result.output), std::move(wasm.result.error)};
+  if (build && r.error.failed()) {
+    std::lock_guard<std::mutex> lock(server_->mu);
+    server_->discarded = build;
+  }
+  return r;
 }
 
 BuildResult stagedBuild::server() {
-  if (!server_) return {};
-  server_->thread.join();
-  touchSavedSince(app_.WatchDirs, compileStart_);
-  BuildResult r{std::move(server_->server.result.output), std::move(server_->server.result.error)};
-  server_.reset();
+  waitForServerSteps();
+  std::lock_guard<std::mutex> lock(server_->mu);
+  if (!server_->ended) return {};
+  BuildResult r = std::move(server_->ended->second);
+  server_->ended.reset();
   return r;
+}
+
+std::optional<BuildResult> stagedBuild::serverEnded() {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  if (!server_->idle() || !server_->ended) return std::nullopt;
+  auto [build, r] = std::move(*server_->ended);
+  server_->ended.reset();
+  if (build == server_->discarded) return std::nullopt;
+  return std::move(r);
+}
+
+void stagedBuild::onServerEnd(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  server_->onEnd = std::move(wake);
 }
 
 BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
@@ -158,17 +236,27 @@ std::string describeBuild(const AppBuild& app) {
 
 void configureBuild(Config& cfg, const AppBuild& app) {
   cfg.WatchDirs = app.WatchDirs;
-  // One staged build for the server's life: Build starts the server step, FinishBuild awaits it.
+  // One staged build for the server's life, made by the first Build: Build starts the server
+  // step, FinishBuild awaits it, ServerBuildEnded looks whether it is over.
   auto staged = std::make_shared<std::unique_ptr<stagedBuild>>();
-  cfg.Build = [app, staged]() -> BuildResult {
+  auto wake = std::make_shared<std::function<void()>>();
+  cfg.Build = [app, staged, wake]() -> BuildResult {
     if (!*staged) {
       auto tools = defaultBuildTools(app);
       if (!tools.ok()) return {"", tools.error()};
       *staged = std::make_unique<stagedBuild>(app, *tools);
+      if (*wake) (*staged)->onServerEnd(*wake);
     }
     return (*staged)->client();
   };
   cfg.FinishBuild = [staged]() -> BuildResult { return *staged ? (*staged)->server() : BuildResult{}; };
+  cfg.ServerBuildEnded = [staged]() -> std::optional<BuildResult> {
+    return *staged ? (*staged)->serverEnded() : std::nullopt;
+  };
+  cfg.OnServerBuildEnd = [staged, wake](std::function<void()> f) {
+    *wake = std::move(f);
+    if (*staged) (*staged)->onServerEnd(*wake);
+  };
   cfg.BuildNote = describeBuild(app);
   if (!app.ServerBuildDir.empty()) cfg.ServerProgram = app.ServerProgram;
 }

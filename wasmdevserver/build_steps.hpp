@@ -24,23 +24,34 @@
 // Steps 2 to 4 start together once step 1 has succeeded, so the stylesheet and the server
 // never lengthen the client's path. The build comes back in two parts: Build (Config) returns
 // once the client's part (steps 1 to 3) is done, so the browsers can swap the new client in
-// while the server still compiles, and FinishBuild waits for step 4. Each part reads as if its
-// steps had run one after the other: the first step in this order that failed gives the
-// output (standard output and error together, in write order) and the error; when all
-// succeed, the output is the client build's. A step that cannot start or exits non-zero fails
-// ("exit status 2"); nothing is retried or cleaned up beyond the stylesheet's temporary file.
+// while the server still compiles; ServerBuildEnded says when step 4 is over, and FinishBuild
+// waits for it. Each part reads as if its steps had run one after the other: the first step in
+// this order that failed gives the output (standard output and error together, in write order)
+// and the error; when all succeed, the output is the client build's. A step that cannot start
+// or exits non-zero fails ("exit status 2"); nothing is retried or cleaned up beyond the
+// stylesheet's temporary file.
+//
+// The next build does not wait for step 4: a save while the server compiles is built into the
+// client at once. Server steps still run one at a time (two builds in one tree would trip over
+// each other): a build's step 4 waits for the one running, and a newer build's step takes the
+// place of one still waiting, since it builds the same tree from newer sources. Only the newest
+// step's result is given out, once none is running or waiting; a build whose client part failed
+// gives none (its server step runs, but the build failed already). When the client and the
+// server share one build tree, a build waits for the server step before it starts.
 //
 // Progress: every step that ran logs one line of its own when it ends,
 // "build step client: done in 1930 ms" or "build step server: failed after 410 ms".
 //
-// Saves during a build: once steps 2 to 4 are over, every watched file saved after they
-// started gets a fresh modification time (see saved_during_build.hpp), so the build tool
-// compiles it again next time. What step 1 wrote is older than that start, so the sources
+// Saves during a build: once a tree's compile step is over, what it built from a watched file
+// saved after the step started is made out of date (see saved_during_build.hpp), so the build
+// tool compiles it again next time. What step 1 wrote is older than that start, so the sources
 // wasmgen regenerates are not built twice.
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,15 +83,17 @@ struct AppBuild {
   std::vector<std::string> WatchDirs;
 };
 
-// The three programs, so a test can stand small scripts in for the real tools.
+// The programs, so a test can stand small scripts in for the real tools.
 struct BuildTools {
   std::string wasmgen;   // a path
   std::string tailwind;  // a path (absolute: the step runs in another directory)
   std::string cmake;     // a path, or a name looked up on $PATH
+  // Reads a build tree's dependency log after its step; a path, or a name on $PATH.
+  std::string ninja = "ninja";
 };
 
 // The real tools: wasmgen beside the running executable, FrameworkRoot's
-// node_modules/.bin/tailwindcss as an absolute path, and cmake from $PATH. Fails only when
+// node_modules/.bin/tailwindcss as an absolute path, and cmake and ninja from $PATH. Fails only when
 // the executable's own path cannot be read.
 Result<BuildTools> defaultBuildTools(const AppBuild& app);
 
@@ -88,25 +101,31 @@ Result<BuildTools> defaultBuildTools(const AppBuild& app);
 class stagedBuild {
  public:
   stagedBuild(AppBuild app, BuildTools tools);
-  ~stagedBuild();  // waits for a server step still running
+  ~stagedBuild();  // waits for the server steps queued
   stagedBuild(const stagedBuild&) = delete;
   stagedBuild& operator=(const stagedBuild&) = delete;
 
-  // Steps 1 to 3, with step 4 started beside 2 and 3 and left running; the result of the
-  // client's part. (A server step still running from the build before ends first.)
+  // Steps 1 to 3, with step 4 queued beside 2 and 3 and left running; the result of the
+  // client's part. One call at a time.
   BuildResult client();
-  // Waits for the step 4 that client() started and returns its result; no error when none
-  // was started (no ServerBuildDir, or step 1 failed).
+  // Waits until no server step runs or waits, and returns the newest one's result (once); no
+  // error when there is none (no ServerBuildDir, step 1 failed, or it was given out already).
   BuildResult server();
+  // Without waiting: the newest server step's result, once, when it has ended and none runs or
+  // waits; nullopt before that, when it was given out already, and when that build's client
+  // part failed.
+  std::optional<BuildResult> serverEnded();
+  // `wake` (empty: none) is called, on the server steps' thread, whenever serverEnded has a
+  // result to give; it must not call back into this build.
+  void onServerEnd(std::function<void()> wake);
 
  private:
-  struct pending;
+  struct serverQueue;
+  void serveSteps();  // the server steps' thread
+  void waitForServerSteps();
   AppBuild app_;
   BuildTools tools_;
-  std::unique_ptr<pending> server_;
-  // When steps 2 to 4 started (after step 1): what was saved since then may be missing from
-  // their outputs.
-  timespec compileStart_{};
+  std::unique_ptr<serverQueue> server_;
 };
 
 // Runs the whole build once with the given tools: both parts, the first failure in step order.
@@ -115,8 +134,8 @@ BuildResult runBuild(const AppBuild& app, const BuildTools& tools);
 // One line naming what a build does, for the log before the first build.
 std::string describeBuild(const AppBuild& app);
 
-// Fills cfg's WatchDirs, Build and FinishBuild (the two parts, with the default tools),
-// BuildNote and ServerProgram from `app`.
+// Fills cfg's WatchDirs, Build, FinishBuild, ServerBuildEnded and OnServerBuildEnd (the two
+// parts, with the default tools), BuildNote and ServerProgram from `app`.
 void configureBuild(Config& cfg, const AppBuild& app);
 
 }  // namespace vorn::wasmdevserver

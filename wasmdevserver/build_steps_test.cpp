@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,6 +185,68 @@ TEST(BuildSteps, TheClientsPartComesBackWhileTheServerStillBuilds) {
   EXPECT_TRUE(server.error.ok()) << server.output;
   EXPECT_EQ(server.output, "saw the client part done\n");
   EXPECT_TRUE(b.server().error.ok()) << "nothing more to wait for";
+}
+
+TEST(BuildSteps, SavesDuringTheServerStepAreBuiltAtOnceAndServerStepsNeverOverlap) {
+  FakeTree t;
+  // The server stand-in notes when it starts and ends and whether another was running, then
+  // holds on until the test lets it go (or gives up after ten seconds, and says so). The client
+  // stand-in fails while a flag exists.
+  fs::path release = t.root / "release";
+  fs::path failClient = t.root / "fail-client";
+  fs::path running = t.root / "server-running";
+  fs::path steps = t.root / "steps";
+  fs::path cmake = t.root / "tools/cmake";
+  std::ofstream(cmake) << "#!/bin/sh\n"
+                       << "if [ \"$4\" != pellix ]; then [ -e " << failClient << " ] && exit 1; echo client; exit 0; fi\n"
+                       << "[ -e " << running << " ] && echo overlap >> " << steps << "\n"
+                       << "touch " << running << "; n=$(wc -l < " << steps << "); echo start >> " << steps << "\n"
+                       << "for i in $(seq 100); do [ -e " << release << " ] && break; sleep 0.1; done\n"
+                       << "[ -e " << release << " ] || echo gave up >> " << steps << "\n"
+                       << "rm " << running << "; echo end >> " << steps << "; echo server after $n lines\n";
+  fs::permissions(cmake, fs::perms::owner_all);
+  std::ofstream(steps) << "";
+  vorn::wasmdevserver::stagedBuild b(exampleLayout(), {t.tool("wasmgen", 0), t.tool("tailwind", 0), cmake.string()});
+  std::mutex mu;
+  std::condition_variable cv;
+  int wakes = 0;
+  b.onServerEnd([&] {
+    std::lock_guard<std::mutex> lock(mu);
+    wakes++;
+    cv.notify_all();
+  });
+  auto awaitWake = [&](int n) {
+    std::unique_lock<std::mutex> lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return wakes >= n; });
+  };
+
+  (void)vorn::log::testing::CaptureStderr([&] {
+    // Three builds while the first server step is held: each client part comes back at once,
+    // the second build's server step waits and the third's takes its place.
+    for (int i = 0; i < 3; i++) {
+      auto r = b.client();
+      EXPECT_TRUE(r.error.ok()) << r.error.message();
+      EXPECT_EQ(r.output, "client\n");
+      EXPECT_FALSE(b.serverEnded()) << "the first server step is still held";
+    }
+    std::ofstream(release) << "";
+    ASSERT_TRUE(awaitWake(1));
+    auto s = b.serverEnded();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->error.ok()) << s->output;
+    EXPECT_EQ(s->output, "server after 2 lines\n") << "the newest build's step, after the first";
+    EXPECT_FALSE(b.serverEnded()) << "given once";
+
+    // A build whose client part failed: its server step runs, but gives nothing.
+    std::ofstream(failClient) << "";
+    EXPECT_FALSE(b.client().error.ok());
+    ASSERT_TRUE(awaitWake(2));
+    EXPECT_FALSE(b.serverEnded());
+  });
+  std::ifstream in(steps);
+  std::stringstream ran;
+  ran << in.rdbuf();
+  EXPECT_EQ(ran.str(), "start\nend\nstart\nend\nstart\nend\n");
 }
 
 TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {

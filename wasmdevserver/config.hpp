@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +47,18 @@ struct Config {
 
   // The rest serves the full-stack edit loop; configureBuild (build_steps.hpp) fills it.
 
-  // Waits for the part of the last Build that goes on after Build returned (the server
-  // program, built beside the client) and returns its result. Absent: Build is the whole build.
+  // Waits for the part of the Builds so far that goes on after Build returned (the server
+  // program, built beside the client) and returns the newest one's result. Absent: Build is
+  // the whole build.
   std::function<BuildResult()> FinishBuild;
+  // Without waiting: once that part of the newest Build has ended, its result (given once);
+  // nullopt while it runs, after it was given, and when that Build itself failed. The watch
+  // task asks after every poll, so the next Build never waits for the server program.
+  std::function<std::optional<BuildResult>()> ServerBuildEnded;
+  // The watch task hands in a function (empty: none any more) that the build calls, on any
+  // thread, when ServerBuildEnded has a result: the task then asks at once instead of at
+  // its next poll.
+  std::function<void(std::function<void()>)> OnServerBuildEnd;
   // Said in the log before the first build, as "first build: <BuildNote>…", so a cold start
   // is never silent. Empty: nothing is said.
   std::string BuildNote;

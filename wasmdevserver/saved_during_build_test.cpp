@@ -49,4 +49,62 @@ TEST(SavedDuringBuild, OnlyWatchedFilesModifiedSinceTheStartGetANewTime) {
   fs::remove_all(root);
 }
 
+void setMtime(const fs::path& p, time_t sec) {
+  const timespec t[2] = {{sec, 0}, {sec, 0}};
+  ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+}
+
+TEST(SavedDuringBuild, OnlyTheTreesOutputsBuiltFromTheOldContentAreRemoved) {
+  std::string tmpl = (fs::temp_directory_path() / "vorn_stale_XXXXXX").string();
+  fs::path root = mkdtemp(tmpl.data());
+  fs::create_directories(root / "src");
+  fs::create_directories(root / "tree");
+  for (const char* f : {"src/a.cpp", "src/b.cpp", "src/c.cpp", "src/shared.hpp", "src/c.hpp"}) std::ofstream(root / f) << f;
+  // A real Ninja tree whose compile step records header dependencies, as the compilers do:
+  // a.o reads shared.hpp, c.o reads c.hpp, b.o neither.
+  std::ofstream(root / "tree/build.ninja")
+      << "rule cc\n"
+      << "  command = cat $in $hdr > $out && echo \"$out: $in $hdr\" > $out.d\n"
+      << "  depfile = $out.d\n"
+      << "  deps = gcc\n"
+      << "build a.o: cc ../src/a.cpp\n  hdr = " << (root / "src/shared.hpp").string() << "\n"
+      << "build b.o: cc ../src/b.cpp\n  hdr =\n"
+      << "build c.o: cc ../src/c.cpp\n  hdr = ../src/c.hpp\n";
+  auto ninja = [&] { return std::system(("ninja -C " + (root / "tree").string() + " >/dev/null").c_str()); };
+  ASSERT_EQ(ninja(), 0);
+
+  // The step started at 1500; shared.hpp and c.hpp were saved during it, at 2000. a.o was
+  // written after that save (so it may hold the old header); c.o before it.
+  for (const char* f : {"src/a.cpp", "src/b.cpp", "src/c.cpp"}) setMtime(root / f, 1000);
+  for (const char* f : {"src/shared.hpp", "src/c.hpp"}) setMtime(root / f, 2000);
+  setMtime(root / "tree/a.o", 2100);
+  setMtime(root / "tree/b.o", 2100);
+  setMtime(root / "tree/c.o", 1900);
+  int removed = -1;
+  vorn::Error err = vorn::wasmdevserver::dropOutputsOfSavedSince("ninja", (root / "tree").string(),
+                                                                 {(root / "src").string()}, {1500, 0}, removed);
+  ASSERT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(removed, 1);
+  EXPECT_FALSE(fs::exists(root / "tree/a.o"));
+  EXPECT_TRUE(fs::exists(root / "tree/b.o"));
+  EXPECT_TRUE(fs::exists(root / "tree/c.o")) << "older than the save: the build tool sees that itself";
+  EXPECT_TRUE(same(mtimeOf(root / "src/shared.hpp"), timespec{2000, 0})) << "the sources are left alone";
+  ASSERT_EQ(ninja(), 0);
+  EXPECT_TRUE(fs::exists(root / "tree/a.o"));
+
+  // Nothing saved since: nothing is run or removed. Not a Ninja tree: an error, and the touch
+  // is left to do (settleSavedSince).
+  EXPECT_TRUE(vorn::wasmdevserver::dropOutputsOfSavedSince("ninja", (root / "tree").string(), {(root / "src").string()},
+                                                           {3000, 0}, removed)
+                  .ok());
+  EXPECT_EQ(removed, 0);
+  EXPECT_FALSE(
+      vorn::wasmdevserver::dropOutputsOfSavedSince("ninja", (root / "src").string(), {(root / "src").string()},
+                                                   {1500, 0}, removed)
+          .ok());
+  vorn::wasmdevserver::settleSavedSince("ninja", (root / "src").string(), {(root / "src").string()}, {1500, 0});
+  EXPECT_GT(mtimeOf(root / "src/shared.hpp").tv_sec, 2000);
+  fs::remove_all(root);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #ifdef __linux__
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #endif
 
@@ -33,6 +34,7 @@ constexpr uint32_t watchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN
 }  // namespace
 
 treeEvents::treeEvents(const std::vector<std::string>& dirs) {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
   for (const std::string& d : dirs) watchTree(d);
@@ -40,6 +42,18 @@ treeEvents::treeEvents(const std::vector<std::string>& dirs) {
 
 treeEvents::~treeEvents() {
   if (fd_ >= 0) close(fd_);
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void treeEvents::wake() {
+  if (wakeFd_ < 0) return;
+  uint64_t one = 1;
+  (void)!write(wakeFd_, &one, sizeof one);
+}
+
+bool treeEvents::takeWake() {
+  uint64_t n = 0;
+  return wakeFd_ >= 0 && read(wakeFd_, &n, sizeof n) == static_cast<ssize_t>(sizeof n);
 }
 
 void treeEvents::watchTree(const std::string& dir) {
@@ -99,23 +113,22 @@ bool treeEvents::drain() {
 }
 
 bool treeEvents::wait(std::chrono::milliseconds timeout) {
-  if (fd_ < 0) {
-    std::this_thread::sleep_for(timeout);
-    return false;
-  }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     // Rounded up: poll() counts whole milliseconds, and the wait must not end before the deadline.
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    struct pollfd p = {fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    // Without inotify the wake descriptor alone is waited on (a plain sleep without either).
+    struct pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+    int r = ::poll(p, 2, static_cast<int>(left.count()));
     if (r < 0 && errno != EINTR) {
-      // The descriptor broke: fall back to sleeping out the interval, as without inotify.
+      // A descriptor broke: fall back to sleeping out the interval, as without inotify.
       std::this_thread::sleep_until(deadline);
       return false;
     }
-    if (r > 0 && drain()) return true;
+    if (r <= 0) continue;
+    if ((p[0].revents & POLLIN) && takeWake()) return true;
+    if ((p[1].revents & POLLIN) && drain()) return true;
   }
 }
 
@@ -125,6 +138,8 @@ treeEvents::treeEvents(const std::vector<std::string>&) {}
 treeEvents::~treeEvents() = default;
 void treeEvents::watchTree(const std::string&) {}
 bool treeEvents::drain() { return false; }
+void treeEvents::wake() {}
+bool treeEvents::takeWake() { return false; }
 bool treeEvents::wait(std::chrono::milliseconds timeout) {
   std::this_thread::sleep_for(timeout);
   return false;

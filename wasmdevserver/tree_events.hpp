@@ -34,6 +34,10 @@ class treeEvents {
   // returns false.
   bool wait(std::chrono::milliseconds timeout);
 
+  // Ends the current or next wait at once, as a change would (wait returns true). Safe from any
+  // thread; several wakes before a wait end one wait.
+  void wake();
+
   // Whether the kernel delivers events (false where inotify is missing or failed to start).
   bool active() const { return fd_ >= 0; }
 
@@ -41,8 +45,11 @@ class treeEvents {
   void watchTree(const std::string& dir);
   // Reads every queued event; true when one of them matters to the fingerprint.
   bool drain();
+  // Clears a pending wake; true when there was one.
+  bool takeWake();
 
   int fd_ = -1;
+  int wakeFd_ = -1;                  // an eventfd, or -1 where there is none (wake then does nothing)
   std::map<int, std::string> dirs_;  // watch descriptor -> directory path
 };
 

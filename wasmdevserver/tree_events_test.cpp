@@ -83,6 +83,23 @@ TEST(TreeEvents, ChangeBeforeTheWaitIsKept) {
   EXPECT_FALSE(ev.wait(shortWait)) << "one change, one wake-up";
 }
 
+TEST(TreeEvents, AWakeEndsOneWait) {
+  TempDir t;
+  treeEvents ev({t.at("app")});
+  // Before the wait, twice: kept, and one wait ends.
+  ev.wake();
+  ev.wake();
+  EXPECT_TRUE(ev.wait(longWait));
+  EXPECT_FALSE(ev.wait(shortWait)) << "several wakes, one wait";
+  // From another thread during the wait.
+  std::thread other([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    ev.wake();
+  });
+  EXPECT_TRUE(ev.wait(longWait));
+  other.join();
+}
+
 TEST(TreeEvents, WithoutTreesWaitsOutTheTime) {
   treeEvents ev({});
   auto start = std::chrono::steady_clock::now();

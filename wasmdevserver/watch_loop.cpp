@@ -12,7 +12,13 @@ watcher::watcher(Config cfg, std::shared_ptr<hub> h, std::optional<int64_t> star
     : cfg_(std::move(cfg)),
       hub_(std::move(h)),
       events_(std::make_unique<treeEvents>(cfg_.WatchDirs)),
-      previous_(start ? *start : fingerprint(cfg_.WatchDirs)) {}
+      previous_(start ? *start : fingerprint(cfg_.WatchDirs)) {
+  if (cfg_.OnServerBuildEnd) cfg_.OnServerBuildEnd([events = events_.get()] { events->wake(); });
+}
+
+watcher::~watcher() {
+  if (cfg_.OnServerBuildEnd) cfg_.OnServerBuildEnd(nullptr);
+}
 
 void watcher::onServerChanged(std::function<void(int64_t)> handOver) { handOver_ = std::move(handOver); }
 
@@ -22,30 +28,37 @@ bool watcher::poll() {
   // build started: changes made during the build are then seen once more.
   bool changed = current != previous_;
   previous_ = current;
-  if (!changed) return false;
+  if (changed) build();
+  // After the build: a server program still compiling must not hold up the client of a save,
+  // and one that ended meanwhile is superseded by the server step this build queued.
+  settleServer();
+  return changed;
+}
 
+void watcher::build() {
   vorn::log::Print("change detected, rebuilding…");
   hub_->broadcast(buildingMessage);
-  if (!cfg_.Build) return true;
+  if (!cfg_.Build) return;
   BuildResult r = cfg_.Build();
   if (r.error.failed()) {
     vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
     hub_->setError(r.output);
-    // The rest of the build adds nothing to a failed one; it only has to end before the next.
-    if (cfg_.FinishBuild) (void)cfg_.FinishBuild();
-    return true;
+    return;
   }
   vorn::log::Print("rebuild ok — reloading clients");
   hub_->clearError();
-  hub_->broadcast(reloadMessage);
   // The browsers swap the new client in while the server program is still being built.
-  if (cfg_.FinishBuild) {
-    BuildResult s = cfg_.FinishBuild();
-    if (!s.error.ok()) {
-      vorn::log::Print("build failed: " + s.error.message() + "\n" + s.output);
-      hub_->setError(s.output);
-      return true;
-    }
+  hub_->broadcast(reloadMessage);
+}
+
+void watcher::settleServer() {
+  if (!cfg_.ServerBuildEnded) return;
+  std::optional<BuildResult> s = cfg_.ServerBuildEnded();
+  if (!s) return;
+  if (!s->error.ok()) {
+    vorn::log::Print("build failed: " + s->error.message() + "\n" + s->output);
+    hub_->setError(s->output);
+    return;
   }
   if (handOver_ && !cfg_.ServerProgram.empty() && programChanged(cfg_.ServerProgram)) {
     // A program that faults before it could serve must not be handed the socket: the old
@@ -54,12 +67,11 @@ bool watcher::poll() {
     if (Error err = probeProgram(cfg_.ServerProgram, printed); err.failed()) {
       vorn::log::Print("build failed: " + err.message() + "\n" + printed);
       hub_->setError(err.message() + "\n" + printed);
-      return true;
+      return;
     }
     vorn::log::Print("server program changed — handing over to the new build");
     handOver_(previous_);
   }
-  return true;
 }
 
 void watcher::run() {

@@ -9,11 +9,13 @@
 //
 // Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
 // until a watched file changes: a save is then polled at once. The fingerprint still decides.
-// With a FinishBuild hook, a good Build is followed by that rest of the build (the server
-// program): a failure there is logged and stored like any build failure (the browsers, which
-// have swapped the new client in meanwhile, then show it); when it succeeded and changed
-// Config::ServerProgram, the line "server program changed — handing over to the new build"
-// follows and the handover hook runs (see handover.hpp).
+// With a ServerBuildEnded hook, the rest of a good build (the server program) goes on after
+// the reload: the loop polls on, and a save meanwhile is built and swapped in at once. After
+// each poll (and as soon as OnServerBuildEnd's call wakes it) the loop asks whether the newest
+// server part has ended: a failure there is logged and stored like any build failure (the
+// browsers, which have swapped the new client in meanwhile, then show it); when it succeeded
+// and changed Config::ServerProgram, the line "server program changed — handing over to the
+// new build" follows and the handover hook runs (see handover.hpp), never while a build runs.
 #pragma once
 
 #include <chrono>
@@ -37,13 +39,16 @@ class watcher {
   // `start`: the fingerprint a build already
   // covered (handed over by the previous server), so that a change made since is built.
   watcher(Config cfg, std::shared_ptr<hub> h, std::optional<int64_t> start = std::nullopt);
+  ~watcher();
+  watcher(const watcher&) = delete;
+  watcher& operator=(const watcher&) = delete;
 
   // Runs after a good build that changed Config::ServerProgram, with the fingerprint that build
   // covered; it comes back only when the handover failed, and polling goes on.
   void onServerChanged(std::function<void(int64_t fingerprint)> handOver);
 
-  // One poll: fingerprint, and on a difference the rebuild and its messages. Returns whether
-  // a change was seen.
+  // One poll: fingerprint, and on a difference the rebuild and its messages; then a server
+  // part that ended is settled. Returns whether a change was seen.
   bool poll();
 
   // Polls forever, waiting pollInterval before each poll (so the period is the interval plus
@@ -51,6 +56,8 @@ class watcher {
   [[noreturn]] void run();
 
  private:
+  void build();
+  void settleServer();
   Config cfg_;
   std::shared_ptr<hub> hub_;
   // Before previous_: a save between the two is then still an event, never lost.

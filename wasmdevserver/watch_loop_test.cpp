@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/http/router.hpp"
@@ -195,6 +197,48 @@ TEST(WatchLoop, SaveDuringBuildGivesExactlyOneMoreBuild) {
     EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
     EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
   }
+}
+
+TEST(WatchLoop, TheNextBuildDoesNotWaitForTheServerPart) {
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  Browser b;
+  auto builds = std::make_shared<int>(0);
+  auto serverResult = std::make_shared<std::optional<BuildResult>>();
+  auto wake = std::make_shared<std::function<void()>>();
+  Config cfg;
+  cfg.WatchDirs = {t.at("app")};
+  cfg.Build = [builds] {
+    (*builds)++;
+    return BuildResult{};
+  };
+  cfg.FinishBuild = [] {
+    ADD_FAILURE() << "the watch task waited for the server part";
+    return BuildResult{};
+  };
+  // The server part of the first build is still compiling until the test says it ended.
+  cfg.ServerBuildEnded = [serverResult] { return std::exchange(*serverResult, std::nullopt); };
+  cfg.OnServerBuildEnd = [wake](std::function<void()> f) { *wake = std::move(f); };
+  {
+    watcher w(cfg, b.h);
+    ASSERT_TRUE(static_cast<bool>(*wake)) << "the watch task asks to be woken";
+    for (int64_t sec : {2000, 3000}) {
+      save(t.at("app/page.cpp"), std::to_string(sec), sec);
+      EXPECT_TRUE(w.poll());
+      EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+      EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+    }
+    EXPECT_EQ(*builds, 2);
+
+    // The server part ends, failed: the next poll reports it like any failed build.
+    *serverResult = BuildResult{"server.cpp:9:9: error: server side\n", vorn::Error::New("exit status 1")};
+    (*wake)();
+    std::vector<std::string> log = logLines([&] { EXPECT_FALSE(w.poll()); });
+    EXPECT_EQ(log, std::vector<std::string>{"build failed: exit status 1\nserver.cpp:9:9: error: server side\n"});
+    EXPECT_EQ(b.next(), "{\"type\":\"error\",\"msg\":\"server.cpp:9:9: error: server side\\n\"}");
+    EXPECT_EQ(*builds, 2);
+  }
+  EXPECT_FALSE(static_cast<bool>(*wake)) << "a watcher gone wakes nothing";
 }
 
 TEST(WatchLoop, WithoutBuildOnlyBuildingIsSent) {

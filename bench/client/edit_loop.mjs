@@ -14,7 +14,11 @@
 // the boot script starts it, recorded by the page itself), and its parts: save to the
 // "building" frame, "building" to "reload" (the build), "reload" to the swap (fetch, compile,
 // stylesheet, start); and from the client build tree's .ninja_log, the slowest compile, the
-// archive and the link steps and the span of the whole ninja run. Per kind: median and worst.
+// archive and the link steps and the span of the whole ninja run. Per kind: median and worst,
+// and the median of each build step's own time as the server logs it ("build step server: done
+// in 3388 ms"; the server step ends on its own time, often after the next save). A part that a
+// sample lacks (a save that landed while the server handed over to its rebuilt program is
+// announced to the reconnecting page by a replayed "reload" only) is left out of its median.
 //
 // Also the build tool's own start: `cmake --build` and `ninja` on the up-to-date tree.
 import { spawnSync } from "node:child_process";
@@ -90,10 +94,20 @@ function ninjaBreakdown(entries) {
   };
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
+const median = (values) => {
+  const s = values.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
+  if (!s.length) return null;
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+
+// The server's "build step <name>: done in <n> ms" lines in `text`, by step name.
+function stepTimes(text) {
+  const times = {};
+  for (const m of text.matchAll(/build step (\w+): (?:done in|failed after) (\d+) ms/g)) {
+    (times[m[1]] ||= []).push(Number(m[2]));
+  }
+  return times;
+}
 
 function bestOf(n, cmd, args) {
   let best = Infinity;
@@ -138,6 +152,7 @@ async function main() {
     const file = path.join(root, kind.file);
     let text = fs.readFileSync(file, "utf8");
     const samples = [];
+    const logFrom = server.output().length;
     for (let i = 1; i <= EDITS; i++) {
       const next = kind.edit(text, `${kind.name}-${i}`);
       if (next === text) throw new Error(`the ${kind.name} edit changes nothing in ${kind.file}`);
@@ -145,14 +160,22 @@ async function main() {
       const before = await page.evaluate(() => ({ frames: window.__frames.length, starts: window.__starts.length }));
       const savedAt = Date.now();
       saveAtomically(file, text);
-      await page.waitForFunction((n) => window.__starts.length > n, before.starts, { timeout: patience })
+      // The swap of this save's build: the first client start after the "reload" that follows
+      // its "building" (a start set off by anything else, such as the reload a server replays
+      // after a handover, is not this save's).
+      const swapOf = (b) => {
+        const frames = window.__frames.slice(b.frames);
+        const building = frames.findIndex((f) => f.data.includes('"type":"building"'));
+        if (building < 0) return null;
+        const reload = frames.slice(building).find((f) => f.data.includes('"type":"reload"'));
+        if (!reload) return null;
+        const swapped = window.__starts.slice(b.starts).find((t) => t >= reload.at);
+        return swapped === undefined ? null : { swapped, building: frames[building].at, reload: reload.at };
+      };
+      await page.waitForFunction(swapOf, before, { timeout: patience })
         .catch((e) => { throw new Error(`${e.message}\n${server.output().slice(-3000)}`); });
-      const seen = await page.evaluate((b) => ({
-        swapped: window.__starts[b.starts],
-        frames: window.__frames.slice(b.frames),
-      }), before);
-      const at = (type) => (seen.frames.find((f) => f.data.includes(`"type":"${type}"`)) || {}).at;
-      const building = at("building"), reload = at("reload");
+      const seen = await page.evaluate(swapOf, before);
+      const { building, reload } = seen;
       // The build is over when "reload" arrives; its ninja lines are written by then.
       const n = ninjaEntries(ninjaLog, offset);
       offset = n.offset;
@@ -168,10 +191,13 @@ async function main() {
       await page.waitForTimeout(300);
     }
     const keys = Object.keys(samples[0]);
+    const steps = stepTimes(server.output().slice(logFrom));
     result[kind.name] = {
       median_ms: median(samples.map((s) => s.swap_ms)),
       worst_ms: Math.max(...samples.map((s) => s.swap_ms)),
       steps_median_ms: Object.fromEntries(keys.filter((k) => k !== "swap_ms").map((k) => [k, median(samples.map((s) => s[k]))])),
+      build_steps_median_ms: Object.fromEntries(Object.entries(steps).map(([name, ts]) => [name, median(ts)])),
+      build_steps_count: Object.fromEntries(Object.entries(steps).map(([name, ts]) => [name, ts.length])),
       samples_ms: samples.map((s) => s.swap_ms),
     };
   }
