@@ -59,6 +59,9 @@ Result<std::string> Render(const PieChart& c) {
   double start = 0;             // fraction of the full turn already drawn
   std::vector<double> middles;  // of the slices that have an area, and so a label
   std::vector<size_t> labelled;
+  middles.reserve(c.Values.size());
+  labelled.reserve(c.Values.size());
+  std::string d;  // one slice's path, reused
   for (size_t i = 0; i < c.Values.size(); i++) {
     const Value& v = c.Values[i];
     const double share = v.Number / total;
@@ -74,10 +77,25 @@ Result<std::string> Render(const PieChart& c) {
     }
     const double a0 = 2 * kPi * start - kPi / 2;
     const double a1 = 2 * kPi * (start + share) - kPi / 2;
-    const std::string d = "M" + num(cx) + " " + num(cy) + "L" + num(cx + r * std::cos(a0)) + " " +
-                          num(cy + r * std::sin(a0)) + "A" + num(r) + " " + num(r) + " 0 " +
-                          (share > 0.5 ? "1" : "0") + " 1 " + num(cx + r * std::cos(a1)) + " " +
-                          num(cy + r * std::sin(a1)) + "Z";
+    // From the centre to the rim at a0, along the rim to a1, and back.
+    d.clear();
+    d += 'M';
+    appendNum(d, cx);
+    d += ' ';
+    appendNum(d, cy);
+    d += 'L';
+    appendNum(d, cx + r * std::cos(a0));
+    d += ' ';
+    appendNum(d, cy + r * std::sin(a0));
+    d += 'A';
+    appendNum(d, r);
+    d += ' ';
+    appendNum(d, r);
+    d += share > 0.5 ? " 0 1 1 " : " 0 0 1 ";
+    appendNum(d, cx + r * std::cos(a1));
+    d += ' ';
+    appendNum(d, cy + r * std::sin(a1));
+    d += 'Z';
     Element(out, "path").attr("d", d).paint("fill", fill).close();
     start += share;
   }

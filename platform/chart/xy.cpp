@@ -65,7 +65,9 @@ Result<std::string> Render(const XYChart& c) {
     std::string pts;
     for (size_t i = 0; i < s.X.size(); i++) {
       if (i > 0) pts += ' ';
-      pts += num(p.xPos(s.X[i])) + "," + num(p.yPos(s.Y[i]));
+      appendNum(pts, p.xPos(s.X[i]));
+      pts += ',';
+      appendNum(pts, p.yPos(s.Y[i]));
     }
     Element(out, "polyline")
         .attr("points", pts)

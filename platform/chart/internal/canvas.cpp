@@ -70,6 +70,8 @@ Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_
 }
 
 void begin(std::string& out, const Canvas& c) {
+  // A picture is a few KiB: room for one up front spares the string its regrowth and copies.
+  out.reserve(out.size() + 4096);
   Element(out, "svg")
       .attr("xmlns", "http://www.w3.org/2000/svg")
       .attr("width", c.width)

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-#include "platform/text/decimal.hpp"
 #include "platform/text/html_escape.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -18,52 +18,178 @@ bool xmlChar(uint32_t cp) {
   return cp != 0xFFFE && cp != 0xFFFF;
 }
 
+// Room every put* writer below needs at its destination.
+constexpr size_t kNumRoom = 64;
+
 // snprintf writes the locale's decimal point; SVG needs ".". Any run of bytes that cannot be
 // part of a C-locale number is the decimal point of some locale (possibly several bytes long).
-std::string withDot(const char* formatted) {
-  std::string out;
+// The result is never longer than `formatted`.
+char* putWithDot(char* p, const char* formatted) {
   bool inRun = false;
-  for (const char* p = formatted; *p; p++) {
-    const char c = *p;
+  for (const char* f = formatted; *f; f++) {
+    const char c = *f;
     const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E';
     if (numeric) {
-      out += c;
+      *p++ = c;
       inRun = false;
     } else if (!inRun) {
-      out += '.';
+      *p++ = '.';
       inRun = true;
     }
   }
-  return out;
+  return p;
 }
 
-// `n` / 10^decimals written as a decimal number, without trailing zeros and without "-0".
-std::string fixed(int64_t n, int decimals) {
-  if (n == 0) return "0";
-  const bool negative = n < 0;
-  uint64_t u = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  std::string digits;
-  text::AppendUnsignedDecimal(digits, u);
-  if (static_cast<int>(digits.size()) <= decimals) {
-    digits.insert(0, static_cast<size_t>(decimals + 1 - static_cast<int>(digits.size())), '0');
+// "00" to "99": two digits per division when writing an integer.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `u` in decimal.
+char* putUnsigned(char* p, uint64_t u) {
+  char tmp[20];
+  char* const e = tmp + sizeof tmp;
+  char* q = e;
+  while (u >= 100) {
+    const size_t pair = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    q -= 2;
+    q[0] = kDigitPairs[pair];
+    q[1] = kDigitPairs[pair + 1];
   }
-  std::string intPart = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
-  std::string frac = digits.substr(digits.size() - static_cast<size_t>(decimals));
-  while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  std::string out = negative ? "-" : "";
-  out += intPart;
-  if (!frac.empty()) out += "." + frac;
-  return out;
+  if (u >= 10) {
+    q -= 2;
+    q[0] = kDigitPairs[u * 2];
+    q[1] = kDigitPairs[u * 2 + 1];
+  } else {
+    *--q = static_cast<char>('0' + u);
+  }
+  const size_t n = static_cast<size_t>(e - q);
+  std::memcpy(p, q, n);
+  return p + n;
 }
 
-// v rounded to `decimals` places, or the general "%g" form when that does not fit an int64.
-std::string rounded(double v, int decimals, int generalPrecision) {
-  if (!std::isfinite(v)) return "0";
-  const double scaled = v * std::pow(10.0, decimals);
-  if (std::fabs(scaled) < 9e15) return fixed(std::llround(scaled), decimals);
-  char buf[64];
+// 10^k as an integer, k from 0 to 19.
+constexpr uint64_t kPow10Int[] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL,
+                                  10000000000000000000ULL};
+
+// Writes u / unit, then the remainder as `decimals` fraction digits without trailing zeros
+// (unit is 10^decimals). Inlined so that the common two decimals divide by a constant.
+inline char* putScaled(char* p, uint64_t u, uint64_t unit, int decimals) {
+  p = putUnsigned(p, u / unit);
+  uint64_t frac = u % unit;
+  if (frac == 0) return p;
+  int digits = decimals;
+  while (frac % 10 == 0) {
+    frac /= 10;
+    digits--;
+  }
+  *p++ = '.';
+  for (char* q = p + digits; q > p;) {
+    *--q = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  return p + digits;
+}
+
+// Writes `n` / 10^decimals as a decimal number, without trailing zeros and without "-0".
+// Every coordinate of a picture comes through here, so it works in place, without a string.
+char* putFixed(char* p, int64_t n, int decimals) {
+  if (n == 0) {
+    *p++ = '0';
+    return p;
+  }
+  if (n < 0) *p++ = '-';
+  const uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  if (decimals == 2) return putScaled(p, u, 100, 2);
+  if (decimals <= 0) return putUnsigned(p, u);
+  if (decimals > 19) decimals = 19;  // callers ask for at most 12
+  return putScaled(p, u, kPow10Int[decimals], decimals);
+}
+
+// 10^k for the decimals a caller asks for, exact (pow is far slower and needs no rounding here).
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// x rounded to the nearest integer, halves away from zero (what llround does), for |x| < 2^53,
+// where x minus its integer part is exact; inline, as it runs for every number written.
+int64_t roundHalfAway(double x) {
+  int64_t t = static_cast<int64_t>(x);  // towards zero
+  const double frac = x - static_cast<double>(t);
+  if (frac >= 0.5) t++;
+  if (frac <= -0.5) t--;
+  return t;
+}
+
+// Writes v rounded to `decimals` places, or the general "%g" form when that does not fit an
+// int64.
+char* putRounded(char* p, double v, int decimals, int generalPrecision) {
+  if (!std::isfinite(v)) {
+    *p++ = '0';
+    return p;
+  }
+  const double scale = decimals >= 0 && decimals <= 22 ? kPow10[decimals] : std::pow(10.0, decimals);
+  const double scaled = v * scale;
+  if (std::fabs(scaled) < 9e15) return putFixed(p, roundHalfAway(scaled), decimals);
+  char buf[kNumRoom];
   std::snprintf(buf, sizeof buf, "%.*g", generalPrecision, v);
-  return withDot(buf);
+  return putWithDot(p, buf);
+}
+
+std::string rounded(double v, int decimals, int generalPrecision) {
+  char buf[kNumRoom];
+  return std::string(buf, putRounded(buf, v, decimals, generalPrecision));
+}
+
+// Writes "#rrggbb"; returns its length.
+size_t putHex(char* p, const Color& c) {
+  static constexpr char digits[] = "0123456789abcdef";
+  const uint8_t parts[3] = {c.R, c.G, c.B};
+  *p++ = '#';
+  for (uint8_t x : parts) {
+    *p++ = digits[x >> 4];
+    *p++ = digits[x & 15];
+  }
+  return 7;
+}
+
+// How appendEscaped treats each byte: copied as is, replaced by its entity, or looked at as
+// the start of a UTF-8 sequence or a control character.
+enum ByteClass : uint8_t { kPlain, kEntity, kDecode };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int b = 0; b < 256; b++) of[b] = b < 0x20 || b >= 0x80 ? kDecode : kPlain;
+    for (unsigned char c : {'&', '\'', '<', '>', '"'}) of[c] = kEntity;
+  }
+};
+constexpr ByteClasses kByteClasses;
+
+// Whether `s` is all bytes that appendEscaped copies as they are.
+bool plain(std::string_view s) {
+  for (char c : s) {
+    if (kByteClasses.of[static_cast<uint8_t>(c)] != kPlain) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -71,6 +197,19 @@ std::string rounded(double v, int decimals, int generalPrecision) {
 void appendEscaped(std::string& out, std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    // Most of a picture's text (numbers, colours, names) is plain ASCII: copy it a run at a time.
+    size_t run = i;
+    while (run < s.size() && kByteClasses.of[static_cast<uint8_t>(s[run])] == kPlain) run++;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
+    if (kByteClasses.of[static_cast<uint8_t>(s[i])] == kEntity) {
+      out += text::HTMLEntity(s[i]);
+      i++;
+      continue;
+    }
     const text::Rune rune = text::DecodeUTF8(s.substr(i));
     const uint32_t cp = rune.value;
     const size_t n = rune.size;
@@ -79,14 +218,14 @@ void appendEscaped(std::string& out, std::string_view s) {
       i += n == 0 ? 1 : n;
       continue;
     }
-    const std::string_view entity = n == 1 ? text::HTMLEntity(s[i]) : std::string_view();
-    if (entity.empty()) {
-      out.append(s.substr(i, n));
-    } else {
-      out += entity;
-    }
+    out.append(s.substr(i, n));
     i += n;
   }
+}
+
+void appendNum(std::string& out, double v) {
+  char buf[kNumRoom];
+  out.append(buf, static_cast<size_t>(putRounded(buf, v, 2, 15) - buf));
 }
 
 std::string num(double v) { return rounded(v, 2, 15); }
@@ -97,61 +236,131 @@ std::string tickLabel(double v, double step) {
     decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
   }
   if (decimals > 12) {
-    char buf[64];
+    char buf[kNumRoom];
     std::snprintf(buf, sizeof buf, "%.3g", std::isfinite(v) ? v : 0.0);
-    return withDot(buf);
+    char dotted[kNumRoom];
+    return std::string(dotted, putWithDot(dotted, buf));
   }
   return rounded(v, decimals, 6);
 }
 
 std::string valueLabel(double v) { return rounded(v, 2, 6); }
 
+void appendHex(std::string& out, const Color& c) {
+  char buf[7];
+  out.append(buf, putHex(buf, c));
+}
+
 std::string hex(const Color& c) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out = "#";
-  for (uint8_t x : {c.R, c.G, c.B}) {
-    out += digits[x >> 4];
-    out += digits[x & 15];
-  }
+  std::string out;
+  appendHex(out, c);
   return out;
 }
 
-Element::Element(std::string& out, const char* tag) : out_(out), tag_(tag) {
-  out_ += '<';
-  out_ += tag_;
+Element::Element(std::string& out, std::string_view tag) : out_(out), tag_(tag) {
+  put("<");
+  put(tag_);
 }
 
-Element& Element::attr(const char* name, std::string_view value) {
-  out_ += ' ';
-  out_ += name;
-  out_ += "=\"";
-  appendEscaped(out_, value);
-  out_ += '"';
+void Element::flush() {
+  out_.append(buf_, len_);
+  len_ = 0;
+}
+
+void Element::put(std::string_view s) {
+  reserve(s.size());
+  if (s.size() > sizeof buf_) {
+    out_ += s;
+    return;
+  }
+  std::memcpy(buf_ + len_, s.data(), s.size());
+  len_ += s.size();
+}
+
+Element& Element::attr(std::string_view name, std::string_view value) {
+  put(" ");
+  put(name);
+  put("=\"");
+  if (plain(value)) {
+    put(value);
+  } else {
+    flush();
+    appendEscaped(out_, value);
+  }
+  put("\"");
   return *this;
 }
 
-Element& Element::attr(const char* name, double value) { return attr(name, num(value)); }
-
-Element& Element::paint(const char* name, const Color& c) {
-  attr(name, hex(c));
-  if (c.A != 255) attr((std::string(name) + "-opacity").c_str(), c.A / 255.0);
+// Numbers and colours are written without the escaping scan: they never hold a byte that needs
+// it, and a picture has hundreds of them.
+Element& Element::attr(std::string_view name, double value) {
+  const size_t room = name.size() + 4 + kNumRoom;
+  reserve(room);
+  if (len_ + room > sizeof buf_) {  // a name longer than the buffer
+    put(" ");
+    put(name);
+    put("=\"");
+    char num[kNumRoom];
+    put(std::string_view(num, static_cast<size_t>(putRounded(num, value, 2, 15) - num)));
+    put("\"");
+    return *this;
+  }
+  char* p = buf_ + len_;
+  *p++ = ' ';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '=';
+  *p++ = '"';
+  p = putRounded(p, value, 2, 15);
+  *p++ = '"';
+  len_ = static_cast<size_t>(p - buf_);
   return *this;
 }
 
-void Element::close() { out_ += "/>"; }
+Element& Element::paint(std::string_view name, const Color& c) {
+  char color[7];
+  attr(name, std::string_view(color, putHex(color, c)));
+  if (c.A != 255) attr(std::string(name) + "-opacity", c.A / 255.0);
+  return *this;
+}
+
+void Element::close() {
+  put("/>");
+  flush();
+}
 
 void Element::text(std::string_view content) {
-  out_ += '>';
-  appendEscaped(out_, content);
-  end(out_, tag_);
+  put(">");
+  if (plain(content)) {
+    put(content);
+  } else {
+    flush();
+    appendEscaped(out_, content);
+  }
+  put("</");
+  put(tag_);
+  put(">");
+  flush();
 }
 
-void Element::open() { out_ += '>'; }
+void Element::open() {
+  put(">");
+  flush();
+}
 
-void end(std::string& out, const char* tag) {
-  out += "</";
-  out += tag;
-  out += '>';
+void end(std::string& out, std::string_view tag) {
+  char buf[64];
+  if (tag.size() + 3 > sizeof buf) {
+    out += "</";
+    out += tag;
+    out += '>';
+    return;
+  }
+  buf[0] = '<';
+  buf[1] = '/';
+  std::memcpy(buf + 2, tag.data(), tag.size());
+  buf[tag.size() + 2] = '>';
+  out.append(buf, tag.size() + 3);
 }
 
 }  // namespace vorn::chart::internal

@@ -20,6 +20,8 @@ void appendEscaped(std::string& out, std::string_view s);
 // their input first; this only keeps "nan" and "inf" out of the markup).
 //   num(12.5) == "12.5"   num(-0.001) == "0"   num(3.14159) == "3.14"
 std::string num(double v);
+// Appends what `num` returns.
+void appendNum(std::string& out, double v);
 
 // An axis tick label for `v` on a scale whose ticks are `step` apart: as many decimals as the
 // step needs and no more, "." as the decimal point, never "-0", never "nan"/"inf".
@@ -31,19 +33,28 @@ std::string valueLabel(double v);
 
 // "#rrggbb" of `c`, ignoring its opacity.
 std::string hex(const Color& c);
+// Appends what `hex` returns.
+void appendHex(std::string& out, const Color& c);
 
 // Writes one element. Attribute values are escaped; numbers go through `num`.
 //   Element(out, "rect").attr("x", 10).attr("fill", "#fff").close();    // <rect x="10" fill="#fff"/>
 //   Element(out, "text").attr("x", 4).text("a < b");                    // <text x="4">a &lt; b</text>
 //   Element(out, "g").attr("fill", "none").open(); ...; end(out, "g");
+//
+// An element's start tag is gathered in a small buffer of its own and reaches `out` in one
+// append when it ends (a picture has hundreds of elements, each with a handful of attributes).
 class Element {
  public:
-  Element(std::string& out, const char* tag);
-  Element& attr(const char* name, std::string_view value);
-  Element& attr(const char* name, const char* value) { return attr(name, std::string_view(value)); }
-  Element& attr(const char* name, double value);
+  Element(std::string& out, std::string_view tag);
+  ~Element() { flush(); }
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  Element& attr(std::string_view name, std::string_view value);
+  Element& attr(std::string_view name, const char* value) { return attr(name, std::string_view(value)); }
+  Element& attr(std::string_view name, double value);
   // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
-  Element& paint(const char* name, const Color& c);
+  Element& paint(std::string_view name, const Color& c);
   // Ends the element without content: "/>".
   void close();
   // Writes escaped text as the content and the end tag.
@@ -52,11 +63,27 @@ class Element {
   void open();
 
  private:
+  void put(std::string_view s);
+  // A literal of N - 1 bytes: a copy of known size, which the compiler writes inline.
+  template <size_t N>
+  void put(const char (&s)[N]) {
+    reserve(N - 1);
+    for (size_t i = 0; i + 1 < N; i++) buf_[len_ + i] = s[i];
+    len_ += N - 1;
+  }
+  // Makes room for `n` more bytes in the buffer, flushing it when they would not fit.
+  void reserve(size_t n) {
+    if (len_ + n > sizeof buf_) flush();
+  }
+  void flush();
+
   std::string& out_;
-  const char* tag_;
+  std::string_view tag_;
+  char buf_[256];
+  size_t len_ = 0;
 };
 
 // Writes "</tag>".
-void end(std::string& out, const char* tag);
+void end(std::string& out, std::string_view tag);
 
 }  // namespace vorn::chart::internal

@@ -93,4 +93,24 @@ TEST(ChartSvg, Elements) {
   EXPECT_EQ(out, R"(<g fill="none"><rect x="1.5" fill="#ff0010" fill-opacity="0.5"/><text title="a&#34;b">x&lt;y</text></g>)");
 }
 
+// An element gathers its start tag in a fixed buffer: what does not fit must still come out
+// whole and in order (many attributes, a long name, a long value, long text).
+TEST(ChartSvg, ElementsLongerThanTheirBuffer) {
+  std::string out = "<g>";
+  Element e(out, "text");
+  std::string want = "<g><text";
+  for (int i = 0; i < 40; i++) {
+    e.attr("x", 1234.56 + i);
+    want += " x=\"" + num(1234.56 + i) + "\"";
+  }
+  const std::string longName(300, 'n');
+  const std::string longValue(700, 'v');
+  e.attr(longName, 0.5).attr("d", longValue).attr("t", longValue + "&");
+  want += " " + longName + "=\"0.5\" d=\"" + longValue + "\" t=\"" + longValue + "&amp;\"";
+  const std::string content(1000, 'c');
+  e.text(content + "<");
+  want += ">" + content + "&lt;</text>";
+  EXPECT_EQ(out, want);
+}
+
 }  // namespace
