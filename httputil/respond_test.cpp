@@ -7,13 +7,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "httputil/fetch.hpp"
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/record/testing/records.hpp"
 
@@ -42,9 +42,7 @@ struct running {
     router->handle("GET /api/empty", [](vorn::http::ResponseWriter& w, const vorn::http::Request&) {
       vorn::httputil::RespondGob(w, 202, std::vector<Quote>{});
     });
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) throw std::runtime_error(s.error().message());
-    server = std::move(*s);
+    server = vorn::http::testing::StartOnLoopback(router);
     port = server->port();
   }
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/gob/gob.hpp"
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "rsc/testing/test_components.hpp"
 #include "rsc/wire.hpp"
@@ -31,9 +31,7 @@ struct running {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("POST /rsc", vorn::rsc::Handler);
     router->handle("/", [](vorn::http::ResponseWriter& w, const vorn::http::Request&) { (void)w.write("page"); });
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) throw std::runtime_error(s.error().message());
-    server = std::move(*s);
+    server = vorn::http::testing::StartOnLoopback(router);
     port = server->port();
   }
 };

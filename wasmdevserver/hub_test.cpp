@@ -10,6 +10,7 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
@@ -30,12 +31,7 @@ struct HubServer {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("/livereload", [h = h](vorn::http::ResponseWriter& w,
                                           const vorn::http::Request& r) { h->serveWS(w, r); });
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) {
-      ADD_FAILURE() << "server: " << s.error().message();
-      return;
-    }
-    server = std::move(*s);
+    server = vorn::http::testing::StartOnLoopback(router);
     port = server->port();
   }
 

@@ -16,6 +16,7 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
@@ -124,12 +125,7 @@ struct PageServer {
     }
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("/", rootHandler(std::move(cfg)));
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) {
-      ADD_FAILURE() << "server: " << s.error().message();
-      return;
-    }
-    server = std::move(*s);
+    server = vorn::http::testing::StartOnLoopback(router);
     port = server->port();
   }
   std::vector<std::string> takeRendered() {

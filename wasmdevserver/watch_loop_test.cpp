@@ -21,6 +21,7 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/testing/eventually.hpp"
@@ -54,12 +55,7 @@ struct Browser {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("/livereload", [h = h](vorn::http::ResponseWriter& w,
                                           const vorn::http::Request& r) { h->serveWS(w, r); });
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) {
-      ADD_FAILURE() << s.error().message();
-      return;
-    }
-    server = std::move(*s);
+    server = vorn::http::testing::StartOnLoopback(router);
     client = wsClient::dial(server->port());
     if (!client || !client->send(testing::upgradeRequest(server->port()))) {
       ADD_FAILURE() << "cannot connect";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/http/reply.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 
 namespace vorn::http {
@@ -39,9 +40,7 @@ struct running {
   }
   running(std::shared_ptr<Router> r, ServerOptions o = {}) : router(std::move(r)) { start(o); }
   void start(ServerOptions o) {
-    auto s = Server::Start("127.0.0.1:0", router, o);
-    if (s.failed()) throw std::runtime_error(s.error().message());
-    server = std::move(*s);
+    server = testing::StartOnLoopback(router, o);
     port = server->port();
   }
 };

@@ -7,11 +7,11 @@
 
 #include <deque>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "rsc/registry.hpp"
 #include "rsc/server.hpp"
@@ -41,9 +41,7 @@ struct server {
     vorn::rsc::Register("Clicker", clicker);
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("POST /rsc", vorn::rsc::Handler);
-    auto s = vorn::http::Server::Start("127.0.0.1:0", router);
-    if (s.failed()) throw std::runtime_error(s.error().message());
-    http = std::move(*s);
+    http = vorn::http::testing::StartOnLoopback(router);
   }
 };
 
