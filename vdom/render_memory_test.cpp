@@ -72,6 +72,19 @@ TEST(VdomRenderMemory, ValuesTakenOutOfANodeOutliveIt) {
   EXPECT_EQ(text, "words");
 }
 
+TEST(VdomRenderMemory, BorrowedTextIsCopiedIntoTheNode) {
+  // Borrowed text is read where it is only while El applies it: the node holds its own copy.
+  std::string cls = "a-class-longer-than-any-short-string";
+  std::string markup = "<i>raw markup, also longer than a short string</i>";
+  Node n = Div(Attr("class", Borrowed{cls}), Prop("value", Borrowed{cls}), Raw(Borrowed{markup}));
+  cls.assign(cls.size(), 'x');
+  markup = std::string();
+  std::string().swap(cls);
+  EXPECT_EQ(RenderHTML(n),
+            "<div class=\"a-class-longer-than-any-short-string\" value=\"a-class-longer-than-any-short-string\">"
+            "<i>raw markup, also longer than a short string</i></div>");
+}
+
 TEST(VdomRenderMemory, FinishedNodesTakeNewChildrenAndEntries) {
   Node n = Ul(Attr("class", "list"), Li(Text("one")));
   n->Children.push_back(Li(Text("two")));

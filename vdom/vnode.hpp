@@ -107,6 +107,16 @@ struct VNode {
   internal::renderMemory* memory_ = nullptr;
 };
 
+// Text that a modifier refers to where it is instead of keeping a copy of its own, for text
+// that stays put at least until the El call that applies the modifier returns: a parameter or
+// a props field of the component that calls El, an entry of a table that lives as long as the
+// program. `Attr("class", Borrowed{cls})` inside El's argument list is always safe; a modifier
+// made from it and kept past the text's end refers to freed memory. The node copies the text
+// into its own memory either way.
+struct Borrowed {
+  std::string_view text;
+};
+
 namespace internal {
 
 // Text a modifier carries until El applies it: a character array is read where it is (string
@@ -126,6 +136,7 @@ class heldText {
   heldText(const std::string& s) : own_(s), owning_(true) {}
   heldText(std::string_view s) : own_(s), owning_(true) {}
   heldText(const Str& s) : own_(s.view()), owning_(true) {}
+  heldText(Borrowed b) noexcept : view_(b.text) {}
   // Only the text actually held is moved: a view leaves its (empty) string alone.
   heldText(heldText&& o) noexcept : view_(o.view_), owning_(o.owning_) {
     if (owning_) own_.swap(o.own_);

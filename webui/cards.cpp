@@ -1,4 +1,5 @@
 #include "webui/cards.hpp"
+#include "webui/internal/class_text.hpp"
 
 #include <utility>
 
@@ -7,7 +8,7 @@ namespace vorn::webui {
 using namespace vorn::vdom;
 
 Node cardDiv(std::string_view base, std::string_view cls, Nodes children) {
-  return Div(Attr("class", cx(base, cls)), std::move(children));
+  return Div(Attr("class", internal::classes(base, cls).borrowed()), std::move(children));
 }
 
 Node Card(std::string_view cls, Nodes children) {
@@ -19,7 +20,7 @@ Node BorderCard(std::string_view cls, Nodes children) {
 }
 
 Node CardHeader(std::string_view cls, Nodes children) {
-  return Div(Attr("class", cx("text-xl tracking-tight text-black mb-5", cls)), std::move(children),
+  return Div(Attr("class", internal::classes("text-xl tracking-tight text-black mb-5", cls).borrowed()), std::move(children),
              El("hr", Attr("class", "text-neutral-200 mt-1 mb-3")));
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "webui/icons.hpp"
+#include "webui/internal/class_text.hpp"
 #include "webui/internal/optional_mod.hpp"
 
 namespace vorn::webui {
@@ -74,12 +75,21 @@ std::string formFieldBorder(std::string_view errMsg, std::string_view successMsg
   return fieldBorder(errMsg, successMsg, onDark);
 }
 
-std::string formInputCls(bool small, std::string_view errMsg, std::string_view successMsg,
-                         std::string_view extra, bool onDark) {
+namespace {
+
+internal::classText inputClass(bool small, std::string_view errMsg, std::string_view successMsg, std::string_view extra,
+                               bool onDark) {
   const char* base =
       onDark ? "bg-dark text-text-on-dark placeholder:text-text-on-dark-faint block w-full border rounded-default shadow-xs text-sm focus:outline-2 focus:outline-offset-1 disabled:opacity-50 disabled:cursor-not-allowed"
              : "bg-white block w-full border rounded-default shadow-xs text-sm focus:outline-2 focus:outline-offset-1 disabled:bg-neutral-100 disabled:cursor-not-allowed";
-  return cx(base, controlH(small), small ? "p-1" : "p-2", fieldBorder(errMsg, successMsg, onDark), extra);
+  return internal::classes(base, controlH(small), small ? "p-1" : "p-2", fieldBorder(errMsg, successMsg, onDark), extra);
+}
+
+}  // namespace
+
+std::string formInputCls(bool small, std::string_view errMsg, std::string_view successMsg,
+                         std::string_view extra, bool onDark) {
+  return inputClass(small, errMsg, successMsg, extra, onDark).str();
 }
 
 std::string formPrefixCls(bool small, std::string_view errMsg, bool onDark) {
@@ -120,23 +130,24 @@ namespace {
 // The input element: its class, then the common modifiers (what appendCommonInputMods adds,
 // in one El call). Takes the handlers out of p.
 Node formInputElement(FormInputProps& p, std::string_view extraClass) {
-  std::string cls = formInputCls(p.Small, p.Error, p.Success, extraClass, p.OnDark);
+  const internal::classText cls = inputClass(p.Small, p.Error, p.Success, extraClass, p.OnDark);
   const bool ignore = p.PasswordManagerIgnore;
   // The caller's own autocomplete wins over the "off" that ignoring password managers implies.
-  Mod autocomplete = !p.Autocomplete.empty() ? Attr("autocomplete", p.Autocomplete)
+  Mod autocomplete = !p.Autocomplete.empty() ? Attr("autocomplete", Borrowed{p.Autocomplete})
                      : ignore                ? Attr("autocomplete", "off")
                                              : none();
-  return El("input", Attr("class", std::move(cls)), Attr("type", pick(p.Type, "text")), Prop("value", p.Value),
-            p.Placeholder.empty() ? none() : Attr("placeholder", p.Placeholder), std::move(autocomplete),
-            p.InputMode.empty() ? none() : Attr("inputmode", p.InputMode),
+  // p outlives the El call below, so its text is read where it is.
+  return El("input", Attr("class", cls.borrowed()), Attr("type", Borrowed{p.Type.empty() ? std::string_view("text") : std::string_view(p.Type)}),
+            Prop("value", Borrowed{p.Value}), p.Placeholder.empty() ? none() : Attr("placeholder", Borrowed{p.Placeholder}),
+            std::move(autocomplete), p.InputMode.empty() ? none() : Attr("inputmode", Borrowed{p.InputMode}),
             ignore ? Attr("data-1p-ignore", "true") : none(), ignore ? Attr("data-lpignore", "other") : none(),
             ignore ? Attr("data-form-type", "true") : none(), ignore ? Attr("data-bwignore", "true") : none(),
             ignore ? Attr("data-protonpass-ignore", "true") : none(),
             p.Disabled ? Attr("disabled", "disabled") : none(),
-            p.MaxLength.empty() ? none() : Attr("maxlength", p.MaxLength),
-            p.Min.empty() ? none() : Attr("min", p.Min), p.Max.empty() ? none() : Attr("max", p.Max),
-            p.Step.empty() ? none() : Attr("step", p.Step), p.Name.empty() ? none() : Attr("name", p.Name),
-            p.ID.empty() ? none() : Attr("id", p.ID),
+            p.MaxLength.empty() ? none() : Attr("maxlength", Borrowed{p.MaxLength}),
+            p.Min.empty() ? none() : Attr("min", Borrowed{p.Min}), p.Max.empty() ? none() : Attr("max", Borrowed{p.Max}),
+            p.Step.empty() ? none() : Attr("step", Borrowed{p.Step}),
+            p.Name.empty() ? none() : Attr("name", Borrowed{p.Name}), p.ID.empty() ? none() : Attr("id", Borrowed{p.ID}),
             p.OnInput ? OnEvent("input", [f = std::move(p.OnInput)](Event& e) { f(e.Value()); }) : none(),
             p.OnChange ? OnEvent("change", [f = std::move(p.OnChange)](Event& e) { f(e.Value()); }) : none(),
             p.OnBlur ? On("blur", std::move(p.OnBlur)) : none(), p.OnFocus ? On("focus", std::move(p.OnFocus)) : none(),
@@ -146,8 +157,8 @@ Node formInputElement(FormInputProps& p, std::string_view extraClass) {
 // The ui-form wrapper around `control`, with the messages below it.
 Node formWrapper(Node control, std::string_view errMsg, std::string_view successMsg) {
   Node err, ok;
-  if (!errMsg.empty()) err = Span(Attr("class", "block text-red-600 text-xs mt-1"), Text(std::string(errMsg)));
-  if (!successMsg.empty()) ok = Span(Attr("class", "block text-green-600 text-xs mt-1"), Text(std::string(successMsg)));
+  if (!errMsg.empty()) err = Span(Attr("class", "block text-red-600 text-xs mt-1"), Text(errMsg));
+  if (!successMsg.empty()) ok = Span(Attr("class", "block text-green-600 text-xs mt-1"), Text(successMsg));
   return Div(Attr("class", "ui-form"), std::move(control), std::move(err), std::move(ok));
 }
 
@@ -161,7 +172,7 @@ Node FormInput(FormInputProps p) {
 Node FormInputGroup(FormInputProps p, Node prefix) {
   // The box is drawn even without a prefix, so grouped inputs line up.
   Node box = Span(Attr("class", formPrefixCls(p.Small, p.Error, p.OnDark)), std::move(prefix));
-  Node input = formInputElement(p, cx("rounded-l-none", p.Class));
+  Node input = formInputElement(p, internal::classes("rounded-l-none", p.Class).view());
   return formWrapper(Div(Attr("class", "flex flex-row items-stretch w-full text-sm"), std::move(box),
                          Span(Attr("class", "grow flex"), std::move(input))),
                      p.Error, p.Success);
@@ -176,25 +187,26 @@ Node FormEmailInput(FormInputProps p, bool showIcon) {
 
 Node FormLabel(FormLabelProps p, Nodes children) {
   return El("label",
-            Attr("class", cx(p.Inline ? "inline" : "block", p.OnDark ? "text-text-on-dark" : "text-neutral-700",
-                             "text-sm font-medium mb-2", p.Class)),
+            Attr("class", internal::classes(p.Inline ? "inline" : "block", p.OnDark ? "text-text-on-dark" : "text-neutral-700",
+                                            "text-sm font-medium mb-2", p.Class)
+                              .borrowed()),
             p.For.empty() ? none() : Attr("for", std::move(p.For)),
             p.Title.empty() ? none() : Attr("title", std::move(p.Title)), std::move(children));
 }
 
 Node FormOption(std::string_view value, std::string_view label, bool disabled) {
   if (disabled) {
-    return El("option", Attr("value", std::string(value)), Attr("disabled", "disabled"), Text(std::string(label)));
+    return El("option", Attr("value", Borrowed{value}), Attr("disabled", "disabled"), Text(label));
   }
-  return El("option", Attr("value", std::string(value)), Text(std::string(label)));
+  return El("option", Attr("value", Borrowed{value}), Text(label));
 }
 
 Node FormSelect(FormSelectProps p, Nodes children) {
   // A select has no messages, so its border is always the normal one.
-  std::string cls = formInputCls(p.Small, "", "", p.Class, p.OnDark);
+  const internal::classText cls = inputClass(p.Small, "", "", p.Class, p.OnDark);
   Mod change = p.OnChange ? OnEvent("change", [f = std::move(p.OnChange)](Event& e) { f(e.Value()); }) : none();
   return Div(Attr("class", "ui-form"),
-             El("select", Attr("class", std::move(cls)), Prop("value", std::move(p.Value)),
+             El("select", Attr("class", cls.borrowed()), Prop("value", std::move(p.Value)),
                 p.Disabled ? Attr("disabled", "disabled") : none(),
                 p.Name.empty() ? none() : Attr("name", std::move(p.Name)),
                 p.ID.empty() ? none() : Attr("id", std::move(p.ID)), std::move(change), std::move(children)));

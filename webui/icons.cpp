@@ -1,4 +1,5 @@
 #include "webui/icons.hpp"
+#include "webui/internal/class_text.hpp"
 
 #include <utility>
 
@@ -71,13 +72,16 @@ Node Icon(std::string_view name, int64_t size, std::string_view cls) {
   auto it = reg.find(name);
   const iconDef* def = it == reg.end() ? nullptr : &it->second;
   std::string px = decimal(size <= 0 ? 16 : size);
-  return El("svg", Attr("xmlns", "http://www.w3.org/2000/svg"), Attr("viewBox", def ? def->viewBox : "0 0 24 24"),
-            Attr("fill", "currentColor"), Attr("width", px), Attr("height", px),
-            Attr("aria-hidden", "true"), Attr("class", cx("shrink-0", cls)), Raw(def ? def->content : std::string()));
+  // The registry only changes before rendering starts, so its entries are read where they are.
+  return El("svg", Attr("xmlns", "http://www.w3.org/2000/svg"),
+            Attr("viewBox", Borrowed{def ? std::string_view(def->viewBox) : std::string_view("0 0 24 24")}),
+            Attr("fill", "currentColor"), Attr("width", Borrowed{px}), Attr("height", Borrowed{px}),
+            Attr("aria-hidden", "true"), Attr("class", internal::classes("shrink-0", cls).borrowed()),
+            Raw(Borrowed{def ? std::string_view(def->content) : std::string_view()}));
 }
 
 Node IconInline(std::string_view name, int64_t size, std::string_view cls) {
-  return Icon(name, size, cx("inline-block align-middle", cls));
+  return Icon(name, size, internal::classes("inline-block align-middle", cls).view());
 }
 
 Node Loader() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "webui/icons.hpp"
+#include "webui/internal/class_text.hpp"
 
 namespace vorn::webui {
 
@@ -51,10 +52,12 @@ Node modalDisplay(const ModalSize& size, bool centerOnScreen, std::function<void
   Node backdrop = onClose ? Div(std::move(backdropClass), On("click", std::move(onClose))) : Div(std::move(backdropClass));
   std::string_view width = lookupView(modalSizes(), size.empty() ? std::string_view("default") : std::string_view(size));
   return El("dialog", Attr("open", "open"),
-            Attr("class", cx("fixed inset-0 z-[100] w-full h-dvh m-0 border-0 bg-transparent flex justify-center max-w-screen max-h-dvh",
-                             centerOnScreen ? "items-center" : "items-start pt-10")),
+            Attr("class", internal::classes("fixed inset-0 z-[100] w-full h-dvh m-0 border-0 bg-transparent flex justify-center max-w-screen max-h-dvh",
+                                            centerOnScreen ? "items-center" : "items-start pt-10")
+                              .borrowed()),
             std::move(backdrop),
-            Div(Attr("class", cx("relative bg-white shadow-md text-sm w-full rounded-default max-h-[calc(100dvh_-_5rem)] flex flex-col overflow-hidden", width)),
+            Div(Attr("class", internal::classes("relative bg-white shadow-md text-sm w-full rounded-default max-h-[calc(100dvh_-_5rem)] flex flex-col overflow-hidden", width)
+                                  .borrowed()),
                 std::move(children)));
 }
 

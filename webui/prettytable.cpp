@@ -1,4 +1,5 @@
 #include "webui/prettytable.hpp"
+#include "webui/internal/class_text.hpp"
 
 #include <utility>
 
@@ -6,38 +7,46 @@ namespace vorn::webui {
 
 using namespace vorn::vdom;
 
-std::string prettyTableBodyClass(PrettyTableOptions o) {
-  return cx(lookupView(ptBodyPaddingCls(), o.Size),
-            o.BorderY ? "[&_td+td]:border-l [&_td+td]:border-neutral-300" : "",
-            o.Alternate ? "[&_tr:nth-child(even)]:bg-neutral-100" : "",
-            o.BorderX ? "[&_tr:not(:last-child)]:border-b [&_tr:not(:last-child)]:border-neutral-300" : "",
-            o.Hover ? lookupView(ptRowHoverCls(), o.Color) : std::string_view());
+namespace {
+
+internal::classText bodyClass(const PrettyTableOptions& o) {
+  return internal::classes(lookupView(ptBodyPaddingCls(), o.Size),
+                           o.BorderY ? "[&_td+td]:border-l [&_td+td]:border-neutral-300" : "",
+                           o.Alternate ? "[&_tr:nth-child(even)]:bg-neutral-100" : "",
+                           o.BorderX ? "[&_tr:not(:last-child)]:border-b [&_tr:not(:last-child)]:border-neutral-300" : "",
+                           o.Hover ? lookupView(ptRowHoverCls(), o.Color) : std::string_view());
 }
 
+}  // namespace
+
+std::string prettyTableBodyClass(PrettyTableOptions o) { return bodyClass(o).str(); }
+
 Node PrettyTable(std::vector<PrettyTableColumn> columns, PrettyTableOptions opts, Nodes children) {
-  std::string container =
-      cx("relative flex flex-col w-full h-full bg-white rounded-default overflow-hidden",
-         opts.SurroundingBorder ? "border border-neutral-300" : "", opts.Shadow ? "shadow-sm" : "");
+  const internal::classText container = internal::classes("relative flex flex-col w-full h-full bg-white rounded-default overflow-hidden",
+                                                          opts.SurroundingBorder ? "border border-neutral-300" : "", opts.Shadow ? "shadow-sm" : "");
 
   Nodes headerRow;
   headerRow.reserve(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     PrettyTableColumn& c = columns[i];
-    std::string cellClass = cx(lookupView(ptHeaderPaddingCls(), opts.Size), lookupView(ptHeaderColorCls(), opts.Color),
-                               lookupView(ptPosCls(), c.DisplayPosition),
-                               opts.HeaderBorderY && i > 0 ? "border-l border-l-neutral-300" : "", c.HeaderClasses);
+    const internal::classText cellClass = internal::classes(lookupView(ptHeaderPaddingCls(), opts.Size), lookupView(ptHeaderColorCls(), opts.Color),
+                                                            lookupView(ptPosCls(), c.DisplayPosition),
+                                                            opts.HeaderBorderY && i > 0 ? "border-l border-l-neutral-300" : "", c.HeaderClasses);
     headerRow.push_back(El(
-        "th", Attr("class", std::move(cellClass)),
+        "th", Attr("class", cellClass.borrowed()),
         Div(Attr("class", "transition-transform duration-150 ease-in-out"),
-            Div(Attr("class", cx("flex justify-between gap-2 items-center", lookupView(ptHeaderInnerPos(), c.DisplayPosition))),
-                Div(Attr("class", cx("grow text-sm", lookupView(ptHeaderTextCls(), opts.Color))), Text(std::move(c.DisplayName)))))));
+            Div(Attr("class", internal::classes("flex justify-between gap-2 items-center",
+                                                lookupView(ptHeaderInnerPos(), c.DisplayPosition))
+                                  .borrowed()),
+                Div(Attr("class", internal::classes("grow text-sm", lookupView(ptHeaderTextCls(), opts.Color)).borrowed()),
+                    Text(std::move(c.DisplayName)))))));
   }
 
-  return Div(Attr("class", std::move(container)),
+  return Div(Attr("class", container.borrowed()),
              Div(Attr("class", "overflow-x-auto w-full"),
-                 El("table", Attr("class", cx("min-w-full", opts.TableLayoutAuto ? "" : "table-fixed")),
+                 El("table", Attr("class", Borrowed{opts.TableLayoutAuto ? "min-w-full" : "min-w-full table-fixed"}),
                     El("thead", Attr("class", "[&_th]:border-b [&_th]:border-neutral-300"), El("tr", std::move(headerRow))),
-                    El("tbody", Attr("class", prettyTableBodyClass(opts)), std::move(children)))));
+                    El("tbody", Attr("class", bodyClass(opts).borrowed()), std::move(children)))));
 }
 
 }  // namespace vorn::webui

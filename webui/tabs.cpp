@@ -1,4 +1,5 @@
 #include "webui/tabs.hpp"
+#include "webui/internal/class_text.hpp"
 
 #include <utility>
 
@@ -42,9 +43,9 @@ Node TabGroup(TabGroupProps p) {
     const int64_t i = static_cast<int64_t>(k);
     TabItem& item = p.Items[k];
     anyContent = anyContent || item.Content != nullptr;
-    Mod cls = Attr("class", cx("flex items-center gap-1.5 cursor-pointer py-2 px-4 text-sm font-medium bg-transparent border-0 border-b-2 transition-[color,border-color] duration-150",
-                               stretchClass,
-                               i == p.ActiveIndex ? "text-primary border-primary" : "text-text-muted border-neutral-200 hover:text-text-body"));
+    const internal::classText tabClass = internal::classes("flex items-center gap-1.5 cursor-pointer py-2 px-4 text-sm font-medium bg-transparent border-0 border-b-2 transition-[color,border-color] duration-150",
+                                                           stretchClass,
+                                                           i == p.ActiveIndex ? "text-primary border-primary" : "text-text-muted border-neutral-200 hover:text-text-body");
     Mod click = On("click", [f = p.OnTabChange, i] {
       if (f) f(i);
     });
@@ -53,7 +54,7 @@ Node TabGroup(TabGroupProps p) {
       badge = Span(Attr("class", "inline-flex items-center justify-center min-w-5 h-5 px-1 text-xs font-semibold bg-primary text-white rounded-full"),
                    Text(decimal(item.Badge)));
     }
-    strip.push_back(El("button", Attr("type", "button"), std::move(cls), std::move(click), Text(std::move(item.Title)),
+    strip.push_back(El("button", Attr("type", "button"), Attr("class", tabClass.borrowed()), std::move(click), Text(std::move(item.Title)),
                        std::move(badge)));
   }
   if (p.Actions) {

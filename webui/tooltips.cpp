@@ -1,4 +1,5 @@
 #include "webui/tooltips.hpp"
+#include "webui/internal/class_text.hpp"
 
 #include <utility>
 
@@ -51,12 +52,14 @@ Node Tooltip(TooltipProps p, Nodes children) {
   // and a trigger as narrow as a button left one word per line; the bubble takes its text's
   // own width instead, up to max-w-80, past which it wraps.
   Node bubble = Div(Attr("role", "tooltip"), Attr("data-floating-content", "true"),
-                    Attr("class", cx("absolute z-[110]", placementCls(placement),
-                                     "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg w-max max-w-80",
-                                     revealCls(p.Trigger))),
-                    std::move(p.Content), Div(Attr("class", arrowCls(placement))));
+                    Attr("class", internal::classes("absolute z-[110]", placementCls(placement),
+                                                    "bg-neutral-800 text-white text-sm px-2.5 py-1.5 rounded-default shadow-lg w-max max-w-80",
+                                                    revealCls(p.Trigger))
+                                      .borrowed()),
+                    std::move(p.Content), Div(Attr("class", Borrowed{arrowCls(placement)})));
   // tabindex lets keyboard focus reach the group, which the focus trigger relies on.
-  return Span(Attr("class", cx("group relative inline-block", p.Class)), Attr("tabindex", "0"), std::move(children),
+  return Span(Attr("class", internal::classes("group relative inline-block", p.Class).borrowed()), Attr("tabindex", "0"),
+              std::move(children),
               std::move(bubble));
 }
 

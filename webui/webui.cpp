@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text/decimal.hpp"
 #include "platform/text/utf8.hpp"
+#include "webui/internal/class_text.hpp"
 
 namespace vorn::webui {
 
@@ -77,6 +79,41 @@ std::string_view trimSpace(std::string_view s) {
   }
   return s;
 }
+
+namespace internal {
+
+classText::classText(std::initializer_list<std::string_view> parts) {
+  constexpr size_t maxParts = 16;
+  if (parts.size() > maxParts) {
+    heap_ = cxList(parts);
+    view_ = heap_;
+    return;
+  }
+  std::string_view kept[maxParts];
+  size_t n = 0;
+  size_t total = 0;
+  for (std::string_view part : parts) {
+    std::string_view t = trimSpace(part);
+    if (t.empty()) continue;
+    kept[n++] = t;
+    total += t.size() + 1;
+  }
+  if (n == 0) return;
+  char* out = buf_;
+  if (total - 1 > inlineSize) {
+    heap_.resize(total - 1);
+    out = heap_.data();
+  }
+  char* p = out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) *p++ = ' ';
+    std::memcpy(p, kept[i].data(), kept[i].size());
+    p += kept[i].size();
+  }
+  view_ = std::string_view(out, total - 1);
+}
+
+}  // namespace internal
 
 std::string cxList(std::initializer_list<std::string_view> parts) {
   // The trimmed parts are measured first so that the result is allocated exactly once; a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vdom/vnode.hpp"
+#include "webui/internal/class_text.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -71,6 +72,26 @@ TEST(WebuiHelpers, CxJoinsTrimmedNonBlankParts) {
        "a b c d e f g h i j k l m n o p q r s"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+TEST(WebuiHelpers, ClassTextJoinsExactlyLikeCx) {
+  // The components' own joiner (no heap string) against cx, including lists longer than its
+  // buffer and more parts than it measures at once.
+  const std::string wide(300, 'w');
+  auto same = [](std::initializer_list<std::string_view> parts) {
+    EXPECT_EQ(internal::classText(parts).view(), cxList(parts));
+  };
+  same({});
+  same({"", "  ", "\t"});
+  same({" flex ", "", "w-full p-5"});
+  same({
+      "\xC2\xA0"
+      "a",
+      "b\xE3\x80\x80", "a  b"});
+  same({wide, wide});
+  same({wide, "", wide, " c "});
+  same({"a", " ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "", "q", "r", " s "});
+  EXPECT_EQ(internal::classes("x", std::string(" y "), std::string_view("z")).str(), "x y z");
 }
 
 TEST(WebuiHelpers, PickOnlyEmptyCountsAsMissing) {

@@ -16,7 +16,10 @@ namespace app {
 using namespace vorn::vdom;
 using namespace vorn::webui;
 
-Node row(const std::string& cls, Nodes children) { return Div(Attr("class", cls), kids({}, children)); }
+Node row(std::string_view cls, Nodes children) {
+  // The class is read where it is: Div applies it before this function returns.
+  return Div(Attr("class", Borrowed{cls}), std::move(children));
+}
 
 Node quotesBody(bool loading, const std::string& failed, const std::vector<Quote>& quotes) {
   // The error wins over the loading flag: a failing fetch writes its error before it clears

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +47,6 @@ vorn::vdom::Node quotesBody(bool loading, const std::string& failed, const std::
 vorn::vdom::Node repoBody(bool loading, const std::string& failed, const repoInfo& r);
 
 // A div with class `cls` holding `children` in order.
-vorn::vdom::Node row(const std::string& cls, vorn::webui::Nodes children);
+vorn::vdom::Node row(std::string_view cls, vorn::webui::Nodes children);
 
 }  // namespace app

@@ -44,13 +44,13 @@ Node ptCell(const std::string& colorCls, const std::string& text) {
   return El("td", Attr("class", "px-3 py-2 text-sm " + colorCls), Text(text));
 }
 
-Node field(const std::string& label, Node control) {
+Node field(std::string_view label, Node control) {
   return row("flex flex-col gap-1", {FormLabel({}, {Text(label)}), std::move(control)});
 }
 
 }  // namespace
 
-Node kitSection(const std::string& title, Nodes body) {
+Node kitSection(std::string_view title, Nodes body) {
   return Card("", {CardHeader("", {Text(title)}), row("flex flex-col gap-4", std::move(body))});
 }
 

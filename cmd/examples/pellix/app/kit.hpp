@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cmd/examples/pellix/app/deps.hpp"
 #include "webui/webui.hpp"
@@ -14,7 +15,7 @@ namespace app {
 PageRender KitPage(Deps d);
 
 // A card titled `title` holding `body` in a column.
-vorn::vdom::Node kitSection(const std::string& title, vorn::webui::Nodes body);
+vorn::vdom::Node kitSection(std::string_view title, vorn::webui::Nodes body);
 
 // One sample table row: the name, the plan and the status node in three cells.
 vorn::vdom::Node ptRow(const std::string& name, const std::string& plan, vorn::vdom::Node status);
