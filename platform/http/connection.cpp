@@ -47,6 +47,7 @@ connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop
       fd_(sock_.native_handle()) {}
 
 connection::~connection() {
+  setWaiting(false);
   if (loop_->live.erase(this)) --srv_->serving;
   if (!hijacked_) srv_->connectionClosed();
 }
@@ -64,6 +65,7 @@ void connection::start() {
 void connection::close() {
   if (closed_) return;
   closed_ = true;
+  setWaiting(false);
   if (offloaded_) {
     // A pool thread may be writing to the descriptor: end the connection, but keep the number
     // ours until that thread is done (the socket closes with this object).
@@ -86,13 +88,49 @@ void connection::drainIfIdle() {
   close();
 }
 
+bool connection::shedIfIdle() {
+  if (closed_ || !waiting_) return false;
+  // Bytes already here are a request on its way: serve it rather than lose it.
+  char b;
+  if (::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0) return false;
+  close();
+  return true;
+}
+
+bool connection::shedOldestIdle(ioLoop& loop) {
+  // Oldest first; one that turns out to have a request pending goes to the back. A bounded
+  // look: if the first few all have requests on their way, closing waits for the next try.
+  size_t looked = 0;
+  for (connection* c = loop.idleFirst; c != nullptr && looked < 64; ++looked) {
+    connection* next = c->idleNext_;
+    if (c->shedIfIdle()) return true;
+    c->setWaiting(true);  // to the back
+    c = next;
+  }
+  return false;
+}
+
+void connection::setWaiting(bool idle) {
+  if (waiting_) {
+    (idlePrev_ ? idlePrev_->idleNext_ : loop_->idleFirst) = idleNext_;
+    (idleNext_ ? idleNext_->idlePrev_ : loop_->idleLast) = idlePrev_;
+    idlePrev_ = idleNext_ = nullptr;
+  }
+  waiting_ = idle;
+  if (idle) {
+    idlePrev_ = loop_->idleLast;
+    (idlePrev_ ? idlePrev_->idleNext_ : loop_->idleFirst) = this;
+    loop_->idleLast = this;
+  }
+}
+
 void connection::expireIfDue(clock::time_point now) {
   // Idle too long, a request too slow, or a peer that stopped reading.
   if (now >= deadline_) close();
 }
 
 void connection::waitReadable(bool idle) {
-  waiting_ = idle;
+  setWaiting(idle);
   if (idle) {
     waitingSince_ = clock::now();
     setDeadline(clock::now() + std::chrono::seconds(srv_->options.idleTimeoutSeconds));
@@ -106,7 +144,7 @@ void connection::waitReadable(bool idle) {
   sock_.async_read_some(boost::asio::buffer(rbuf_.get(), kFirstRead),
                         [self = shared_from_this()](const error_code& ec, size_t n) {
                           if (self->closed_) return;
-                          self->waiting_ = false;
+                          self->setWaiting(false);
                           if (ec) return self->close();  // the peer left, or a failure
                           self->in_.append(self->rbuf_.get(), n);
                           self->onReadable(n == kFirstRead);
@@ -362,6 +400,7 @@ bool connection::sendBlocking(std::string_view bytes) {
 std::shared_ptr<Conn> connection::takeOver() {
   if (closed_) return nullptr;
   hijacked_ = true;
+  setWaiting(false);
   if (loop_->live.erase(this)) --srv_->serving;
   std::string buffered = std::move(in_);
   in_.clear();

@@ -31,6 +31,12 @@ class connection : public std::enable_shared_from_this<connection> {
   // The server is draining: closes the connection if it waits for a request with nothing
   // sent yet (a fresh one after kFirstRequestGrace). Loop thread only.
   void drainIfIdle();
+  // The server is at its connection cap: closes the connection if it still waits for a
+  // request with nothing of it sent. Loop thread only.
+  bool shedIfIdle();
+  // Closes the connection of `loop` that has waited longest for a request with nothing of it
+  // sent. False when there is none. Loop thread only.
+  static bool shedOldestIdle(ioLoop& loop);
 
  private:
   using clock = std::chrono::steady_clock;
@@ -51,6 +57,7 @@ class connection : public std::enable_shared_from_this<connection> {
   bool sendBlocking(std::string_view bytes);
   std::shared_ptr<Conn> takeOver();
   void setDeadline(clock::time_point t) { deadline_ = t; }
+  void setWaiting(bool idle);
 
   std::shared_ptr<Server::Impl> srv_;
   std::shared_ptr<ioLoop> loop_;
@@ -68,8 +75,10 @@ class connection : public std::enable_shared_from_this<connection> {
   bool hijacked_ = false;
   bool lingering_ = false;
   bool offloaded_ = false;  // its handler runs on the pool for waiting handlers
-  bool waiting_ = false;    // for a request, nothing of it read
-  bool served_ = false;     // a response went out on it
+  bool waiting_ = false;    // for a request, nothing of it read; then in the loop's idle list
+  connection* idlePrev_ = nullptr;
+  connection* idleNext_ = nullptr;
+  bool served_ = false;  // a response went out on it
   clock::time_point waitingSince_;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/error/errno_text.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -176,9 +177,12 @@ void Server::Impl::accept() {
       if (capLogged == std::chrono::steady_clock::time_point{} ||
           now - capLogged > std::chrono::minutes(1)) {
         capLogged = now;
-        log::Printf("http: %zu connections open, the limit; new connections wait until one closes",
-                    cap);
+        log::Printf(
+            "http: %zu connections open, the limit; the longest idle ones are closed to "
+            "make room, and new connections wait while none is idle",
+            cap);
       }
+      waitToShed();
     }
     return;
   }
@@ -221,6 +225,41 @@ void Server::Impl::accept() {
   });
 }
 
+// Held connections that send nothing must not shut everyone else out: when a new connection
+// waits to be accepted at the cap, the one idle longest makes room for it (its close resumes
+// accepting, in connectionClosed), as nginx does with its keep-alive connections. Connections
+// in the middle of a request are left to their timeouts.
+void Server::Impl::waitToShed() {
+  // The readiness of a connection that was already waiting may have been reported (edge
+  // triggered) while an accept was pending: look at the queue first, then wait.
+  pollfd p{acceptor->native_handle(), POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return shed(0);
+  acceptor->async_wait(tcp::acceptor::wait_read,
+                       [self = shared_from_this()](const boost::system::error_code& ec) {
+                         if (!ec && self->paused && !self->stopping) self->shed(0);
+                       });
+}
+
+void Server::Impl::shed(size_t tried) {
+  if (stopping || acceptStopped) return;
+  if (tried >= loops.size()) {
+    // Nothing idle now: a close resumes accepting, and so may a connection going idle later
+    // (every busy one at the cap may end up waiting on keep-alive without closing).
+    shedRetry->expires_after(std::chrono::milliseconds(500));
+    shedRetry->async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+      if (!ec && self->paused) self->waitToShed();
+    });
+    return;
+  }
+  std::shared_ptr<ioLoop> loop = loops[nextShed++ % loops.size()];
+  asio::post(loop->ioc, [self = shared_from_this(), loop, tried] {
+    if (loop->stopping || connection::shedOldestIdle(*loop)) return;
+    asio::post(self->loops[0]->ioc, [self, tried] {
+      if (self->paused) self->shed(tried + 1);
+    });
+  });
+}
+
 void Server::Impl::connectionClosed() {
   size_t was = open.fetch_sub(1);
   if (was >= cap) {
@@ -245,6 +284,7 @@ void Server::Impl::stop() {
     boost::system::error_code ec;
     self->acceptor->close(ec);
     self->retry->cancel();
+    self->shedRetry->cancel();
   });
   for (auto& loop : loops) {
     asio::post(loop->ioc, [l = loop.get()] {
@@ -304,6 +344,7 @@ Result<std::shared_ptr<Server::Impl>> adopt(const std::string& addr, Result<int>
     return vorn::Error::New("listen tcp " + addr + ": " + vorn::LowerInitial(ec.message()));
   }
   impl->retry = std::make_unique<asio::steady_timer>(impl->loops[0]->ioc);
+  impl->shedRetry = std::make_unique<asio::steady_timer>(impl->loops[0]->ioc);
   return impl;
 }
 
@@ -323,6 +364,7 @@ void Server::Impl::stopAccepting() {
     boost::system::error_code ec;
     self->acceptor->close(ec);
     self->retry->cancel();
+    self->shedRetry->cancel();
   });
   fail({});
 }

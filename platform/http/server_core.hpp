@@ -28,7 +28,12 @@ class connection;
 // handlers never run on two threads and need no lock.
 struct ioLoop {
   boost::asio::io_context ioc{1};
-  std::unordered_set<connection*> live;    // touched on this loop's thread only
+  std::unordered_set<connection*> live;  // touched on this loop's thread only
+  // The connections of `live` waiting for a request with nothing of it read, the longest
+  // waiting first: the ones given up when the server is at its connection cap. Linked
+  // through the connections themselves, so going idle and back allocates nothing.
+  connection* idleFirst = nullptr;
+  connection* idleLast = nullptr;
   std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
   std::thread thread;
   std::unique_ptr<boost::asio::steady_timer> sweep;  // closes connections past their deadline
@@ -43,7 +48,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   std::vector<std::shared_ptr<ioLoop>> loops;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on loops[0]
   std::unique_ptr<boost::asio::steady_timer> retry;          // on loops[0]
+  std::unique_ptr<boost::asio::steady_timer> shedRetry;      // on loops[0]
   size_t nextLoop = 0;                                       // loops[0] only
+  size_t nextShed = 0;                                       // loops[0] only
   std::unique_ptr<workPool> blocking;                        // for handlers registered with handleBlocking
 
   // Open descriptors: connections being served and connections taken over.
@@ -72,6 +79,10 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // The graceful end after stopAccepting: see Stopper::stop. Any thread but an I/O one.
   void drain(std::chrono::milliseconds bound);
   void accept();
+  // At the cap: once a connection waits to be accepted, closes the longest idle connection
+  // of a loop that has one (`tried` loops having had none). loops[0] only.
+  void waitToShed();
+  void shed(size_t tried);
   void connectionClosed();
   void fail(vorn::Error err);
   void stop();

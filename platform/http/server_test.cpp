@@ -407,6 +407,35 @@ TEST(HttpServer, IdleAndSlowConnectionsAreClosed) {
   EXPECT_TRUE(slow.closedByPeer());  // the rest of the header never came
 }
 
+// At the connection cap the connection idle longest makes room for a new one; one in the
+// middle of its request is not given up, even when it is the oldest.
+TEST(HttpServer, AtTheCapTheLongestIdleConnectionMakesRoom) {
+  ServerOptions o;
+  o.threads = 1;
+  o.maxConnections = 3;
+  running srv(o);
+  rawClient slow(srv.port);
+  ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\nHo"));
+  rawClient kept(srv.port);  // idle on keep-alive after one answer
+  ASSERT_TRUE(kept.send("GET /kept HTTP/1.1\r\nHost: t\r\n\r\n"));
+  ASSERT_TRUE(kept.read());
+  rawClient fresh(srv.port);  // never sends anything
+
+  auto res = roundTrip(srv.port, "GET /new HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "GET /new ");
+  EXPECT_TRUE(kept.closedByPeer());
+
+  ASSERT_TRUE(slow.send("st: t\r\n\r\n"));
+  res = slow.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "GET /slow ");
+  ASSERT_TRUE(fresh.send("GET /fresh HTTP/1.1\r\nHost: t\r\n\r\n"));
+  res = fresh.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, "GET /fresh ");
+}
+
 TEST(HttpServer, StopsWithOpenConnections) {
   auto srv = std::make_unique<running>();
   rawClient idle(srv->port);
