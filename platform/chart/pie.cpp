@@ -96,7 +96,7 @@ Result<std::string> Render(const PieChart& c) {
     d += ' ';
     appendNum(d, cy + r * std::sin(a1));
     d += 'Z';
-    Element(out, "path").attr("d", d).paint("fill", fill).close();
+    Element(out, "path").attrVerbatim("d", d).paint("fill", fill).close();
     start += share;
   }
   end(out, "g");

@@ -70,7 +70,7 @@ Result<std::string> Render(const XYChart& c) {
       appendNum(pts, p.yPos(s.Y[i]));
     }
     Element(out, "polyline")
-        .attr("points", pts)
+        .attrVerbatim("points", pts)
         .attr("fill", "none")
         .paint("stroke", line)
         .attr("stroke-width", s.Style.StrokeWidth == 0 ? kDefaultLineWidth : s.Style.StrokeWidth)

@@ -60,7 +60,7 @@ void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
         .attr("y", y)
         .attr("text-anchor", "middle")
         .attr("font-size", kNameSize)
-        .attr("transform", "rotate(-90 " + num(x) + " " + num(y) + ")")
+        .attrVerbatim("transform", "rotate(-90 " + num(x) + " " + num(y) + ")")
         .text(name);
   }
   end(out, "g");

@@ -72,15 +72,19 @@ Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_
 void begin(std::string& out, const Canvas& c) {
   // A picture is a few KiB: room for one up front spares the string its regrowth and copies.
   out.reserve(out.size() + 4096);
+  std::string viewBox = "0 0 ";
+  appendNum(viewBox, c.width);
+  viewBox += ' ';
+  appendNum(viewBox, c.height);
   Element(out, "svg")
-      .attr("xmlns", "http://www.w3.org/2000/svg")
+      .attrVerbatim("xmlns", "http://www.w3.org/2000/svg")
       .attr("width", c.width)
       .attr("height", c.height)
-      .attr("viewBox", "0 0 " + num(c.width) + " " + num(c.height))
+      .attrVerbatim("viewBox", viewBox)
       // Drawn at its own size, but never wider than the box it is placed in: a picture wider than
       // its column shrinks, its height following the view box's ratio, instead of being cut off.
-      .attr("style", "max-width:100%;height:auto")
-      .attr("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
+      .attrVerbatim("style", "max-width:100%;height:auto")
+      .attrVerbatim("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
       .open();
   Element(out, "rect").attr("width", c.width).attr("height", c.height).paint("fill", kBackground).close();
   if (c.title.empty()) return;

@@ -140,9 +140,59 @@ int64_t roundHalfAway(double x) {
   return t;
 }
 
+char* putPair(char* p, uint32_t v) {  // v < 100
+  p[0] = kDigitPairs[v * 2];
+  p[1] = kDigitPairs[v * 2 + 1];
+  return p + 2;
+}
+
+// What putFixed writes for two decimals, for 0 < u < 10^9 (coordinates and sizes under ten
+// million): the picture's own numbers, so without loops.
+char* putHundredths(char* p, uint32_t u) {
+  const uint32_t whole = u / 100;
+  const uint32_t frac = u % 100;
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    p = putPair(p, whole);
+  } else if (whole < 1000) {
+    *p++ = static_cast<char>('0' + whole / 100);
+    p = putPair(p, whole % 100);
+  } else if (whole < 10000) {
+    p = putPair(p, whole / 100);
+    p = putPair(p, whole % 100);
+  } else {
+    p = putUnsigned(p, whole);
+  }
+  if (frac == 0) return p;
+  *p++ = '.';
+  if (frac % 10 == 0) {
+    *p++ = static_cast<char>('0' + frac / 10);
+    return p;
+  }
+  return putPair(p, frac);
+}
+
 // Writes v rounded to `decimals` places, or the general "%g" form when that does not fit an
 // int64.
+char* putRounded(char* p, double v, int decimals, int generalPrecision);
+
+// What num writes; the picture's coordinates take the short way, inline.
+inline char* putNum(char* p, double v) {
+  if (v > -1e7 && v < 1e7) {  // false for NaN
+    const int64_t n = roundHalfAway(v * 100);
+    if (n == 0) {
+      *p++ = '0';
+      return p;
+    }
+    if (n < 0) *p++ = '-';
+    return putHundredths(p, static_cast<uint32_t>(n < 0 ? -n : n));
+  }
+  return putRounded(p, v, 2, 15);
+}
+
 char* putRounded(char* p, double v, int decimals, int generalPrecision) {
+  if (decimals == 2 && v > -1e7 && v < 1e7) return putNum(p, v);
   if (!std::isfinite(v)) {
     *p++ = '0';
     return p;
@@ -170,6 +220,22 @@ size_t putHex(char* p, const Color& c) {
     *p++ = digits[x & 15];
   }
   return 7;
+}
+
+// Copies n bytes; names and short values are a few bytes long, and a call to memcpy would cost
+// more than the copy: up to 16 bytes take two overlapping fixed-size moves.
+inline void copySmall(char* d, const char* s, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; i++) d[i] = s[i];
+  } else {
+    std::memcpy(d, s, n);
+  }
 }
 
 // How appendEscaped treats each byte: copied as is, replaced by its entity, or looked at as
@@ -225,7 +291,7 @@ void appendEscaped(std::string& out, std::string_view s) {
 
 void appendNum(std::string& out, double v) {
   char buf[kNumRoom];
-  out.append(buf, static_cast<size_t>(putRounded(buf, v, 2, 15) - buf));
+  out.append(buf, static_cast<size_t>(putNum(buf, v) - buf));
 }
 
 std::string num(double v) { return rounded(v, 2, 15); }
@@ -257,6 +323,21 @@ std::string hex(const Color& c) {
   return out;
 }
 
+inline void Element::put(std::string_view s) {
+  if (len_ + s.size() <= sizeof buf_) {
+    copySmall(buf_ + len_, s.data(), s.size());
+    len_ += s.size();
+    return;
+  }
+  flush();
+  if (s.size() > sizeof buf_) {
+    out_ += s;
+    return;
+  }
+  std::memcpy(buf_, s.data(), s.size());
+  len_ = s.size();
+}
+
 Element::Element(std::string& out, std::string_view tag) : out_(out), tag_(tag) {
   put("<");
   put(tag_);
@@ -265,16 +346,6 @@ Element::Element(std::string& out, std::string_view tag) : out_(out), tag_(tag) 
 void Element::flush() {
   out_.append(buf_, len_);
   len_ = 0;
-}
-
-void Element::put(std::string_view s) {
-  reserve(s.size());
-  if (s.size() > sizeof buf_) {
-    out_ += s;
-    return;
-  }
-  std::memcpy(buf_ + len_, s.data(), s.size());
-  len_ += s.size();
 }
 
 Element& Element::attr(std::string_view name, std::string_view value) {
@@ -291,6 +362,15 @@ Element& Element::attr(std::string_view name, std::string_view value) {
   return *this;
 }
 
+Element& Element::attrVerbatim(std::string_view name, std::string_view value) {
+  put(" ");
+  put(name);
+  put("=\"");
+  put(value);
+  put("\"");
+  return *this;
+}
+
 // Numbers and colours are written without the escaping scan: they never hold a byte that needs
 // it, and a picture has hundreds of them.
 Element& Element::attr(std::string_view name, double value) {
@@ -301,17 +381,17 @@ Element& Element::attr(std::string_view name, double value) {
     put(name);
     put("=\"");
     char num[kNumRoom];
-    put(std::string_view(num, static_cast<size_t>(putRounded(num, value, 2, 15) - num)));
+    put(std::string_view(num, static_cast<size_t>(putNum(num, value) - num)));
     put("\"");
     return *this;
   }
   char* p = buf_ + len_;
   *p++ = ' ';
-  std::memcpy(p, name.data(), name.size());
+  copySmall(p, name.data(), name.size());
   p += name.size();
   *p++ = '=';
   *p++ = '"';
-  p = putRounded(p, value, 2, 15);
+  p = putNum(p, value);
   *p++ = '"';
   len_ = static_cast<size_t>(p - buf_);
   return *this;

@@ -53,6 +53,10 @@ class Element {
   Element& attr(std::string_view name, std::string_view value);
   Element& attr(std::string_view name, const char* value) { return attr(name, std::string_view(value)); }
   Element& attr(std::string_view name, double value);
+  // A value this package composed itself from numbers and its own constant text (a path, a
+  // view box, the font list), written as it is: it holds nothing to escape, and scanning the
+  // long ones for it would cost more than writing them. Never for text from a caller.
+  Element& attrVerbatim(std::string_view name, std::string_view value);
   // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
   Element& paint(std::string_view name, const Color& c);
   // Ends the element without content: "/>".

@@ -105,8 +105,8 @@ TEST(ChartSvg, ElementsLongerThanTheirBuffer) {
   }
   const std::string longName(300, 'n');
   const std::string longValue(700, 'v');
-  e.attr(longName, 0.5).attr("d", longValue).attr("t", longValue + "&");
-  want += " " + longName + "=\"0.5\" d=\"" + longValue + "\" t=\"" + longValue + "&amp;\"";
+  e.attr(longName, 0.5).attr("d", longValue).attr("t", longValue + "&").attrVerbatim("p", "M0 0L" + longValue);
+  want += " " + longName + "=\"0.5\" d=\"" + longValue + "\" t=\"" + longValue + "&amp;\" p=\"M0 0L" + longValue + "\"";
   const std::string content(1000, 'c');
   e.text(content + "<");
   want += ">" + content + "&lt;</text>";
