@@ -61,7 +61,6 @@ Result<std::string> Render(const PieChart& c) {
   std::vector<size_t> labelled;
   middles.reserve(c.Values.size());
   labelled.reserve(c.Values.size());
-  std::string d;  // one slice's path, reused
   for (size_t i = 0; i < c.Values.size(); i++) {
     const Value& v = c.Values[i];
     const double share = v.Number / total;
@@ -77,26 +76,31 @@ Result<std::string> Render(const PieChart& c) {
     }
     const double a0 = 2 * kPi * start - kPi / 2;
     const double a1 = 2 * kPi * (start + share) - kPi / 2;
-    // From the centre to the rim at a0, along the rim to a1, and back.
-    d.clear();
-    d += 'M';
-    appendNum(d, cx);
-    d += ' ';
-    appendNum(d, cy);
-    d += 'L';
-    appendNum(d, cx + r * std::cos(a0));
-    d += ' ';
-    appendNum(d, cy + r * std::sin(a0));
-    d += 'A';
-    appendNum(d, r);
-    d += ' ';
-    appendNum(d, r);
-    d += share > 0.5 ? " 0 1 1 " : " 0 0 1 ";
-    appendNum(d, cx + r * std::cos(a1));
-    d += ' ';
-    appendNum(d, cy + r * std::sin(a1));
-    d += 'Z';
-    Element(out, "path").attrVerbatim("d", d).paint("fill", fill).close();
+    // From the centre to the rim at a0, along the rim to a1, and back: ten numbers.
+    char d[10 * kNumberRoom + 32];
+    char* p = d;
+    auto number = [&p](double v) { p = putNumber(p, v); };
+    auto sep = [&p](std::string_view s) {
+      for (char ch : s) *p++ = ch;
+    };
+    sep("M");
+    number(cx);
+    sep(" ");
+    number(cy);
+    sep("L");
+    number(cx + r * std::cos(a0));
+    sep(" ");
+    number(cy + r * std::sin(a0));
+    sep("A");
+    number(r);
+    sep(" ");
+    number(r);
+    sep(share > 0.5 ? " 0 1 1 " : " 0 0 1 ");
+    number(cx + r * std::cos(a1));
+    sep(" ");
+    number(cy + r * std::sin(a1));
+    sep("Z");
+    Element(out, "path").attrVerbatim("d", std::string_view(d, static_cast<size_t>(p - d))).paint("fill", fill).close();
     start += share;
   }
   end(out, "g");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/chart/chart.hpp"
 #include "platform/error/error.hpp"
@@ -53,7 +54,7 @@ struct Canvas {
   double top = 0;
   double right = 0;
   double bottom = 0;
-  std::string title;
+  std::string_view title;  // the chart's own, which outlives its render
   double titleSize = 0;
 };
 

@@ -19,7 +19,7 @@ bool xmlChar(uint32_t cp) {
 }
 
 // Room every put* writer below needs at its destination.
-constexpr size_t kNumRoom = 64;
+constexpr size_t kNumRoom = kNumberRoom;
 
 // snprintf writes the locale's decimal point; SVG needs ".". Any run of bytes that cannot be
 // part of a C-locale number is the decimal point of some locale (possibly several bytes long).
@@ -289,6 +289,8 @@ void appendEscaped(std::string& out, std::string_view s) {
   }
 }
 
+char* putNumber(char* p, double v) { return putNum(p, v); }
+
 void appendNum(std::string& out, double v) {
   char buf[kNumRoom];
   out.append(buf, static_cast<size_t>(putNum(buf, v) - buf));
@@ -339,7 +341,8 @@ inline void Element::put(std::string_view s) {
 }
 
 Element::Element(std::string& out, std::string_view tag) : out_(out), tag_(tag) {
-  put("<");
+  buf_[0] = '<';
+  len_ = 1;
   put(tag_);
 }
 
@@ -348,11 +351,32 @@ void Element::flush() {
   len_ = 0;
 }
 
+bool Element::fitAttr(std::string_view name, std::string_view value) {
+  const size_t n = name.size() + value.size() + 4;
+  if (len_ + n > sizeof buf_) {
+    flush();
+    if (n > sizeof buf_) return false;
+  }
+  char* p = buf_ + len_;
+  *p++ = ' ';
+  copySmall(p, name.data(), name.size());
+  p += name.size();
+  *p++ = '=';
+  *p++ = '"';
+  copySmall(p, value.data(), value.size());
+  p += value.size();
+  *p++ = '"';
+  len_ = static_cast<size_t>(p - buf_);
+  return true;
+}
+
 Element& Element::attr(std::string_view name, std::string_view value) {
+  const bool isPlain = plain(value);
+  if (isPlain && fitAttr(name, value)) return *this;
   put(" ");
   put(name);
   put("=\"");
-  if (plain(value)) {
+  if (isPlain) {
     put(value);
   } else {
     flush();
@@ -363,6 +387,7 @@ Element& Element::attr(std::string_view name, std::string_view value) {
 }
 
 Element& Element::attrVerbatim(std::string_view name, std::string_view value) {
+  if (fitAttr(name, value)) return *this;
   put(" ");
   put(name);
   put("=\"");
@@ -399,7 +424,7 @@ Element& Element::attr(std::string_view name, double value) {
 
 Element& Element::paint(std::string_view name, const Color& c) {
   char color[7];
-  attr(name, std::string_view(color, putHex(color, c)));
+  attrVerbatim(name, std::string_view(color, putHex(color, c)));
   if (c.A != 255) attr(std::string(name) + "-opacity", c.A / 255.0);
   return *this;
 }
@@ -410,17 +435,25 @@ void Element::close() {
 }
 
 void Element::text(std::string_view content) {
-  put(">");
-  if (plain(content)) {
-    put(content);
-  } else {
+  const size_t n = content.size() + 2 * tag_.size() + 4;  // with room for the end tag
+  if (plain(content) && len_ + n <= sizeof buf_) {
+    char* p = buf_ + len_;
+    *p++ = '>';
+    copySmall(p, content.data(), content.size());
+    p += content.size();
+    *p++ = '<';
+    *p++ = '/';
+    copySmall(p, tag_.data(), tag_.size());
+    p += tag_.size();
+    *p++ = '>';
+    len_ = static_cast<size_t>(p - buf_);
     flush();
-    appendEscaped(out_, content);
+    return;
   }
-  put("</");
-  put(tag_);
   put(">");
   flush();
+  appendEscaped(out_, content);
+  end(out_, tag_);
 }
 
 void Element::open() {

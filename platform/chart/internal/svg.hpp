@@ -22,6 +22,9 @@ void appendEscaped(std::string& out, std::string_view s);
 std::string num(double v);
 // Appends what `num` returns.
 void appendNum(std::string& out, double v);
+// Writes what `num` returns at `p`, which has room for kNumberRoom bytes; returns the end.
+constexpr size_t kNumberRoom = 64;
+char* putNumber(char* p, double v);
 
 // An axis tick label for `v` on a scale whose ticks are `step` apart: as many decimals as the
 // step needs and no more, "." as the decimal point, never "-0", never "nan"/"inf".
@@ -68,6 +71,8 @@ class Element {
 
  private:
   void put(std::string_view s);
+  // Writes ` name="value"` as it is when it fits the buffer (flushing it first if need be).
+  bool fitAttr(std::string_view name, std::string_view value);
   // A literal of N - 1 bytes: a copy of known size, which the compiler writes inline.
   template <size_t N>
   void put(const char (&s)[N]) {
