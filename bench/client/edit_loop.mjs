@@ -25,7 +25,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
-import { launch, newPage, startPellix, trackSockets } from "../../tests/browser/harness.mjs";
+import { atExit, killAndRemove, launch, newPage, startPellix, trackSockets } from "../../tests/browser/harness.mjs";
 import { makeRoot, saveAtomically } from "../../tests/hotswap/tree_copy.mjs";
 
 const pellix = process.argv[2] ? path.resolve(process.argv[2]) : "";
@@ -124,12 +124,10 @@ let root = null;
 let server = null;
 let browser = null;
 function cleanUp() {
-  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
-  if (root) fs.rmSync(root, { recursive: true, force: true });
+  killAndRemove(server, root);
   root = null;
 }
-process.on("exit", cleanUp);
-for (const sig of ["SIGINT", "SIGTERM"]) process.on(sig, () => { cleanUp(); process.exit(1); });
+atExit(cleanUp);
 
 async function main() {
   log("copying the tree and building its client");

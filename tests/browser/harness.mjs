@@ -1,6 +1,7 @@
 // Shared pieces of the browser tests: headless Chromium through playwright-core, free loopback
 // ports, a tiny static server, the real pellix server as a child process, and node marking
 // (to prove that a client took the server's DOM nodes over instead of redrawing them).
+import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -195,6 +196,26 @@ export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
+// Kills `server` (from startPellix) if it still runs and removes the folder `dir` with all in
+// it; either may be null.
+export function killAndRemove(server, dir) {
+  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
+  if (dir) fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// Runs `cleanUp` as the process ends, also when SIGINT, SIGTERM or SIGHUP stops it (then with
+// status 128 + the signal's number), so that an interrupted run leaves no server or
+// temporary tree behind.
+export function atExit(cleanUp) {
+  process.on("exit", cleanUp);
+  for (const sig of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+    process.on(sig, () => {
+      cleanUp();
+      process.exit(128 + os.constants.signals[sig]);
+    });
+  }
+}
+
 // Polls fn (sync or async) until it returns true; fails after `patience`.
 export async function until(fn, what) {
   const deadline = Date.now() + patience;
@@ -220,6 +241,34 @@ export function trackSockets() {
   Tracked.prototype = Native.prototype;
   for (const k of ["CONNECTING", "OPEN", "CLOSING", "CLOSED"]) Tracked[k] = Native[k];
   window.WebSocket = Tracked;
+}
+
+// The example served for a suite of page tests: checks that the host's pellix and the client
+// are built, makes the screenshot folder `shots` (when given), starts `pellix` (-watch=false) on
+// a fresh copy of the example's web root (`prefix` and `webRoot` as for exampleWebRoot) and
+// launches the browser. Returns { browser, server, dir }; stopServedExample ends all three.
+export async function serveExample(pellix, prefix, { shots = "", ...webRoot } = {}) {
+  assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
+  const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
+  assert.ok(fs.existsSync(path.join(wwwroot, "app.wasm")), "app.wasm is missing: build pellix_client in build/wasm");
+  if (shots) fs.mkdirSync(shots, { recursive: true });
+  const served = { browser: null, server: null, dir: exampleWebRoot(prefix, webRoot) };
+  try {
+    served.server = await startPellix(pellix, served.dir);
+    served.browser = await launch();
+  } catch (e) {
+    await stopServedExample(served);
+    throw e;
+  }
+  return served;
+}
+
+// Closes the browser, stops the server and removes the web root copy of serveExample; any of
+// them may be missing.
+export async function stopServedExample(served) {
+  await served?.browser?.close();
+  await served?.server?.stop();
+  if (served?.dir) fs.rmSync(served.dir, { recursive: true, force: true });
 }
 
 // A temporary copy of the example's web root as watch mode leaves it (client, boot script,

@@ -6,32 +6,22 @@
 //
 //   node tests/browser/pellix_pages_test.mjs <pellix binary> [screenshot dir]
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, launch, newPage, ourErrors, repoRoot, screenshot, startPellix, exampleWebRoot } from "./harness.mjs";
+import { clientStarted, newPage, ourErrors, repoRoot, screenshot, serveExample, stopServedExample } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const shots = process.argv[3] || "";
-const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
 
 const shot = (page, name) => screenshot(page, shots, name);
 
-let browser, server, dir;
+let served, browser, server;
 before(async () => {
-  assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
-  assert.ok(fs.existsSync(path.join(wwwroot, "app.wasm")), "app.wasm is missing: build pellix_client in build/wasm");
-  if (shots) fs.mkdirSync(shots, { recursive: true });
-  dir = exampleWebRoot("vorn-pages-");
-  server = await startPellix(pellix, dir);
-  browser = await launch();
+  served = await serveExample(pellix, "vorn-pages-", { shots });
+  ({ browser, server } = served);
 });
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => stopServedExample(served));
 
 // A page on `p` with the client running. Requests that leave the machine are refused at once, so
 // the outside service is unreachable in the same way on every machine, online or not.

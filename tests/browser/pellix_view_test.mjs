@@ -6,33 +6,23 @@
 //
 //   node tests/browser/pellix_view_test.mjs <pellix binary> [screenshot dir]
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, launch, ourErrors, newPage, repoRoot, screenshot, startPellix, exampleWebRoot } from "./harness.mjs";
+import { clientStarted, newPage, ourErrors, repoRoot, screenshot, serveExample, stopServedExample } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const shots = process.argv[3] || "";
-const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
 const widths = [1280, 390];
 
 const shot = (page, name) => screenshot(page, shots, name);
 
-let browser, server, dir;
+let served, browser, server;
 before(async () => {
-  assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
-  assert.ok(fs.existsSync(path.join(wwwroot, "app.wasm")), "app.wasm is missing: build pellix_client in build/wasm");
-  if (shots) fs.mkdirSync(shots, { recursive: true });
-  dir = exampleWebRoot("vorn-view-", { freshStylesheet: true });
-  server = await startPellix(pellix, dir);
-  browser = await launch();
+  served = await serveExample(pellix, "vorn-view-", { shots, freshStylesheet: true });
+  ({ browser, server } = served);
 });
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => stopServedExample(served));
 
 async function open(p, width) {
   const page = await newPage(browser);

@@ -15,11 +15,10 @@
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launch, newPage, ourErrors, repoRoot, clientStarted, startPellix, trackSockets } from "../browser/harness.mjs";
+import { atExit, clientStarted, killAndRemove, launch, newPage, ourErrors, repoRoot, startPellix, trackSockets } from "../browser/harness.mjs";
 import { makeRoot, saveAtomically } from "./tree_copy.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
@@ -80,17 +79,10 @@ let server = null;
 let browser = null;
 
 function cleanUp() {
-  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
-  if (root) fs.rmSync(root, { recursive: true, force: true });
+  killAndRemove(server, root);
   root = null;
 }
-process.on("exit", cleanUp);
-for (const sig of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-  process.on(sig, () => {
-    cleanUp();
-    process.exit(128 + os.constants.signals[sig]);
-  });
-}
+atExit(cleanUp);
 
 describe("hot swap in watch mode", () => {
   let page, source, original, loads = 0;

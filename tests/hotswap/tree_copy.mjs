@@ -12,7 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { repoRoot } from "../browser/harness.mjs";
+import { repoRoot, tempDir } from "../browser/harness.mjs";
 
 // A cold wasm32 build of the client on a loaded 2-core machine: minutes, not seconds.
 export const setupPatience = 20 * 60 * 1000;
@@ -64,7 +64,7 @@ function run(what, cmd, args, cwd) {
 // over the copy runs the program the copy's sources build (it hands over to it at once).
 export function makeRoot(prefix, cmake = "cmake") {
   sweepStaleRoots(prefix);
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const root = tempDir(prefix);
   fs.writeFileSync(path.join(root, ownerFile), String(process.pid));
   for (const src of copiedSources) {
     fs.cpSync(path.join(repoRoot, src), path.join(root, src), {

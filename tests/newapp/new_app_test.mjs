@@ -9,11 +9,10 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, launch, newPage, ourErrors, repoRoot, startPellix } from "../browser/harness.mjs";
+import { atExit, clientStarted, killAndRemove, launch, newPage, ourErrors, repoRoot, startPellix, tempDir } from "../browser/harness.mjs";
 
 // Cold builds of the framework's packages on a loaded 2-core machine: minutes. These bound
 // waits only.
@@ -25,17 +24,10 @@ let server = null;
 let browser = null;
 
 function cleanUp() {
-  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
-  if (work) fs.rmSync(work, { recursive: true, force: true });
+  killAndRemove(server, work);
   work = null;
 }
-process.on("exit", cleanUp);
-for (const sig of ["SIGINT", "SIGTERM", "SIGHUP"]) {
-  process.on(sig, () => {
-    cleanUp();
-    process.exit(128 + os.constants.signals[sig]);
-  });
-}
+atExit(cleanUp);
 
 // Replaces a file in one step, as editors save, so no poll sees it half written.
 function saveAtomically(file, content) {
@@ -45,7 +37,7 @@ function saveAtomically(file, content) {
 
 describe("scripts/new-app refuses what it cannot make", () => {
   test("a folder in use, a taken name, bad usage: a clear error and nothing written", () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-new-app-refused-"));
+    const dir = tempDir("vorn-new-app-refused-");
     try {
       fs.writeFileSync(path.join(dir, "keep.txt"), "mine");
       const cases = [
@@ -76,7 +68,7 @@ describe("an application made by scripts/new-app", () => {
   const serverLog = () => `\n--- dev output ---\n${server.output().slice(-4000)}`;
 
   before(async () => {
-    work = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-new-app-"));
+    work = tempDir("vorn-new-app-");
     assert.ok(path.relative(repoRoot, work).startsWith(".."), "the app is made outside the repository");
     app = path.join(work, "My-Shop");
     const started = Date.now();
@@ -175,10 +167,14 @@ describe("an application made by scripts/new-app", () => {
     const label = `Counted by the new server ${process.pid}: `;
     const loadsBefore = loads;
     saveAtomically(source, original.replace('"Counted on the server: "', `"${label}"`));
-    // "/" is rendered by the server itself, so its HTML says when the rebuilt program serves.
+    // "/" is rendered by the server itself, so its HTML says when the rebuilt program serves. A
+    // poll may meet the handover (the old program closes its idle keep-alive connections): a
+    // failed request counts as not yet.
     const deadline = Date.now() + rebuildPatience;
     for (;;) {
-      const html = await (await fetch(server.url + "/")).text().catch(() => "");
+      const html = await fetch(server.url + "/")
+        .then((r) => r.text())
+        .catch(() => "");
       if (html.includes(label)) break;
       if (Date.now() > deadline) throw new Error(`the rebuilt server never served the new label${serverLog()}`);
       await new Promise((r) => setTimeout(r, 200));
