@@ -340,7 +340,7 @@ inline void Element::put(std::string_view s) {
   len_ = s.size();
 }
 
-Element::Element(std::string& out, std::string_view tag) : out_(out), tag_(tag) {
+Element::Element(std::string& out, const char* tag, size_t tagLen) : out_(out), tag_(tag, tagLen) {
   buf_[0] = '<';
   len_ = 1;
   put(tag_);
@@ -370,7 +370,9 @@ bool Element::fitAttr(std::string_view name, std::string_view value) {
   return true;
 }
 
-Element& Element::attr(std::string_view name, std::string_view value) {
+Element& Element::attrText(const char* nameText, size_t nameLen, const char* valueText, size_t valueLen) {
+  const std::string_view name(nameText, nameLen);
+  const std::string_view value(valueText, valueLen);
   const bool isPlain = plain(value);
   if (isPlain && fitAttr(name, value)) return *this;
   put(" ");
@@ -386,7 +388,9 @@ Element& Element::attr(std::string_view name, std::string_view value) {
   return *this;
 }
 
-Element& Element::attrVerbatim(std::string_view name, std::string_view value) {
+Element& Element::attrRaw(const char* nameText, size_t nameLen, const char* valueText, size_t valueLen) {
+  const std::string_view name(nameText, nameLen);
+  const std::string_view value(valueText, valueLen);
   if (fitAttr(name, value)) return *this;
   put(" ");
   put(name);
@@ -398,7 +402,8 @@ Element& Element::attrVerbatim(std::string_view name, std::string_view value) {
 
 // Numbers and colours are written without the escaping scan: they never hold a byte that needs
 // it, and a picture has hundreds of them.
-Element& Element::attr(std::string_view name, double value) {
+Element& Element::attrNumber(const char* nameText, size_t nameLen, double value) {
+  const std::string_view name(nameText, nameLen);
   const size_t room = name.size() + 4 + kNumRoom;
   reserve(room);
   if (len_ + room > sizeof buf_) {  // a name longer than the buffer
@@ -422,10 +427,14 @@ Element& Element::attr(std::string_view name, double value) {
   return *this;
 }
 
-Element& Element::paint(std::string_view name, const Color& c) {
+Element& Element::paintColor(const char* nameText, size_t nameLen, const Color& c) {
+  const std::string_view name(nameText, nameLen);
   char color[7];
-  attrVerbatim(name, std::string_view(color, putHex(color, c)));
-  if (c.A != 255) attr(std::string(name) + "-opacity", c.A / 255.0);
+  attrRaw(nameText, nameLen, color, putHex(color, c));
+  if (c.A != 255) {
+    const std::string opacity = std::string(name) + "-opacity";
+    attrNumber(opacity.data(), opacity.size(), c.A / 255.0);
+  }
   return *this;
 }
 

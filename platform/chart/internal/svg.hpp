@@ -48,20 +48,37 @@ void appendHex(std::string& out, const Color& c);
 // append when it ends (a picture has hundreds of elements, each with a handful of attributes).
 class Element {
  public:
-  Element(std::string& out, std::string_view tag);
+  // Tags and attribute names are the package's literals: their lengths are known where they
+  // are written, and they travel as a pointer and a length (a small call in the wasm client).
+  template <size_t N>
+  Element(std::string& out, const char (&tag)[N]) : Element(out, tag, N - 1) {}
+  Element(std::string& out, const char* tag, size_t tagLen);
   ~Element() { flush(); }
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
 
-  Element& attr(std::string_view name, std::string_view value);
-  Element& attr(std::string_view name, const char* value) { return attr(name, std::string_view(value)); }
-  Element& attr(std::string_view name, double value);
+  template <size_t N>
+  Element& attr(const char (&name)[N], std::string_view value) {
+    return attrText(name, N - 1, value.data(), value.size());
+  }
+  template <size_t N>
+  Element& attr(const char (&name)[N], double value) {
+    return attrNumber(name, N - 1, value);
+  }
+  // A name that is not a literal.
+  Element& attr(std::string_view name, double value) { return attrNumber(name.data(), name.size(), value); }
   // A value this package composed itself from numbers and its own constant text (a path, a
   // view box, the font list), written as it is: it holds nothing to escape, and scanning the
   // long ones for it would cost more than writing them. Never for text from a caller.
-  Element& attrVerbatim(std::string_view name, std::string_view value);
+  template <size_t N>
+  Element& attrVerbatim(const char (&name)[N], std::string_view value) {
+    return attrRaw(name, N - 1, value.data(), value.size());
+  }
   // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
-  Element& paint(std::string_view name, const Color& c);
+  template <size_t N>
+  Element& paint(const char (&name)[N], const Color& c) {
+    return paintColor(name, N - 1, c);
+  }
   // Ends the element without content: "/>".
   void close();
   // Writes escaped text as the content and the end tag.
@@ -70,6 +87,10 @@ class Element {
   void open();
 
  private:
+  Element& attrText(const char* name, size_t nameLen, const char* value, size_t valueLen);
+  Element& attrNumber(const char* name, size_t nameLen, double value);
+  Element& attrRaw(const char* name, size_t nameLen, const char* value, size_t valueLen);
+  Element& paintColor(const char* name, size_t nameLen, const Color& c);
   void put(std::string_view s);
   // Writes ` name="value"` as it is when it fits the buffer (flushing it first if need be).
   bool fitAttr(std::string_view name, std::string_view value);
