@@ -43,10 +43,18 @@ endif()
 # case registered with CTest on its own. OPTIONS and DEFINES are its private compile options and
 # definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
 # does not exist stops the configure step: a test must never vanish from the run unnoticed.
+set(VORN_SINGLE_THREADED_TESTS
+  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|vnode_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
 function(vorn_test name)
   # An application that builds against this checkout (add_subdirectory) builds the framework's
   # libraries, not its tests: they are this project's own, run by its own test command.
   if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
+    return()
+  endif()
+  # ThreadSanitizer finds races only where threads run, so its tree leaves out the tests of
+  # single-threaded units (the default and AddressSanitizer trees run every test). A test not
+  # listed here runs under it: a new one is covered until someone decides otherwise.
+  if(VORN_SANITIZE STREQUAL "thread" AND name MATCHES "${VORN_SINGLE_THREADED_TESTS}")
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS;LABELS;OPTIONS;DEFINES;DEPENDS" ${ARGN})
@@ -57,6 +65,12 @@ function(vorn_test name)
   endforeach()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The code under test keeps its tree's optimisation; the test's own sources (GoogleTest's
+  # macros over many cases) compile in about half the time unoptimised, and what they check
+  # does not depend on it.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(T_OPTIONS)
     target_compile_options(${name} PRIVATE ${T_OPTIONS})
   endif()
@@ -87,8 +101,10 @@ endfunction()
 # vorn_browser_shared(target): the packages the browser client shares are compiled without
 # exceptions and RTTI for wasm32. On the host, a twin object library with those flags proves
 # they still build that way.
+# The sanitizer and fuzz trees skip the twin: it is a compile check, which the default tree
+# (built by the test command too) already makes, and it would add a fifth of their build.
 function(vorn_browser_shared target)
-  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
+  if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL OR NOT VORN_SANITIZE STREQUAL "")
     return()
   endif()
   get_target_property(srcs ${target} SOURCES)
@@ -118,7 +134,8 @@ endfunction()
 
 # vorn_fuzz(NAME src... LIBS lib... CORPUS dir): a libFuzzer target, built only in the fuzz tree
 # (clang, VORN_FUZZ=ON). CTest runs it for a short bounded time over its seed corpus, so a crash
-# that comes back fails the test run; `scripts/fuzz NAME SECONDS` runs it longer.
+# that comes back fails the test run; `scripts/fuzz NAME SECONDS` runs it longer. The target
+# `vorn_fuzzers` builds them all and nothing else (what the fuzz tree's tests need).
 option(VORN_FUZZ "build the libFuzzer targets (clang only)" OFF)
 set(VORN_FUZZ_SECONDS 20 CACHE STRING "how long each fuzz target runs under CTest")
 function(vorn_fuzz name)
@@ -127,6 +144,7 @@ function(vorn_fuzz name)
   endif()
   cmake_parse_arguments(F "" "CORPUS" "LIBS" ${ARGN})
   add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+  set_property(GLOBAL APPEND PROPERTY VORN_FUZZ_TARGETS ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
