@@ -55,8 +55,8 @@ void setMtime(const fs::path& p, time_t sec) {
 }
 
 TEST(SavedDuringBuild, OnlyTheTreesOutputsBuiltFromTheOldContentAreRemoved) {
-  std::string tmpl = (fs::temp_directory_path() / "vorn_stale_XXXXXX").string();
-  fs::path root = mkdtemp(tmpl.data());
+  vorn::path::testing::TempDir tmp("vorn_stale");
+  const fs::path root = tmp.path;
   fs::create_directories(root / "src");
   fs::create_directories(root / "tree");
   for (const char* f : {"src/a.cpp", "src/b.cpp", "src/c.cpp", "src/shared.hpp", "src/c.hpp"}) std::ofstream(root / f) << f;
