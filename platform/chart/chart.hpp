@@ -20,7 +20,8 @@
 // Every text that reaches the picture (titles, labels, axis names) is escaped for XML, and
 // numbers are written with "." as the decimal point whatever the process locale is. Renders
 // share no mutable state, so any number of threads may render at once. The package is shared
-// with the browser client: no exceptions, no RTTI, floating point only through snprintf.
+// with the browser client: no exceptions, no RTTI, no locale-dependent formatting (numbers are
+// written digit by digit; snprintf only for the rare exponent form).
 #pragma once
 
 #include <cstdint>
