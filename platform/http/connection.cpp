@@ -37,6 +37,30 @@ char* scratch() {
   return buf;
 }
 
+// One response buffer per loop that no connection holds: a connection takes it for a
+// response and gives it back once idle, so serving a response allocates nothing and an idle
+// connection still holds no buffer. A larger one than this is given back to the allocator.
+constexpr size_t kSpareMax = 256 << 10;
+
+std::string& spareBuffer() {
+  thread_local std::string spare;
+  return spare;
+}
+
+void takeSpare(std::string& out) {
+  if (out.empty() && out.capacity() < spareBuffer().capacity()) out.swap(spareBuffer());
+}
+
+void giveBack(std::string& out) {
+  if (out.capacity() <= 4096) return;
+  std::string& spare = spareBuffer();
+  if (out.capacity() <= kSpareMax && out.capacity() > spare.capacity()) {
+    out.clear();
+    out.swap(spare);
+  }
+  std::string().swap(out);
+}
+
 }  // namespace
 
 connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop> loop,
@@ -136,7 +160,7 @@ void connection::waitReadable(bool idle) {
     setDeadline(clock::now() + std::chrono::seconds(srv_->options.idleTimeoutSeconds));
     // Nothing is pending: an idle connection keeps no buffer.
     if (in_.capacity() > 4096) std::string().swap(in_);
-    if (out_.capacity() > 4096) std::string().swap(out_);
+    giveBack(out_);
   }
   // A read of its own rather than a wait for readiness: asio tries it at once and otherwise
   // parks it with the descriptor as registered, where a wait would re-register it each time.
@@ -256,10 +280,12 @@ connection::step connection::dispatch() {
     reject(r);
     return step::done;
   }
-  if (srv_->router->blocking(req)) {
-    offload(std::move(req), version, keepAlive);
+  Router::Route route = req.path == "*" ? Router::Route{} : srv_->router->find(req);
+  if (route.blocking) {
+    offload(std::move(req), std::move(route), version, keepAlive);
     return step::wait;
   }
+  takeSpare(out_);
   out_.clear();
   writerIO io;
   io.sendNow = [this](std::string_view bytes) { return sendBlocking(bytes); };
@@ -267,7 +293,7 @@ connection::step connection::dispatch() {
   // A draining server answers what it has read, and says the connection ends with it.
   io.closing = [this] { return srv_->draining.load(); };
   responseWriter w(std::move(io), out_, req.method == "HEAD", version, keepAlive);
-  runHandler(*srv_->router, w, req);
+  runHandler(*srv_->router, w, req, route);
   if (hijacked_) return step::done;
   return writeResponse(!w.reusable());
 }
@@ -275,16 +301,16 @@ connection::step connection::dispatch() {
 // Runs the handler on the server's pool for waiting handlers; the response comes back to this
 // connection's loop to be sent. Meanwhile nothing else touches the connection: no read is
 // pending and the sweep leaves it alone.
-void connection::offload(Request req, int version, bool keepAlive) {
+void connection::offload(Request req, Router::Route route, int version, bool keepAlive) {
   deadline_ = clock::time_point::max();
   offloaded_ = true;
   auto self = shared_from_this();
-  srv_->blocking->run([self, req = std::move(req), version, keepAlive] {
+  srv_->blocking->run([self, req = std::move(req), route = std::move(route), version, keepAlive] {
     std::string out;
     writerIO io;
     io.sendNow = [&self](std::string_view bytes) { return self->sendBlocking(bytes); };
     responseWriter w(std::move(io), out, req.method == "HEAD", version, keepAlive);
-    runHandler(*self->srv_->router, w, req);
+    runHandler(*self->srv_->router, w, req, route);
     bool reusable = w.reusable();
     boost::asio::post(self->loop_->ioc, [self, out = std::move(out), reusable]() mutable {
       self->offloaded_ = false;

@@ -48,7 +48,7 @@ class connection : public std::enable_shared_from_this<connection> {
   void onReadable(bool mayHaveMore);
   step parse();
   step dispatch();
-  void offload(Request req, int version, bool keepAlive);
+  void offload(Request req, Router::Route route, int version, bool keepAlive);
   step writeResponse(bool thenClose);
   void writeRest(size_t at, bool thenClose);
   step afterResponse(bool thenClose);

@@ -36,6 +36,11 @@ rejection takeRequest(requestParser& parsed, const std::string& remoteAddr, Requ
 bool expectsContinue(std::string_view expect) { return text::EqualFoldASCII(expect, "100-continue"); }
 
 void runHandler(const Router& router, responseWriter& w, const Request& req) {
+  runHandler(router, w, req, req.path == "*" ? Router::Route{} : router.find(req));
+}
+
+void runHandler(const Router& router, responseWriter& w, const Request& req,
+                const Router::Route& route) {
   if (req.path == "*") {
     // "OPTIONS *" asks about the server as a whole; there is nothing to say but yes.
     w.header().set("Content-Length", "0");
@@ -44,7 +49,7 @@ void runHandler(const Router& router, responseWriter& w, const Request& req) {
   }
   const char* what = nullptr;
   try {
-    router.serve(w, req);
+    router.serve(w, req, route);
   } catch (const std::exception& e) {
     log::Printf("http: panic serving %s: %s", req.remoteAddr.c_str(), e.what());
     what = "";

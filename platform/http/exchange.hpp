@@ -21,5 +21,8 @@ bool expectsContinue(std::string_view expect);
 // Routes `req` and completes the response on `w`. A handler that throws is logged and
 // answered 500 when nothing was sent yet; otherwise the connection must end (not reusable).
 void runHandler(const Router& router, responseWriter& w, const Request& req);
+// The same for a route already found with router.find(req).
+void runHandler(const Router& router, responseWriter& w, const Request& req,
+                const Router::Route& route);
 
 }  // namespace vorn::http

@@ -219,13 +219,15 @@ std::string multipartBoundary() {
 // writer then sees fewer bytes than the declared length and closes the connection, which is
 // all that can be done once the status line went out.
 bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
-  std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
+  // One buffer per thread: the writer copies what it is given, so the buffer is free again
+  // when write returns, and a request allocates none.
+  thread_local std::unique_ptr<char[]> buf(new char[kChunk]);
   while (length > 0) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buf.size())));
-    ssize_t n = ::pread(fd, buf.data(), want, offset);
+    size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(kChunk)));
+    ssize_t n = ::pread(fd, buf.get(), want, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    if (w.write(std::string_view(buf.data(), static_cast<size_t>(n))).failed()) return false;
+    if (w.write(std::string_view(buf.get(), static_cast<size_t>(n))).failed()) return false;
     offset += n;
     length -= n;
   }
@@ -248,9 +250,21 @@ bool containsDotDot(std::string_view p) {
   return false;
 }
 
+// The text of a modification time, formatted once per thread for the same second: most
+// requests are for files that have not changed since the one before.
+const std::string& lastModified(int64_t modtime) {
+  thread_local int64_t second = 0;
+  thread_local std::string text;
+  if (modtime != second) {
+    second = modtime;
+    text = FormatHTTPDate(modtime);
+  }
+  return text;
+}
+
 void serveContent(ResponseWriter& w, const Request& r, const std::string& name, int64_t modtime,
                   int64_t size, int fd) {
-  if (modtime > 0) w.header().set("Last-Modified", FormatHTTPDate(modtime));
+  if (modtime > 0) w.header().set("Last-Modified", lastModified(modtime));
   std::string rangeHeader;
   if (checkPreconditions(w, r, modtime, rangeHeader)) return;
 

@@ -39,8 +39,14 @@ void appendField(std::string& out, std::string_view name, std::string_view value
   out.append("\r\n");
 }
 
-std::string statusLine(int status) {
-  return "HTTP/1.1 " + std::to_string(status) + " " + std::string(StatusText(status)) + "\r\n";
+void appendStatusLine(std::string& out, int status) {
+  char code[3] = {static_cast<char>('0' + status / 100 % 10), static_cast<char>('0' + status / 10 % 10),
+                  static_cast<char>('0' + status % 10)};
+  out.append("HTTP/1.1 ");
+  out.append(code, 3);
+  out.push_back(' ');
+  out.append(StatusText(status));
+  out.append("\r\n");
 }
 
 int64_t parseLength(std::string_view s) {
@@ -95,7 +101,7 @@ void responseWriter::writeHeader(int status) {
   if (status < 200 && status != 101) {
     // Informational answers go out at once and leave the final status still to come.
     if (version_ >= 11 && !broken_) {
-      out_.append(statusLine(status));
+      appendStatusLine(out_, status);
       for (const auto& [k, v] : header_.all()) appendField(out_, k, v);
       out_.append("\r\n");
       if (!io_.sendNow || !io_.sendNow(out_)) broken_ = true;
@@ -104,8 +110,11 @@ void responseWriter::writeHeader(int status) {
     return;
   }
   status_ = status;
-  // The header map is captured here: later changes by the handler have no effect.
-  final_ = header_;
+  // The header map is captured here: later changes by the handler have no effect. It is
+  // moved, not copied; header() gives the handler a copy back should it look again.
+  final_ = std::move(header_);
+  header_ = Headers();
+  headerTaken_ = true;
   std::string cl = final_.get("Content-Length");
   if (!cl.empty()) {
     declared_ = parseLength(cl);
@@ -203,17 +212,23 @@ bool responseWriter::sendHead(bool complete) {
     h.set("Connection", "keep-alive");
   }
 
-  std::string head = statusLine(status_);
-  for (const auto& [k, v] : h.all()) appendField(head, k, v);
-  head.append("\r\n");
+  // Written straight into the output, which the connection sends as it is.
+  if (broken_) return false;
+  appendStatusLine(out_, status_);
+  for (const auto& [k, v] : h.all()) appendField(out_, k, v);
+  out_.append("\r\n");
+  if (isHead_ || !bodyOK || buf_.empty()) {
+    buf_.clear();
+    return append({});
+  }
+  if (framing_ != framing::chunked) {
+    out_.append(buf_);
+    buf_.clear();
+    return append({});
+  }
   std::string body = std::move(buf_);
   buf_.clear();
-  if (isHead_ || !bodyOK || body.empty()) return append(head);
-  if (framing_ != framing::chunked) {
-    head.append(body);
-    return append(head);
-  }
-  return append(head) && sendBody(body);
+  return append({}) && sendBody(body);
 }
 
 bool responseWriter::sendBody(std::string_view data) {

@@ -31,7 +31,13 @@ class responseWriter final : public ResponseWriter {
  public:
   responseWriter(writerIO io, std::string& out, bool isHead, int version, bool keepAlive);
 
-  Headers& header() override { return header_; }
+  Headers& header() override {
+    if (headerTaken_) {
+      header_ = final_;
+      headerTaken_ = false;
+    }
+    return header_;
+  }
   void writeHeader(int status) override;
   vorn::Error write(std::string_view data) override;
   std::shared_ptr<Conn> hijack() override;
@@ -64,6 +70,7 @@ class responseWriter final : public ResponseWriter {
   bool isHead_;
   Headers header_;
   Headers final_;
+  bool headerTaken_ = false;  // header_ was moved into final_
   int status_ = 0;
   int64_t declared_ = -1;
   int64_t bodyBytes_ = 0;

@@ -1,10 +1,11 @@
 #include "platform/http/router.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
+#include <vector>
 
 #include "platform/http/pattern.hpp"
 #include "platform/http/reply.hpp"
@@ -56,10 +57,11 @@ std::string withQuery(std::string url, const Request& r) {
   return url;
 }
 
-}  // namespace
-
-struct Router::Impl {
-  mutable std::shared_mutex mu;
+// One version of the route table. Lookups read the newest version without a lock: adding a
+// route builds the next version, and every earlier one stays (a router has a few dozen routes,
+// added at start-up), so a lookup in flight never sees a table change under it, and no I/O
+// thread writes to a shared cache line per request, as a reader-writer lock's count would.
+struct table {
   std::map<std::string, methodTable, std::less<>> exact;
   std::map<std::string, methodTable, std::less<>> subtree;  // keys end in "/"
 
@@ -87,6 +89,14 @@ struct Router::Impl {
   }
 };
 
+}  // namespace
+
+struct Router::Impl {
+  std::mutex mu;  // adding routes
+  std::vector<std::unique_ptr<const table>> versions;
+  std::atomic<const table*> current{nullptr};
+};
+
 Router::Router() : impl_(std::make_unique<Impl>()) {}
 Router::~Router() = default;
 
@@ -96,63 +106,78 @@ void Router::handleBlocking(std::string text, Handler handler) {
   add(std::move(text), std::move(handler), true);
 }
 
-bool Router::blocking(const Request& r) const {
-  if (r.path.empty() || r.path.front() != '/' || cleanRequestPath(r.path) != r.path) return false;
-  std::string redirect;
-  std::shared_lock lock(impl_->mu);
-  const route* found = impl_->match(r.path, r.method, &redirect);
-  return found && found->blocking;
-}
-
 void Router::add(std::string text, Handler handler, bool blocking) {
   auto parsed = parsePattern(text);
   if (parsed.failed()) die("invalid pattern \"" + text + "\": " + parsed.error().message());
   if (!handler) die("nil handler for pattern \"" + text + "\"");
-  std::unique_lock lock(impl_->mu);
-  auto& byPath = parsed->subtree ? impl_->subtree : impl_->exact;
-  methodTable& table = byPath[parsed->path];
-  if (auto it = table.find(parsed->method); it != table.end()) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  const table* now = impl_->current.load(std::memory_order_acquire);
+  auto next = now ? std::make_unique<table>(*now) : std::make_unique<table>();
+  auto& byPath = parsed->subtree ? next->subtree : next->exact;
+  methodTable& methods = byPath[parsed->path];
+  if (auto it = methods.find(parsed->method); it != methods.end()) {
     die("pattern \"" + text + "\" conflicts with pattern \"" + it->second.text +
         "\" registered earlier: both match " + (parsed->method.empty() ? "every method" : parsed->method) +
         " on " + parsed->path);
   }
-  table.emplace(parsed->method,
-                route{std::move(text), std::make_shared<const Handler>(std::move(handler)), blocking});
+  methods.emplace(parsed->method,
+                  route{std::move(text), std::make_shared<const Handler>(std::move(handler)), blocking});
+  impl_->current.store(next.get(), std::memory_order_release);
+  impl_->versions.push_back(std::move(next));
 }
 
-void Router::serve(ResponseWriter& w, const Request& r) const {
+// A path already in clean form, which almost every request has: then no cleaned copy is made.
+static bool alreadyClean(std::string_view p) {
+  if (p.empty() || p.front() != '/') return false;
+  size_t i = 1;
+  while (i < p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    std::string_view seg = p.substr(i, j - i);
+    if (seg == "." || seg == ".." || (seg.empty() && j < p.size())) return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+Router::Route Router::find(const Request& r) const {
+  Route out;
+  if (r.path.empty() || r.path.front() != '/') return out;
+  // Unclean paths never reach a handler: the redirect makes every handler see one spelling
+  // of each path, and keeps ".." out of anything that maps paths onto files.
+  if (!alreadyClean(r.path)) {
+    std::string clean = cleanRequestPath(r.path);
+    if (clean != r.path) {
+      out.redirect = std::move(clean);
+      return out;
+    }
+  }
+  const table* t = impl_->current.load(std::memory_order_acquire);
+  if (!t) return out;
+  // Routes are only ever added, and every table version is kept: the handler stays where it
+  // is for the router's life, so it is used by address rather than by a reference count that
+  // every I/O thread would bump on the same cache line per request.
+  if (const route* found = t->match(r.path, r.method, &out.redirect)) {
+    out.handler = found->handler.get();
+    out.blocking = found->blocking;
+  }
+  return out;
+}
+
+void Router::serve(ResponseWriter& w, const Request& r, const Route& route) const {
+  if (route.handler) {
+    (*route.handler)(w, r);
+    return;
+  }
   if (r.path.empty() || r.path.front() != '/') {
     ErrorReply(w, "bad request", 400);
     return;
   }
-  // Unclean paths never reach a handler: the redirect makes every handler see one spelling
-  // of each path, and keeps ".." out of anything that maps paths onto files.
-  std::string clean = cleanRequestPath(r.path);
-  if (clean != r.path) {
-    Redirect(w, r, withQuery(escapePath(clean), r), 301);
+  if (!route.redirect.empty()) {
+    Redirect(w, r, withQuery(escapePath(route.redirect), r), 301);
     return;
   }
-  // Routes are only ever added, into node-based maps, and never replaced or removed: the
-  // handler stays where it is for the router's life, so it is used by address rather than by
-  // a reference count that every I/O thread would bump on the same cache line per request.
-  const Handler* handler = nullptr;
-  std::string redirect;
-  {
-    std::shared_lock lock(impl_->mu);
-    if (const route* found = impl_->match(r.path, r.method, &redirect)) {
-      handler = found->handler.get();
-    }
-  }
-  if (!redirect.empty()) {
-    Redirect(w, r, withQuery(escapePath(redirect), r), 301);
-    return;
-  }
-  if (!handler) {
-    NotFound(w, r);
-    return;
-  }
-  // Called outside the lock, so a handler that blocks never holds up registration.
-  (*handler)(w, r);
+  NotFound(w, r);
 }
 
 }  // namespace vorn::http

@@ -30,10 +30,20 @@ class Router {
   // on a thread of a small pool of its own, so the connections of the I/O thread that read
   // the request go on meanwhile. Such a handler cannot take the connection over.
   void handleBlocking(std::string pattern, Handler handler);
+  // Where serve() sends a request, found once: a server that must know whether the handler
+  // waits (to run it elsewhere) finds the route once, then serves it.
+  struct Route {
+    const Handler* handler = nullptr;  // nullptr: the router answers itself (400, 301, 404)
+    bool blocking = false;             // registered with handleBlocking
+    std::string redirect;              // the clean path or the subtree's root, for a 301
+  };
+  Route find(const Request& r) const;
   // Whether serve() hands `r` to a handler registered with handleBlocking.
-  bool blocking(const Request& r) const;
-  // Routes one request. Safe to call from many threads once registration is over.
-  void serve(ResponseWriter& w, const Request& r) const;
+  bool blocking(const Request& r) const { return find(r).blocking; }
+  // Routes one request. Safe to call from many threads, also while routes are added.
+  void serve(ResponseWriter& w, const Request& r) const { serve(w, r, find(r)); }
+  // Serves `r` the way find(r) said.
+  void serve(ResponseWriter& w, const Request& r, const Route& route) const;
 
  private:
   void add(std::string pattern, Handler handler, bool blocking);
