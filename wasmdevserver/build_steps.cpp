@@ -1,7 +1,9 @@
 #include "wasmdevserver/build_steps.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -63,6 +65,9 @@ void logStep(const step& s) {
 
 std::string stylesheetTemp(const std::string& output) { return output + ".tmp"; }
 
+// How much lower the server steps run than the rest of the build.
+constexpr int kServerStepNice = 10;
+
 }  // namespace
 
 Result<BuildTools> defaultBuildTools(const AppBuild& app) {
@@ -117,6 +122,12 @@ stagedBuild::~stagedBuild() {
 
 void stagedBuild::serveSteps() {
   serverQueue& q = *server_;
+  // The server step gives way to the client's build on a machine with few cores: the browsers
+  // wait for the client, and nobody waits on the server program until it is done anyway. On
+  // Linux the nice value is this thread's own, and the build tool started from it inherits it.
+  errno = 0;
+  int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  if (errno == 0) (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + kServerStepNice, 19));
   for (;;) {
     serverQueue::job j;
     {

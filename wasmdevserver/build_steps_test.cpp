@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,6 +202,7 @@ TEST(BuildSteps, SavesDuringTheServerStepAreBuiltAtOnceAndServerStepsNeverOverla
                        << "if [ \"$4\" != pellix ]; then [ -e " << failClient << " ] && exit 1; echo client; exit 0; fi\n"
                        << "[ -e " << running << " ] && echo overlap >> " << steps << "\n"
                        << "touch " << running << "; n=$(wc -l < " << steps << "); echo start >> " << steps << "\n"
+                       << "nice > " << (t.root / "server-nice") << "\n"
                        << "for i in $(seq 100); do [ -e " << release << " ] && break; sleep 0.1; done\n"
                        << "[ -e " << release << " ] || echo gave up >> " << steps << "\n"
                        << "rm " << running << "; echo end >> " << steps << "; echo server after $n lines\n";
@@ -247,6 +249,12 @@ TEST(BuildSteps, SavesDuringTheServerStepAreBuiltAtOnceAndServerStepsNeverOverla
   std::stringstream ran;
   ran << in.rdbuf();
   EXPECT_EQ(ran.str(), "start\nend\nstart\nend\nstart\nend\n");
+  // The server steps give way to the client's: they run at a lower priority than the build.
+  int ours = getpriority(PRIO_PROCESS, 0);
+  std::ifstream niceFile(t.root / "server-nice");
+  int theirs = -100;
+  niceFile >> theirs;
+  EXPECT_EQ(theirs, std::min(ours + 10, 19));
 }
 
 TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {

@@ -104,7 +104,6 @@ TEST(SavedDuringBuild, OnlyTheTreesOutputsBuiltFromTheOldContentAreRemoved) {
           .ok());
   vorn::wasmdevserver::settleSavedSince("ninja", (root / "src").string(), {(root / "src").string()}, {1500, 0});
   EXPECT_GT(mtimeOf(root / "src/shared.hpp").tv_sec, 2000);
-  fs::remove_all(root);
 }
 
 }  // namespace
