@@ -127,7 +127,7 @@ char* putFixed(char* p, int64_t n, int decimals) {
 }
 
 // 10^k for the decimals a caller asks for, exact (pow is far slower and needs no rounding here).
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // x rounded to the nearest integer, halves away from zero (what llround does), for |x| < 2^53,
@@ -240,7 +240,11 @@ inline void copySmall(char* d, const char* s, size_t n) {
 
 // How appendEscaped treats each byte: copied as is, replaced by its entity, or looked at as
 // the start of a UTF-8 sequence or a control character.
-enum ByteClass : uint8_t { kPlain, kEntity, kDecode };
+enum ByteClass : uint8_t {
+  kPlain,
+  kEntity,
+  kDecode,
+};
 struct ByteClasses {
   uint8_t of[256] = {};
   constexpr ByteClasses() {
