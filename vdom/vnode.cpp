@@ -7,14 +7,6 @@
 
 namespace vorn::vdom {
 
-Mod Attr(internal::heldText k, internal::heldText v) {
-  return Mod(std::in_place_type<internal::attrMod>, std::move(k), std::move(v));
-}
-Mod Prop(internal::heldText k, internal::heldText v) {
-  return Mod(std::in_place_type<internal::propMod>, std::move(k), std::move(v));
-}
-Mod Raw(internal::heldText html) { return Mod(std::in_place_type<internal::htmlMod>, std::move(html)); }
-
 // A runtime calls whatever handler it finds; an empty std::function would abort the program
 // (there are no exceptions to report it), so an absent callback becomes one that does nothing.
 Mod On(internal::heldText event, std::function<void()> h) {
@@ -121,6 +113,17 @@ void applyArg(VNode& n, const std::vector<Node>& kids) {
   }
 }
 void applyArg(VNode& n, std::vector<Node>&& kids) {
+  for (Node& c : kids) {
+    if (c) listAccess::append(n.Children, std::move(c));
+  }
+}
+
+void applyArg(VNode& n, const Nodes& kids) {
+  for (const Node& c : kids) {
+    if (c) listAccess::append(n.Children, Node(c));
+  }
+}
+void applyArg(VNode& n, Nodes&& kids) {
   for (Node& c : kids) {
     if (c) listAccess::append(n.Children, std::move(c));
   }

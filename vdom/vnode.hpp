@@ -11,7 +11,7 @@
 //   RenderHTML(link);  // <a class="nav" href="/about">About &amp; more</a>
 //
 // Lists built at run time pass as one argument: `El("ul", Attr("class", "x"), items)` where
-// `items` is a `std::vector<Mod>` or a `std::vector<Node>`.
+// `items` is a `std::vector<Mod>`, a `std::vector<Node>` or a `Nodes`.
 //
 // Trees are built on one thread and never shared while being built; `RenderHTML` only reads, so
 // many threads may serialise different trees at once.
@@ -39,6 +39,7 @@
 #include "vdom/flat_map.hpp"
 #include "vdom/node.hpp"
 #include "vdom/node_list.hpp"
+#include "vdom/nodes.hpp"
 #include "vdom/str.hpp"
 
 namespace vorn::vdom {
@@ -216,11 +217,16 @@ class Mod {
 };
 
 // Sets attribute k to v (a later Attr with the same key replaces it; values never merge).
-Mod Attr(internal::heldText k, internal::heldText v);
+// Inline, so that the modifier is built in place where El's argument list asks for it.
+inline Mod Attr(internal::heldText k, internal::heldText v) {
+  return Mod(std::in_place_type<internal::attrMod>, std::move(k), std::move(v));
+}
 // Sets property k to v.
-Mod Prop(internal::heldText k, internal::heldText v);
+inline Mod Prop(internal::heldText k, internal::heldText v) {
+  return Mod(std::in_place_type<internal::propMod>, std::move(k), std::move(v));
+}
 // Sets the element's raw markup, written verbatim in place of its children.
-Mod Raw(internal::heldText html);
+inline Mod Raw(internal::heldText html) { return Mod(std::in_place_type<internal::htmlMod>, std::move(html)); }
 // Handler for `event` that ignores the Event it receives (clicks).
 Mod On(internal::heldText event, std::function<void()> h);
 // Handler for `event` that receives the Event (inputs, link navigation). `On` and `OnEvent`
@@ -246,7 +252,7 @@ Node Text(std::string_view s);
 template <class M>
 concept ModArg = std::convertible_to<M, Mod> ||
     std::same_as<std::remove_cvref_t<M>, std::vector<Mod>> ||
-    std::same_as<std::remove_cvref_t<M>, std::vector<Node>>;
+    std::same_as<std::remove_cvref_t<M>, std::vector<Node>> || std::same_as<std::remove_cvref_t<M>, Nodes>;
 
 namespace internal {
 // A new element named `tag` with room for what `s` counts, in the thread's render memory.
@@ -265,6 +271,7 @@ void measure(shape& s, const std::vector<Mod>& mods);
 inline void measure(shape&, std::nullptr_t) {}
 inline void measure(shape& s, const Node& c) { s.kids += c ? 1 : 0; }
 inline void measure(shape& s, const std::vector<Node>& kids) { s.kids += static_cast<uint32_t>(kids.size()); }
+inline void measure(shape& s, const Nodes& kids) { s.kids += static_cast<uint32_t>(kids.size()); }
 
 void appendChild(VNode& n, Node&& c);
 // Records the finished element's size for the serialiser.
@@ -282,6 +289,8 @@ void applyArg(VNode& n, const std::vector<Mod>& mods);
 void applyArg(VNode& n, std::vector<Mod>&& mods);
 void applyArg(VNode& n, const std::vector<Node>& kids);
 void applyArg(VNode& n, std::vector<Node>&& kids);
+void applyArg(VNode& n, const Nodes& kids);
+void applyArg(VNode& n, Nodes&& kids);
 }  // namespace internal
 
 // A new element named `tag` with every modifier applied in argument order. An empty tag makes a

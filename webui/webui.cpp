@@ -149,7 +149,7 @@ std::string pick(std::string_view v, std::string_view def) {
   return std::string(v.empty() ? def : v);
 }
 
-std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const std::vector<Node>& children) {
+std::vector<vdom::Mod> kids(std::vector<vdom::Mod> mods, const Nodes& children) {
   // Geometric: libc++'s reserve allocates exactly what it is asked for.
   const size_t want = mods.size() + children.size();
   if (want > mods.capacity()) mods.reserve(std::max(want, 2 * mods.capacity()));

@@ -23,8 +23,8 @@ namespace vorn::webui {
 
 // A node reference as components take and return it; nullptr renders nothing.
 using vdom::Node;
-// A caller's child list; nullptr entries are skipped.
-using Nodes = std::vector<vdom::Node>;
+// A caller's child list; nullptr entries are skipped. A braced list moves its nodes in.
+using vdom::Nodes;
 
 // `s` without leading and trailing Unicode white space (ASCII blanks, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
