@@ -92,7 +92,6 @@ Result<BuildTools> defaultBuildTools(const AppBuild& app) {
 struct stagedBuild::serverQueue {
   struct job {
     uint64_t build;  // which build queued it (counted from 1)
-    timespec since;  // when that build's compile steps started
   };
   std::mutex mu;
   std::condition_variable changed;
@@ -140,10 +139,13 @@ void stagedBuild::serveSteps() {
       q.running = true;
     }
     step s{"server", {tools_.cmake, {"--build", app_.ServerBuildDir, "--target", app_.ServerTarget}}};
+    // A step that waited behind another read what was saved meanwhile: only saves after its
+    // own start can be missing from what it built.
+    const timespec started = fileClockNow();
     run(s);
     logStep(s);
     // Before the next step reads this tree: what was saved while this one compiled is built again.
-    settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, j.since);
+    settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, started);
     std::lock_guard<std::mutex> lock(q.mu);
     q.running = false;
     q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});
@@ -170,7 +172,7 @@ BuildResult stagedBuild::client() {
   if (!app_.ServerBuildDir.empty()) {
     std::lock_guard<std::mutex> lock(server_->mu);
     build = ++server_->newest;
-    server_->waiting = serverQueue::job{build, compileStart};
+    server_->waiting = serverQueue::job{build};
     if (!server_->worker.joinable()) server_->worker = std::thread([this] { serveSteps(); });
     server_->changed.notify_all();
   }
