@@ -59,13 +59,15 @@ size_t trailingSpace(std::string_view s) {
   return 0;
 }
 
+// A printable ASCII byte: never white space, and never part of a longer rune.
+inline bool plainByte(char c) { return c > ' ' && c < 0x7F; }
+
 }  // namespace
 
 std::string_view trimSpace(std::string_view s) {
   // Class strings almost always start and end with a printable ASCII byte, which is never
   // white space (and never part of a longer rune).
-  auto plain = [](char c) { return c > ' ' && c < 0x7F; };
-  if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
+  if (!s.empty() && plainByte(s.front()) && plainByte(s.back())) return s;
   while (!s.empty()) {
     uint32_t r = 0;
     size_t n = runeAt(s, 0, r);
@@ -93,7 +95,9 @@ classText::classText(std::initializer_list<std::string_view> parts) {
   size_t n = 0;
   size_t total = 0;
   for (std::string_view part : parts) {
-    std::string_view t = trimSpace(part);
+    // A part that starts and ends with a printable ASCII byte has nothing to trim (what
+    // trimSpace checks first), and nearly every part is one; the call is spared for those.
+    std::string_view t = !part.empty() && plainByte(part.front()) && plainByte(part.back()) ? part : trimSpace(part);
     if (t.empty()) continue;
     kept[n++] = t;
     total += t.size() + 1;
