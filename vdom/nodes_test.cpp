@@ -46,7 +46,9 @@ TEST(Nodes, GrowsPastItsInlineRoomAndMovesAndCopiesWhole) {
     EXPECT_TRUE(l.empty());
     EXPECT_EQ(texts(moved), want) << count;
     EXPECT_EQ(texts(copy), want) << count;
-    if (count > 0) EXPECT_EQ(moved[0].use_count(), 2);
+    if (count > 0) {
+      EXPECT_EQ(moved[0].use_count(), 2);
+    }
     Nodes assigned{Text("x")};
     assigned = std::move(moved);
     EXPECT_EQ(texts(assigned), want) << count;
