@@ -143,9 +143,11 @@ void stagedBuild::serveSteps() {
     // own start can be missing from what it built.
     const timespec started = fileClockNow();
     run(s);
-    logStep(s);
-    // Before the next step reads this tree: what was saved while this one compiled is built again.
+    // Before the next step reads this tree: what was saved while this one compiled is built
+    // again. Settled before the step's line is logged, so a save after that line is never
+    // taken for one made during the step.
     settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, started);
+    logStep(s);
     std::lock_guard<std::mutex> lock(q.mu);
     q.running = false;
     q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});

@@ -50,10 +50,16 @@ const std::string kUsage =
     "  -watch\n"
     "    \twatch sources, rebuild wasm, hot-reload (default true)\n";
 
+// Written beside and renamed into place, as many editors save: the watch loop never sees the
+// file half written (truncated, then filled), which a busy machine can show it, and which is
+// rightly two changes and two builds.
 void writeFile(const fs::path& p, const std::string& content, bool executable = false) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-  if (executable) fs::permissions(p, fs::perms::owner_all);
+  fs::path part = p;
+  part += ".part";
+  std::ofstream(part, std::ios::binary) << content;
+  if (executable) fs::permissions(part, fs::perms::owner_all);
+  fs::rename(part, p);
 }
 
 // The log's entries without their "YYYY/MM/DD HH:MM:SS " prefix; an entry may span lines.
@@ -291,11 +297,15 @@ struct WatchTree : AppTree {
     fs::copy_file(kPellix, bin / "pellix");
     fs::permissions(bin / "pellix", fs::perms::owner_all);
     std::string logLine = "echo \"$(basename \"$0\") $(pwd -P) $*\" >> '" + log.string() + "'\n";
+    // Like the real one (about 10 ms), it outlasts a tick of the clock that stamps files: the
+    // save that set a build off then reads as made before the compile steps started, and is not
+    // taken for a save during the build (see saved_during_build.hpp), which would set off one
+    // build more.
     writeFile(bin / "wasmgen",
               "#!/bin/sh\n"
               "if [ \"$1\" = --root ]; then echo '  " +
                   root.string() + "  '; exit 0; fi\n" +
-                  logLine + "echo generated routes\n",
+                  "sleep 0.03\n" + logLine + "echo generated routes\n",
               true);
     // The rebuilt server finds its wasmgen beside it, as in a real build tree.
     fs::create_directories(builtServer.parent_path());
