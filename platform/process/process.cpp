@@ -54,7 +54,7 @@ bool isExecutableFile(const std::string& path) {
 }
 
 // Lexically cleaned: a shell trusts an inherited PWD only when it has no "." or ".." elements,
-// and "/work/app/../../.." is not what a tool should show as its directory.
+// and "/home/me/app/../../.." is not what a tool should show as its directory.
 std::string absolute(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return vorn::path::Clean(dir);
   char buf[4096];
