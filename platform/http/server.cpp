@@ -69,35 +69,33 @@ size_t defaultCap() {
   return limit > reserve + 16 ? limit - reserve : 16;
 }
 
-void runLoop(ioLoop& loop) {
+// Calls `drive` (an io_context's run or poll) until it returns: a fault below a completion
+// handler ends that piece of work, never the thread. Returns the handlers that ran, a faulting
+// one included.
+template <class Drive>
+size_t guarded(Drive drive) {
+  size_t ran = 0;
   for (;;) {
     try {
-      loop.ioc.run();
-      return;
+      return ran + drive();
     } catch (const std::exception& e) {
-      // A fault below a completion handler ends that piece of work, never the thread.
+      ++ran;
       log::Printf("http: %s", e.what());
     } catch (...) {
+      ++ran;
       log::Printf("http: unknown failure in an I/O thread");
     }
   }
 }
 
+void runLoop(ioLoop& loop) {
+  guarded([&] { return loop.ioc.run(); });
+}
+
 // Runs the handlers `loop` has ready, on the calling thread, once its own has ended.
 size_t pollLoop(ioLoop& loop) {
   loop.ioc.restart();
-  size_t ran = 0;
-  for (;;) {
-    try {
-      return ran + loop.ioc.poll();
-    } catch (const std::exception& e) {
-      ++ran;
-      log::Printf("http: %s", e.what());
-    } catch (...) {
-      ++ran;
-      log::Printf("http: unknown failure in an I/O thread");
-    }
-  }
+  return guarded([&] { return loop.ioc.poll(); });
 }
 
 // The cores this process may run on, in order.
