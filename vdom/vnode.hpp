@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "vdom/flat_map.hpp"
+#include "vdom/func.hpp"
 #include "vdom/node.hpp"
 #include "vdom/node_list.hpp"
 #include "vdom/nodes.hpp"
@@ -57,8 +58,9 @@ class Event {
   virtual std::string Value() const = 0;
 };
 
-// An event handler.
-using Handler = std::function<void(Event&)>;
+// An event handler. Room for a component callback (a Func of the default size) and a few words
+// besides, which is what the kit's handlers capture, so that none of them needs the heap.
+using Handler = Func<void(Event&), 96>;
 
 // Attributes or properties by name, in byte-wise key order.
 using AttrMap = FlatMap<Str>;
@@ -234,13 +236,17 @@ Mod On(internal::heldText event, std::function<void()> h);
 // is stored as a handler that does nothing.
 Mod OnEvent(internal::heldText event, Handler h);
 
-// On for a lambda or other function object: it goes straight into the handler, without a
-// std::function<void()> in between (one allocation per handler instead of two).
+// On for a lambda or other function object (a Func<void()> among them): it goes straight into
+// the handler, without a std::function<void()> in between. An empty callback is a handler that
+// does nothing, as with the other form.
 template <class F>
 requires(std::is_class_v<std::remove_cvref_t<F>> &&
          !std::is_same_v<std::remove_cvref_t<F>, std::function<void()>> &&
          std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
     Mod On(internal::heldText event, F&& h) {
+  if constexpr (internal::isNullable<std::remove_cvref_t<F>>::value) {
+    if (!h) return OnEvent(std::move(event), Handler());
+  }
   return OnEvent(std::move(event), Handler([h = std::forward<F>(h)](Event&) mutable { h(); }));
 }
 

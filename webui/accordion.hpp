@@ -18,7 +18,7 @@ struct AccordionItemProps {
   bool IsOpen = false;
   bool Disabled = false;             // never opens and ignores clicks
   std::string Title{};               // the title bar's text
-  std::function<void()> OnToggle{};  // title bar click; optional
+  vdom::Func<void()> OnToggle{};  // title bar click; optional
 };
 
 // One item of SingleAccordion.
@@ -37,6 +37,6 @@ Node AccordionItem(AccordionItemProps p, Nodes children = {});
 // An accordion in which item `openIndex` is open. Clicking the open item calls onChange(-1),
 // clicking another enabled item calls onChange(its index); onChange may be empty.
 Node SingleAccordion(std::vector<AccordionItemData> items, int64_t openIndex,
-                     std::function<void(int64_t)> onChange);
+                     vdom::Func<void(int64_t)> onChange);
 
 }  // namespace vorn::webui

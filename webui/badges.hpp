@@ -12,7 +12,7 @@ namespace vorn::webui {
 struct BadgeProps {
   std::string Color{};              // a key of badgeColors; else "neutral"
   bool Pill = false;                // fully rounded ends
-  std::function<void()> OnClick{};  // when set the badge is a button with this handler
+  vdom::Func<void()> OnClick{};  // when set the badge is a button with this handler
   bool Disabled = false;            // adds disabled; clickable badges only
   std::string Title{};              // title attribute; omitted when empty
   std::string Class{};              // extra classes, appended last

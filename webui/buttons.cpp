@@ -48,7 +48,7 @@ Node Button(ButtonProps p, Nodes children) {
 }
 
 Node SegmentedButtons(std::vector<SegmentedButtonOption> options, std::string_view value,
-                      std::function<void(const std::string&)> onChange, bool small,
+                      vdom::Func<void(const std::string&)> onChange, bool small,
                       std::string_view cls) {
   Nodes buttons;
   buttons.reserve(options.size());

@@ -22,7 +22,7 @@ struct ButtonProps {
   bool Disabled = false;            // adds disabled (the click handler stays wired)
   std::string Title{};              // title attribute; omitted when empty
   std::string Class{};              // extra classes, appended last
-  std::function<void()> OnClick{};  // click handler; none when empty
+  vdom::Func<void()> OnClick{};  // click handler; none when empty
 };
 
 // One choice of SegmentedButtons.
@@ -41,7 +41,7 @@ Node Button(ButtonProps p, Nodes children = {});
 // A row of buttons, one per option; each option whose Value equals `value` is shown selected,
 // and a click calls onChange with the option's Value (ignored when onChange is empty).
 Node SegmentedButtons(std::vector<SegmentedButtonOption> options, std::string_view value,
-                      std::function<void(const std::string&)> onChange, bool small,
+                      vdom::Func<void(const std::string&)> onChange, bool small,
                       std::string_view cls);
 
 }  // namespace vorn::webui

@@ -36,11 +36,11 @@ struct FormInputProps {
   std::string Success{};                               // green border (unless Error) and this message below
   std::string Class{};                                 // extra classes for the input element
   bool PasswordManagerIgnore = false;                  // ask password managers to leave the field alone
-  std::function<void(const std::string&)> OnInput{};   // every input event, current value
-  std::function<void(const std::string&)> OnChange{};  // every change event, current value
-  std::function<void()> OnBlur{};
-  std::function<void()> OnFocus{};
-  std::function<void()> OnKeyDown{};  // no key information is passed
+  vdom::Func<void(const std::string&)> OnInput{};   // every input event, current value
+  vdom::Func<void(const std::string&)> OnChange{};  // every change event, current value
+  vdom::Func<void()> OnBlur{};
+  vdom::Func<void()> OnFocus{};
+  vdom::Func<void()> OnKeyDown{};  // no key information is passed
 };
 
 // Options of FormLabel.
@@ -61,7 +61,7 @@ struct FormSelectProps {
   bool Disabled = false;
   std::string Name{};
   std::string ID{};
-  std::function<void(const std::string&)> OnChange{};
+  vdom::Func<void(const std::string&)> OnChange{};
 };
 
 // "h-[30px]" or "h-[38px]".

@@ -15,7 +15,7 @@ Node Menu(std::string_view cls, Nodes children) {
   return Div(Attr("class", internal::classes("relative inline-block", cls).borrowed()), std::move(children));
 }
 
-Node MenuTrigger(std::function<void()> onToggle, std::string_view cls, Nodes children) {
+Node MenuTrigger(vdom::Func<void()> onToggle, std::string_view cls, Nodes children) {
   return Div(Attr("class", Borrowed{cls}), Attr("aria-haspopup", "menu"),
              onToggle ? On("click", std::move(onToggle)) : none(), std::move(children));
 }

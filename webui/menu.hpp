@@ -16,7 +16,7 @@ namespace vorn::webui {
 struct MenuItemProps {
   std::string Icon{};               // optional icon before the label
   bool Disabled = false;            // adds disabled and drops the click handler
-  std::function<void()> OnClick{};  // optional
+  vdom::Func<void()> OnClick{};  // optional
   std::string Class{};              // extra classes
 };
 
@@ -24,7 +24,7 @@ struct MenuItemProps {
 Node Menu(std::string_view cls, Nodes children = {});
 
 // A div with class `cls` (written as given, even when empty) that calls onToggle on click.
-Node MenuTrigger(std::function<void()> onToggle, std::string_view cls, Nodes children = {});
+Node MenuTrigger(vdom::Func<void()> onToggle, std::string_view cls, Nodes children = {});
 
 // The panel at `placement` (unknown placements fall back to "bottom-start"), or nullptr when
 // not open.

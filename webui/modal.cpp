@@ -15,22 +15,22 @@ Node Modal(ModalProps p, Nodes children) {
                       modalContentNodes(std::move(p.Header), std::move(p.Footer), p.OnClose, std::move(children)));
 }
 
-Node modalCloseButton(std::function<void()> onClose, int64_t size) {
+Node modalCloseButton(vdom::Func<void()> onClose, int64_t size) {
   Mod cls = Attr("class", "cursor-pointer text-neutral-500 bg-transparent border-0 p-0 leading-none hover:text-neutral-700");
   if (!onClose) return El("button", std::move(cls), Icon("xmark", size, ""));
   return El("button", std::move(cls), On("click", std::move(onClose)), Icon("xmark", size, ""));
 }
 
-Node modalFullHeader(Node header, std::function<void()> onClose) {
+Node modalFullHeader(Node header, vdom::Func<void()> onClose) {
   return Div(Attr("class", "flex items-center justify-between py-5 px-7 pb-4 border-b border-neutral-200 text-lg font-semibold text-text-heading"),
              std::move(header), modalCloseButton(std::move(onClose), 24));
 }
 
-Node modalCloseOnlyHeader(std::function<void()> onClose) {
+Node modalCloseOnlyHeader(vdom::Func<void()> onClose) {
   return Div(Attr("class", "flex items-center justify-end p-4 pb-1"), modalCloseButton(std::move(onClose), 24));
 }
 
-Nodes modalContentNodes(Node header, Node footer, std::function<void()> onClose, Nodes children) {
+Nodes modalContentNodes(Node header, Node footer, vdom::Func<void()> onClose, Nodes children) {
   Nodes out;
   out.reserve(3);
   out.push_back(header ? modalFullHeader(std::move(header), std::move(onClose)) : modalCloseOnlyHeader(std::move(onClose)));
@@ -47,7 +47,7 @@ Nodes modalContentNodes(Node header, Node footer, std::function<void()> onClose,
   return out;
 }
 
-Node modalDisplay(const ModalSize& size, bool centerOnScreen, std::function<void()> onClose, Nodes children) {
+Node modalDisplay(const ModalSize& size, bool centerOnScreen, vdom::Func<void()> onClose, Nodes children) {
   Mod backdropClass = Attr("class", "fixed inset-0 bg-black/30");
   Node backdrop = onClose ? Div(std::move(backdropClass), On("click", std::move(onClose))) : Div(std::move(backdropClass));
   std::string_view width = lookupView(modalSizes(), size.empty() ? std::string_view("default") : std::string_view(size));

@@ -15,7 +15,7 @@ namespace vorn::webui {
 // Options of Modal.
 struct ModalProps {
   bool IsOpen = false;
-  std::function<void()> OnClose{};  // optional; without it nothing closes the modal
+  vdom::Func<void()> OnClose{};  // optional; without it nothing closes the modal
   ModalSize Size{};                 // a key of modalSizes; empty means "default"
   bool CenterOnScreen = false;      // centre vertically instead of near the top
   Node Header{};                    // optional header content
@@ -27,18 +27,18 @@ Node Modal(ModalProps p, Nodes children = {});
 
 // The dialog element with backdrop and a panel holding `children`. An unknown size adds no
 // width class.
-Node modalDisplay(const ModalSize& size, bool centerOnScreen, std::function<void()> onClose, Nodes children);
+Node modalDisplay(const ModalSize& size, bool centerOnScreen, vdom::Func<void()> onClose, Nodes children);
 
 // The panel's three nodes: header bar (full or close-only), body, footer (or a spacer).
-Nodes modalContentNodes(Node header, Node footer, std::function<void()> onClose, Nodes children);
+Nodes modalContentNodes(Node header, Node footer, vdom::Func<void()> onClose, Nodes children);
 
 // The header bar holding `header` and the close button.
-Node modalFullHeader(Node header, std::function<void()> onClose);
+Node modalFullHeader(Node header, vdom::Func<void()> onClose);
 
 // A bar holding only the close button.
-Node modalCloseOnlyHeader(std::function<void()> onClose);
+Node modalCloseOnlyHeader(vdom::Func<void()> onClose);
 
 // The close button, a cross icon of `size` pixels.
-Node modalCloseButton(std::function<void()> onClose, int64_t size);
+Node modalCloseButton(vdom::Func<void()> onClose, int64_t size);
 
 }  // namespace vorn::webui

@@ -23,7 +23,7 @@ struct TabItem {
 struct TabGroupProps {
   std::vector<TabItem> Items{};
   int64_t ActiveIndex = 0;                     // any index outside Items leaves no tab active
-  std::function<void(int64_t)> OnTabChange{};  // called with the clicked tab's index; optional
+  vdom::Func<void(int64_t)> OnTabChange{};  // called with the clicked tab's index; optional
   Node Actions{};                              // optional node at the right end of the strip
   std::string Class{};                         // extra root classes; "ui-tabs" / "page-tabs" act as markers
   bool Fill = false;                           // fill the container as a flexible column

@@ -10,11 +10,11 @@ namespace vorn::webui {
 
 using namespace vorn::vdom;
 
-Node ToggleSwitch(bool checked, std::function<void(bool)> onChange, std::string_view label,
+Node ToggleSwitch(bool checked, vdom::Func<void(bool)> onChange, std::string_view label,
                   std::string_view description, bool disabled, std::string_view cls) {
   // The new position is the opposite of the one this tree was built with; the caller renders
   // again with it.
-  std::function<void()> toggle = [onChange = std::move(onChange), checked, disabled] {
+  auto toggle = [onChange = std::move(onChange), checked, disabled] {
     if (disabled || !onChange) return;
     onChange(!checked);
   };

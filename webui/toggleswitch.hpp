@@ -11,7 +11,7 @@ namespace vorn::webui {
 
 // A switch showing `checked`. Clicking the switch or the label calls onChange(!checked) unless
 // `disabled` (the handlers stay wired, and a missing onChange ignores the click).
-Node ToggleSwitch(bool checked, std::function<void(bool)> onChange, std::string_view label,
+Node ToggleSwitch(bool checked, vdom::Func<void(bool)> onChange, std::string_view label,
                   std::string_view description, bool disabled, std::string_view cls);
 
 }  // namespace vorn::webui

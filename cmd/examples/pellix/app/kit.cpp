@@ -39,10 +39,8 @@ namespace {
   return true;
 }();
 
-// A text cell: the shared padding and size, then the colour it is given.
-Node ptCell(const std::string& colorCls, const std::string& text) {
-  return El("td", Attr("class", "px-3 py-2 text-sm " + colorCls), Text(text));
-}
+// A text cell; its class is the shared padding and size, then the colour.
+Node ptCell(Borrowed cls, std::string_view text) { return El("td", Attr("class", cls), Text(text)); }
 
 Node field(std::string_view label, Node control) {
   return row("flex flex-col gap-1", {FormLabel({}, {Text(label)}), std::move(control)});
@@ -54,8 +52,9 @@ Node kitSection(std::string_view title, Nodes body) {
   return Card("", {CardHeader("", {Text(title)}), row("flex flex-col gap-4", std::move(body))});
 }
 
-Node ptRow(const std::string& name, const std::string& plan, Node status) {
-  return El("tr", ptCell("text-neutral-800", name), ptCell("text-neutral-600", plan),
+Node ptRow(std::string_view name, std::string_view plan, Node status) {
+  return El("tr", ptCell(Borrowed{"px-3 py-2 text-sm text-neutral-800"}, name),
+            ptCell(Borrowed{"px-3 py-2 text-sm text-neutral-600"}, plan),
             El("td", Attr("class", "px-3 py-2 text-sm text-right"), std::move(status)));
 }
 

@@ -18,6 +18,6 @@ PageRender KitPage(Deps d);
 vorn::vdom::Node kitSection(std::string_view title, vorn::webui::Nodes body);
 
 // One sample table row: the name, the plan and the status node in three cells.
-vorn::vdom::Node ptRow(const std::string& name, const std::string& plan, vorn::vdom::Node status);
+vorn::vdom::Node ptRow(std::string_view name, std::string_view plan, vorn::vdom::Node status);
 
 }  // namespace app
