@@ -58,6 +58,20 @@ void run(step& s) {
   s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
 }
 
+// The stylesheet step: a request to the warm builder when there is one, the CLI when there is
+// none or it gave no answer. The step's time covers both, as the wait did.
+void runStylesheet(step& s, stylesheetBuilder* builder, const std::string& input, const std::string& output) {
+  auto began = std::chrono::steady_clock::now();
+  std::optional<vorn::process::RunResult> warm;
+  if (builder) warm = builder->build(input, output);
+  if (warm) {
+    s.result = std::move(*warm);
+  } else {
+    s.result = vorn::process::CombinedOutput(s.command);
+  }
+  s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
 void logStep(const step& s) {
   vorn::log::Printf("build step %s: %s %lld ms", s.name, s.result.error.ok() ? "done in" : "failed after",
                     static_cast<long long>(s.took.count()));
@@ -83,6 +97,16 @@ Result<BuildTools> defaultBuildTools(const AppBuild& app) {
   t.tailwind = vorn::path::Clean(root + "/node_modules/.bin/tailwindcss");
   t.cmake = "cmake";
   t.ninja = "ninja";
+  // The warm builder loads the CLI's own packages, so it stands in only for the CLI itself;
+  // any other program there (a wrapper, a test's stand-in) runs as a command.
+  std::error_code ec;
+  fs::path cli = fs::canonical(t.tailwind, ec);
+  fs::path builder = fs::path(root) / "wasmdevserver/stylesheet_builder.mjs";
+  if (!ec && cli.filename() == "index.mjs" && cli.parent_path().parent_path().filename() == "cli" &&
+      cli.parent_path().parent_path().parent_path().filename() == "@tailwindcss" && fs::is_regular_file(builder, ec)) {
+    t.stylesheetBuilder = vorn::path::Clean(builder.string());
+  }
+  t.node = "node";
   return t;
 }
 
@@ -108,7 +132,12 @@ struct stagedBuild::serverQueue {
 };
 
 stagedBuild::stagedBuild(AppBuild app, BuildTools tools)
-    : app_(std::move(app)), tools_(std::move(tools)), server_(std::make_unique<serverQueue>()) {}
+    : app_(std::move(app)), tools_(std::move(tools)), server_(std::make_unique<serverQueue>()) {
+  if (!tools_.stylesheetBuilder.empty()) {
+    stylesheet_ = std::make_unique<stylesheetBuilder>(
+        vorn::process::Command{tools_.node, {tools_.stylesheetBuilder}, app_.FrameworkRoot});
+  }
+}
 
 stagedBuild::~stagedBuild() {
   {
@@ -179,13 +208,12 @@ BuildResult stagedBuild::client() {
     server_->changed.notify_all();
   }
   const std::string tempOutput = stylesheetTemp(app_.StylesheetOutput);
-  step css{"stylesheet",
-           {tools_.tailwind,
-            {"-i", fromRoot(app_.FrameworkRoot, app_.StylesheetEntry), "-o", fromRoot(app_.FrameworkRoot, tempOutput)},
-            app_.FrameworkRoot}};
+  const std::string cssInput = fromRoot(app_.FrameworkRoot, app_.StylesheetEntry);
+  const std::string cssOutput = fromRoot(app_.FrameworkRoot, tempOutput);
+  step css{"stylesheet", {tools_.tailwind, {"-i", cssInput, "-o", cssOutput}, app_.FrameworkRoot}};
   step wasm{"client", {tools_.cmake, {"--build", app_.ClientBuildDir, "--target", app_.ClientTarget}}};
-  std::thread cssThread([&css] {
-    run(css);
+  std::thread cssThread([&] {
+    runStylesheet(css, stylesheet_.get(), cssInput, cssOutput);
     logStep(css);
   });
   run(wasm);

@@ -16,7 +16,10 @@
 //        regenerates the route table and the server-component wiring from directive comments
 //   2. <FrameworkRoot>/node_modules/.bin/tailwindcss -i <entry> -o <output>.tmp
 //        in FrameworkRoot, the two paths taken from there; the finished file is renamed to
-//        <output>, so the page never gets a half-written or failed stylesheet
+//        <output>, so the page never gets a half-written or failed stylesheet. With the real
+//        tools this is a request to a stylesheet builder kept warm for the server's life (see
+//        stylesheet_builder.hpp), which writes what the CLI would; a build that gets no answer
+//        from it runs the CLI as above
 //   3. cmake --build <ClientBuildDir> --target <ClientTarget>
 //        the WebAssembly client (its build tree writes the web root's app.wasm)
 //   4. cmake --build <ServerBuildDir> --target <ServerTarget>      (only with a ServerBuildDir)
@@ -57,6 +60,7 @@
 
 #include "platform/error/error.hpp"
 #include "wasmdevserver/config.hpp"
+#include "wasmdevserver/stylesheet_builder.hpp"
 
 namespace vorn::wasmdevserver {
 
@@ -90,11 +94,16 @@ struct BuildTools {
   std::string cmake;     // a path, or a name looked up on $PATH
   // Reads a build tree's dependency log after its step; a path, or a name on $PATH.
   std::string ninja = "ninja";
+  // The warm stylesheet builder's script (a path), run by `node` in the framework root; empty:
+  // every build runs `tailwind` as a command, as a stand-in for the CLI wants.
+  std::string stylesheetBuilder = "";
+  std::string node = "node";  // a path, or a name on $PATH
 };
 
 // The real tools: wasmgen beside the running executable, FrameworkRoot's
-// node_modules/.bin/tailwindcss as an absolute path, and cmake and ninja from $PATH. Fails only when
-// the executable's own path cannot be read.
+// node_modules/.bin/tailwindcss as an absolute path, the stylesheet builder in FrameworkRoot's
+// wasmdevserver folder as an absolute path (when it is there), and cmake, ninja and node from
+// $PATH. Fails only when the executable's own path cannot be read.
 Result<BuildTools> defaultBuildTools(const AppBuild& app);
 
 // One build after another with the same layout and tools, in the two parts described above.
@@ -126,6 +135,7 @@ class stagedBuild {
   AppBuild app_;
   BuildTools tools_;
   std::unique_ptr<serverQueue> server_;
+  std::unique_ptr<stylesheetBuilder> stylesheet_;  // null: the CLI every time
 };
 
 // Runs the whole build once with the given tools: both parts, the first failure in step order.

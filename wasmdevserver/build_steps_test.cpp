@@ -5,8 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,7 @@
 
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/temp_dir.hpp"
+#include "platform/process/process.hpp"
 
 namespace {
 
@@ -288,6 +294,101 @@ TEST(BuildSteps, DefaultTools) {
   EXPECT_EQ(c.wasmgen, (fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "wasmgen").string());
   EXPECT_EQ(c.tailwind, (t.root / "node_modules/.bin/tailwindcss").string());
   EXPECT_EQ(c.cmake, "cmake");
+  EXPECT_EQ(c.stylesheetBuilder, "") << "no tailwindcss CLI there: no warm builder for it";
+
+  // The framework's own root, with the CLI installed: its stylesheets come from the warm builder.
+  AppBuild real = exampleLayout();
+  real.FrameworkRoot = VORN_ROOT_DIR;
+  auto withCli = vorn::wasmdevserver::defaultBuildTools(real);
+  ASSERT_TRUE(withCli.ok());
+  EXPECT_EQ(withCli->stylesheetBuilder, (fs::canonical(VORN_ROOT_DIR) / "wasmdevserver/stylesheet_builder.mjs").string());
+}
+
+// The processes of ours running the stylesheet builder.
+std::vector<int> builderProcesses() {
+  std::vector<int> found;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    int pid = std::atoi(e.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t close = line.rfind(')');
+    int ppid = 0;
+    char state = 0;
+    if (close == std::string::npos || std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (ppid != getpid() || state == 'Z') continue;
+    std::ifstream cmd(e.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    if (args.find("stylesheet_builder.mjs") != std::string::npos) found.push_back(pid);
+  }
+  return found;
+}
+
+TEST(BuildSteps, TheStylesheetFromTheWarmBuilder) {
+  // The real CLI and builder over a small entry in the example's place; the other steps stand-ins.
+  FakeTree t;
+  fs::create_directory_symlink(fs::path(VORN_ROOT_DIR) / "node_modules", t.root / "node_modules");
+  const std::string good = "@import \"tailwindcss\" source(none);\n@source \"../app/*.cpp\";\n";
+  fs::create_directories(t.app / "css");
+  std::ofstream(t.app / "css/app.css") << good;
+  fs::create_directories(t.app / "app");
+  std::ofstream(t.app / "app/page.cpp") << "auto c = \"flex underline\";\n";
+  BuildTools tools{t.tool("wasmgen", 0), (t.root / "node_modules/.bin/tailwindcss").string(), t.tool("cmake", 0)};
+  tools.stylesheetBuilder = (fs::path(VORN_ROOT_DIR) / "wasmdevserver/stylesheet_builder.mjs").string();
+  tools.node = VORN_NODE_PROGRAM;
+  AppBuild layout = exampleLayout();
+  layout.ServerBuildDir = "";
+  const fs::path css = t.app / "wwwroot/app.css";
+  auto cli = [&] {
+    auto r = vorn::process::CombinedOutput({tools.tailwind, {"-i", "cmd/examples/pellix/css/app.css", "-o", "cli.css"}, t.root.string()});
+    EXPECT_TRUE(r.error.ok()) << r.output;
+    std::ifstream f(t.root / "cli.css");
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  auto built = [&] {
+    std::ifstream f(css);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  vorn::wasmdevserver::stagedBuild b(layout, tools);
+  struct Build {
+    const char* name;
+    const char* entry;  // the entry's text from this build on
+    bool kill;          // the builder is killed before this build
+    bool fails;
+    const char* logged;
+  };
+  const Build builds[] = {
+      {"first", good.c_str(), false, false, "build step stylesheet: done in "},
+      {"a broken entry", "@import \"tailwindcss\";\n.a { @apply no-such-class; }\n", false, true,
+       "build step stylesheet: failed after "},
+      {"mended, the builder killed before", good.c_str(), true, false, "running the tailwindcss CLI instead"},
+      {"again, from a fresh builder", good.c_str(), false, false, "build step stylesheet: done in "},
+  };
+  std::string lastGood;
+  for (const Build& c : builds) {
+    std::ofstream(t.app / "css/app.css") << c.entry;
+    if (c.kill) {
+      auto running = builderProcesses();
+      ASSERT_EQ(running.size(), 1u) << c.name;
+      ASSERT_EQ(::kill(running[0], SIGKILL), 0);
+    }
+    vorn::wasmdevserver::BuildResult r;
+    std::string log = vorn::log::testing::CaptureStderr([&] { r = b.client(); });
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+    EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp")) << c.name;
+    if (c.fails) {
+      EXPECT_EQ(r.error.message(), "exit status 1") << c.name;
+      EXPECT_NE(r.output.find("no-such-class"), std::string::npos) << c.name << ": " << r.output;
+      EXPECT_EQ(built(), lastGood) << c.name << ": the last good stylesheet stays";
+    } else {
+      EXPECT_TRUE(r.error.ok()) << c.name << ": " << r.output;
+      lastGood = built();
+      EXPECT_EQ(lastGood, cli()) << c.name;
+      EXPECT_NE(lastGood.find(".underline"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(builderProcesses().size(), c.kill ? 0u : 1u) << c.name;
+  }
 }
 
 }  // namespace

@@ -99,16 +99,17 @@ enum class Capture { Combined,
 std::mutex runningMu;
 std::set<pid_t> running;
 
-RunResult run(const Command& c, Capture capture) {
-  RunResult result;
+// The programs left running beside us (Child), each the leader of its own process group too.
+// Guarded by runningMu, as `running` is.
+std::set<pid_t> kept;
 
+// Starts `c` with the given descriptors as its standard streams, leading a process group of
+// its own, and enters it in `registry` under the lock so that EndRunning can never miss it.
+Error spawn(const Command& c, int in, int out, int err, std::set<pid_t>& registry, pid_t& pid) {
   std::string path = c.program;
   if (path.find('/') == std::string::npos) {
     auto found = LookPath(path);
-    if (found.failed()) {
-      result.error = found.error();
-      return result;
-    }
+    if (found.failed()) return found.error();
     path = *found;
   }
 
@@ -116,10 +117,7 @@ RunResult run(const Command& c, Capture capture) {
   // program, when the directory is what is missing.
   if (!c.dir.empty()) {
     struct stat st;
-    if (stat(c.dir.c_str(), &st) != 0) {
-      result.error = Error::New("chdir " + c.dir + ": " + vorn::ErrnoText(errno));
-      return result;
-    }
+    if (stat(c.dir.c_str(), &st) != 0) return Error::New("chdir " + c.dir + ": " + vorn::ErrnoText(errno));
   }
 
   std::vector<std::string> env;
@@ -132,25 +130,10 @@ RunResult run(const Command& c, Capture capture) {
     env = DedupEnv(env);
   }
 
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    result.error = Error::New("pipe: " + vorn::ErrnoText(errno));
-    return result;
-  }
-  Fd readEnd(pipeFds[0]);
-  Fd writeEnd(pipeFds[1]);
-  Fd devNullIn(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  Fd devNullOut(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (devNullIn.fd < 0 || devNullOut.fd < 0) {
-    result.error = Error::New("open /dev/null: " + vorn::ErrnoText(errno));
-    return result;
-  }
-
   SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(&setup.actions, devNullIn.fd, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(
-      &setup.actions, capture == Capture::Combined ? writeEnd.fd : devNullOut.fd, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, in, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, out, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, err, STDERR_FILENO);
   if (!c.dir.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, c.dir.c_str());
   // Belt and braces: a descriptor that some library opened without close-on-exec still
   // stays out of the child.
@@ -173,15 +156,66 @@ RunResult run(const Command& c, Capture capture) {
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
-  pid_t pid;
   int rc;
   {
     std::lock_guard<std::mutex> lock(runningMu);
     rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
-    if (rc == 0) running.insert(pid);
+    if (rc == 0) registry.insert(pid);
   }
-  if (rc != 0) {
-    result.error = Error::New("fork/exec " + path + ": " + vorn::ErrnoText(rc));
+  if (rc != 0) return Error::New("fork/exec " + path + ": " + vorn::ErrnoText(rc));
+  return {};
+}
+
+// Waits for `pid` to end, then reaps it and forgets it from `registry` under the lock, so
+// EndRunning never signals a group whose number could already be another's. The status, or
+// the wait's failure.
+Result<int> reap(pid_t pid, std::set<pid_t>& registry) {
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> lock(runningMu);
+  registry.erase(pid);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Error::New("wait: " + vorn::ErrnoText(errno));
+  }
+  return status;
+}
+
+// A wait status as an error: none for exit status 0.
+Error exitError(int status) {
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) != 0) return Error::New("exit status " + std::to_string(WEXITSTATUS(status)));
+  } else if (WIFSIGNALED(status)) {
+    std::string text = "signal: " + signalName(WTERMSIG(status));
+    if (WCOREDUMP(status)) text += " (core dumped)";
+    return Error::New(text);
+  }
+  return {};
+}
+
+RunResult run(const Command& c, Capture capture) {
+  RunResult result;
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.error = Error::New("pipe: " + vorn::ErrnoText(errno));
+    return result;
+  }
+  Fd readEnd(pipeFds[0]);
+  Fd writeEnd(pipeFds[1]);
+  Fd devNullIn(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  Fd devNullOut(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (devNullIn.fd < 0 || devNullOut.fd < 0) {
+    result.error = Error::New("open /dev/null: " + vorn::ErrnoText(errno));
+    return result;
+  }
+
+  pid_t pid;
+  if (Error e = spawn(c, devNullIn.fd, writeEnd.fd, capture == Capture::Combined ? writeEnd.fd : devNullOut.fd,
+                      running, pid);
+      e.failed()) {
+    result.error = e;
     return result;
   }
   // Only the child may hold the write end now, so the read below ends when the child (and
@@ -198,37 +232,62 @@ RunResult run(const Command& c, Capture capture) {
     }
   }
 
-  int status = 0;
-  // Waited for without reaping, then reaped and forgotten under the lock, so EndRunning never
-  // signals a group whose number could already be another's.
-  siginfo_t info;
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  auto status = reap(pid, running);
+  if (status.failed()) {
+    result.error = status.error();
+    return result;
   }
-  {
-    std::lock_guard<std::mutex> lock(runningMu);
-    running.erase(pid);
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) {
-        result.error = Error::New("wait: " + vorn::ErrnoText(errno));
-        return result;
-      }
-    }
-  }
-  if (WIFEXITED(status)) {
-    if (WEXITSTATUS(status) != 0) {
-      result.error = Error::New("exit status " + std::to_string(WEXITSTATUS(status)));
-    }
-  } else if (WIFSIGNALED(status)) {
-    std::string text = "signal: " + signalName(WTERMSIG(status));
-    if (WCOREDUMP(status)) text += " (core dumped)";
-    result.error = Error::New(text);
-  }
+  result.error = exitError(*status);
   return result;
 }
 
 }  // namespace
 
 RunResult CombinedOutput(const Command& c) { return run(c, Capture::Combined); }
+
+Result<Child> Child::Start(const Command& c) {
+  int toChild[2], fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0) return Error::New("pipe: " + vorn::ErrnoText(errno));
+  Fd childIn(toChild[0]), ourIn(toChild[1]);
+  if (pipe2(fromChild, O_CLOEXEC) != 0) return Error::New("pipe: " + vorn::ErrnoText(errno));
+  Fd ourOut(fromChild[0]), childOut(fromChild[1]);
+  Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (devNull.fd < 0) return Error::New("open /dev/null: " + vorn::ErrnoText(errno));
+  pid_t pid;
+  if (Error e = spawn(c, childIn.fd, childOut.fd, devNull.fd, kept, pid); e.failed()) return e;
+  Child child;
+  child.pid_ = pid;
+  std::swap(child.in_, ourIn.fd);
+  std::swap(child.out_, ourOut.fd);
+  return child;
+}
+
+Child::Child(Child&& other) noexcept { *this = std::move(other); }
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this == &other) return *this;
+  end();
+  std::swap(pid_, other.pid_);
+  std::swap(in_, other.in_);
+  std::swap(out_, other.out_);
+  return *this;
+}
+
+Child::~Child() { end(); }
+
+void Child::end() {
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+  in_ = out_ = -1;
+  if (pid_ < 0) return;
+  {
+    // Not reaped yet, so the group is still this child's.
+    std::lock_guard<std::mutex> lock(runningMu);
+    ::killpg(pid_, SIGKILL);
+  }
+  (void)reap(pid_, kept);
+  pid_ = -1;
+}
 
 RunResult Output(const Command& c) { return run(c, Capture::StdoutOnly); }
 
@@ -290,6 +349,7 @@ void EndRunning(std::chrono::milliseconds grace) {
   {
     std::lock_guard<std::mutex> lock(runningMu);
     for (pid_t pid : running) ::killpg(pid, SIGTERM);
+    for (pid_t pid : kept) ::killpg(pid, SIGTERM);
   }
   auto deadline = std::chrono::steady_clock::now() + grace;
   for (;;) {

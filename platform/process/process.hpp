@@ -60,10 +60,44 @@ Result<std::string> LookPath(const std::string& program);
 // This process's environment, "NAME=value" each.
 std::vector<std::string> Environ();
 
+// A program left running beside this one, spoken to over its standard input and output (its
+// standard error goes to /dev/null). It starts as CombinedOutput's programs do: directly, in a
+// process group of its own, with no descriptor of ours but the pipes, whose ends on our side
+// are close-on-exec, so a program this process execs or starts never holds them: the child
+// sees the end of its input once this process (or its Child) is gone.
+//
+//   auto c = vorn::process::Child::Start({"node", {"builder.mjs"}});
+//   if (c.failed()) ...;
+//   write(c->input(), "request\n", 8);
+class Child {
+ public:
+  // The same errors as CombinedOutput's for a program that cannot be started.
+  static Result<Child> Start(const Command& c);
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // Ends the program and what it started (SIGKILL to its group) and reaps it.
+  ~Child();
+
+  // Our ends of its standard input (to write) and output (to read).
+  int input() const { return in_; }
+  int output() const { return out_; }
+  int pid() const { return pid_; }
+
+ private:
+  Child() = default;
+  void end();
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
 // Ends every program that CombinedOutput or Output is running now, with what each started
 // (every child leads a process group of its own): SIGTERM, then SIGKILL for those still
-// running after `grace`. Their runs return "signal: terminated" (or "killed"). For a process
-// that is stopping.
+// running after `grace`. Their runs return "signal: terminated" (or "killed"). Each Child's
+// group gets SIGTERM too, without waiting for it: its owner reaps it. For a process that is
+// stopping.
 void EndRunning(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
 // `env` with each name kept once, at its last value, in the place of its last occurrence.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,54 @@ TEST(Process, EndRunningEndsChildrenAndTheirChildren) {
     EXPECT_EQ(r.error.message(), c.error);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
+}
+
+// A Child talks over its pipes, keeps them to itself, and ends with its owner or with a stop.
+TEST(Process, ChildTalksOverPipesAndEnds) {
+  auto missing = Child::Start({"/nonexistent/tool"});
+  ASSERT_TRUE(missing.failed());
+  EXPECT_EQ(missing.error().message(), "fork/exec /nonexistent/tool: no such file or directory");
+
+  // Whether `pid` ran to its end (gone or a zombie), waiting up to ten seconds.
+  auto ended = [](int pid) {
+    for (int i = 0; i < 1000; i++) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  int pid = -1;
+  {
+    // It echoes a line, then names the descriptors it holds besides the standard three.
+    auto c = Child::Start(sh("read line; echo \"got $line\"; for f in 3 4 5 6 7 8 9; do [ -e /proc/$$/fd/$f ] && "
+                             "printf 'open:%s ' $f; done; echo checked; sleep 60"));
+    ASSERT_TRUE(c.ok()) << c.error().message();
+    pid = c->pid();
+    ASSERT_EQ(write(c->input(), "hello\n", 6), 6);
+    std::string got;
+    char buf[256];
+    while (std::count(got.begin(), got.end(), '\n') < 2) {
+      ssize_t n = read(c->output(), buf, sizeof buf);
+      ASSERT_GT(n, 0);
+      got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, "got hello\nchecked\n");
+    EXPECT_NE(fcntl(c->input(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(fcntl(c->output(), F_GETFD) & FD_CLOEXEC, 0);
+    // A program started meanwhile never holds them.
+    auto other = CombinedOutput(sh("for f in " + std::to_string(c->input()) + " " + std::to_string(c->output()) +
+                                   "; do [ -e /proc/$$/fd/$f ] && printf 'open:%s ' $f; done; echo checked"));
+    EXPECT_EQ(other.output, "checked\n");
+  }
+  EXPECT_TRUE(ended(pid)) << "ended with its owner";
+
+  // EndRunning stops it too, and comes back without waiting for its owner to reap it.
+  auto c = Child::Start(sh("sleep 60 & wait"));
+  ASSERT_TRUE(c.ok());
+  EndRunning(std::chrono::seconds(30));
+  EXPECT_TRUE(ended(c->pid()));
 }
 
 }  // namespace
