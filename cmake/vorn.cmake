@@ -172,9 +172,35 @@ function(vorn_client_pch target)
   # The framework's root from this file's place, not PROJECT_SOURCE_DIR: an application that adds
   # vorn as a subdirectory calls this from its own project.
   get_filename_component(_vorn_root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
-  target_precompile_headers(${target} PRIVATE
+  set(headers
     <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
     "${_vorn_root}/vdom/signal.hpp"
     "${_vorn_root}/vdom/tags.hpp"
-    "${_vorn_root}/vdom/vnode.hpp")
+    "${_vorn_root}/vdom/vnode.hpp"
+    "${_vorn_root}/vdom/precompiled_uses.hpp")
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # In the development build the header's inline functions and the templates it instantiates
+  # are compiled once, into an object of their own, instead of into every source that uses them
+  # (-fpch-codegen): a page's compile after a save skips that code generation, and its object is
+  # a third of the size to link. The release build keeps the plain header, so that -Oz sees all
+  # of the code in each source.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx)
+  # CMake rewrites the header's include list without a newer time stamp, so a tree configured
+  # before the list changed would keep its old precompiled header (and clang refuses it). The
+  # list is also written to a file of its own, which changes only with it, and the header
+  # depends on that file.
+  file(CONFIGURE OUTPUT ${pch}.list CONTENT "${headers}\n")
+  set_source_files_properties(${pch}.cxx PROPERTIES COMPILE_OPTIONS "-fpch-codegen" OBJECT_DEPENDS ${pch}.list)
+  separate_arguments(codegen_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_DEBUG} -ffunction-sections -fdata-sections")
+  add_custom_command(OUTPUT ${pch}.code.obj
+    COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} ${codegen_flags} -c ${pch}.pch -o ${pch}.code.obj
+    DEPENDS ${pch}.pch
+    COMMENT "Compiling the code of ${target}'s precompiled header")
+  # Its own target: an output of the target's own custom commands would come before the header
+  # it is made from. Whatever links the target links the object too.
+  add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.obj)
+  target_link_libraries(${target} INTERFACE ${pch}.code.obj)
 endfunction()

@@ -54,9 +54,10 @@ set(CMAKE_CXX_FLAGS_INIT "${_vorn_cxx_inc} ${_vorn_common} -fno-rtti")
 
 # Two builds of the client, one per preset:
 # - "wasm" (build/wasm, build type Debug) is the development build that watch mode rebuilds on
-#   every save. No optimisation and no DWARF: a one-page edit then compiles in about a third of
-#   the -Oz time, and the link stays short. The function names stay in the module's "name"
-#   section, so a trap's stack in the browser names the C++ functions.
+#   every save. No optimisation and no DWARF for what a save recompiles (the app and the kit; the
+#   framework's other packages get -O1, see the top CMakeLists.txt): a one-page edit then
+#   compiles in about a third of the -Oz time, and the link stays short. The function names stay
+#   in the module's "name" section, so a trap's stack in the browser names the C++ functions.
 # - "wasm-release" (build/wasm-release, MinSizeRel) is the size-optimised build for release and
 #   for the size figure: -Oz makes app.wasm about a sixth smaller than -Os does, and every symbol
 #   and name is stripped. (Link-time optimisation was tried: larger here, and seconds slower.)
