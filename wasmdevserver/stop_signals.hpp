@@ -1,6 +1,6 @@
 // Stopping the dev server from outside: SIGTERM (a service manager, kill) and SIGINT (Ctrl-C)
-// end the process after one log line, ending a running build step first, so that no compiler
-// outlives the server that started it.
+// end the process after one log line, ending a running build step and the warm stylesheet
+// builder first, so that no compiler or builder outlives the server that started it.
 #pragma once
 
 namespace vorn::wasmdevserver {
