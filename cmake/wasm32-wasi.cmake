@@ -66,17 +66,43 @@ set(CMAKE_C_FLAGS_DEBUG "-O0" CACHE STRING "C flags of the wasm32 development bu
 set(CMAKE_CXX_FLAGS_DEBUG "-O0" CACHE STRING "C++ flags of the wasm32 development build")
 set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C flags of the wasm32 MinSizeRel build")
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C++ flags of the wasm32 MinSizeRel build")
+# Executables link with wasm-ld itself rather than through the clang driver, which for
+# wasm32-wasi only adds the pieces spelled out below and then starts wasm-ld: the driver's own
+# start (about 60 ms of loading its libraries) and the extra process were a third of each relink
+# after a save (270 -> 180 ms). So the link flags here and in the targets are wasm-ld's own.
+find_program(VORN_WASM_LD NAMES wasm-ld-14 wasm-ld REQUIRED)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} -print-libgcc-file-name
+  OUTPUT_VARIABLE VORN_WASM_BUILTINS OUTPUT_STRIP_TRAILING_WHITESPACE)
+# What the driver's -mexec-model=reactor links: the module's start code (vorn_wasm_client adds it).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} -print-file-name=crt1-reactor.o
+  OUTPUT_VARIABLE VORN_WASM_REACTOR_CRT OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(_vorn_link "${VORN_WASM_LD} -m wasm32 -L/usr/lib/${VORN_WASM_TRIPLE} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+set(CMAKE_CXX_LINK_EXECUTABLE "${_vorn_link} -lc++ -lc++abi -lc ${VORN_WASM_BUILTINS}")
+set(CMAKE_C_LINK_EXECUTABLE "${_vorn_link} -lc ${VORN_WASM_BUILTINS}")
+
 # The development build drops only the DWARF that wasi-libc's prebuilt objects bring along
 # (about 350 KiB, and a tenth of the link); the release build strips names too.
-set(CMAKE_EXE_LINKER_FLAGS_DEBUG "-Wl,--strip-debug" CACHE STRING "link flags of the wasm32 development build")
-set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Wl,--strip-all" CACHE STRING "link flags of the wasm32 MinSizeRel build")
+set(CMAKE_EXE_LINKER_FLAGS_DEBUG "--strip-debug" CACHE STRING "wasm-ld flags of the wasm32 development build")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "--strip-all" CACHE STRING "wasm-ld flags of the wasm32 MinSizeRel build")
 
 # Both builds drop unused functions (wasm-ld does by default; said here so nobody turns it off:
 # without it the development build's link takes a fifth longer and app.wasm doubles). The stack goes first and is larger than the default
 # 64 KiB, so an overflow traps cleanly instead of corrupting libc's data after it (the
 # unoptimised build also needs more of it).
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-Wno-unused-command-line-argument -Wl,--gc-sections -Wl,--stack-first -Wl,-z,stack-size=262144")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "--gc-sections --stack-first -z stack-size=262144")
+
+# A tree configured while the link went through the driver keeps the driver's spelling of these
+# flags in its cache ("-Wl,--strip-debug"), which wasm-ld refuses: rewritten once, in place.
+foreach(v CMAKE_EXE_LINKER_FLAGS CMAKE_EXE_LINKER_FLAGS_DEBUG CMAKE_EXE_LINKER_FLAGS_MINSIZEREL)
+  if(DEFINED CACHE{${v}} AND "$CACHE{${v}}" MATCHES "-Wl,|-Wno-unused-command-line-argument")
+    string(REPLACE "-Wno-unused-command-line-argument" "" f "$CACHE{${v}}")
+    string(REGEX REPLACE "-Wl,([^ ]*)" "\\1" f "${f}")
+    string(REPLACE "," " " f "${f}")
+    string(STRIP "${f}" f)
+    get_property(doc CACHE ${v} PROPERTY HELPSTRING)
+    set(${v} "${f}" CACHE STRING "${doc}" FORCE)
+  endif()
+endforeach()
 
 # Never search the host's libraries or packages.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
