@@ -167,8 +167,17 @@ class FlatMap {
     // Linear: tables hold a few entries, and the scan stays in one or two cache lines.
     value_type* p = d_;
     value_type* e = d_ + n_;
-    while (p != e && p->first.view() < k) ++p;
+    while (p != e && before(p->first, k)) ++p;
     return p;
+  }
+
+  // a < k in byte-wise order. Keys of one element nearly always differ in their first byte, so
+  // that byte decides before a call to memcmp is made.
+  static bool before(const Str& a, std::string_view k) noexcept {
+    if (!a.empty() && !k.empty() && a[0] != k[0]) {
+      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(k[0]);
+    }
+    return a.view() < k;
   }
 
   void copyFrom(const value_type* b, const value_type* e) {

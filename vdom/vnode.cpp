@@ -1,5 +1,6 @@
 #include "vdom/vnode.hpp"
 
+#include <cstring>
 #include <string_view>
 
 #include "vdom/internal/node_access.hpp"
@@ -31,14 +32,32 @@ Node Text(std::string_view s) {
 
 namespace internal {
 
+// Every part is a whole number of alignment units, so parts laid end to end stay aligned.
+static_assert(sizeof(AttrMap::value_type) % partAlignment == 0);
+static_assert(sizeof(EventMap::value_type) % partAlignment == 0);
+static_assert(sizeof(Node) % partAlignment == 0);
+
 Node newElement(std::string_view tag, const shape& s) {
   VNode* n = newNode();
   renderMemory* m = nodeAccess::memory(*n);
-  n->Tag = strAccess::view(copyText(m, tag).data(), tag.size());
-  tableAccess::place(n->Attrs, m, s.attrs);
-  tableAccess::place(n->Props, m, s.props);
-  tableAccess::place(n->Events, m, s.events);
-  listAccess::place(n->Children, m, s.kids);
+  // The tables, the child list and the tag in one block: one bump of render memory, not five.
+  const std::size_t attrs = s.attrs * sizeof(AttrMap::value_type);
+  const std::size_t props = s.props * sizeof(AttrMap::value_type);
+  const std::size_t events = s.events * sizeof(EventMap::value_type);
+  const std::size_t kids = s.kids * sizeof(Node);
+  char* at = static_cast<char*>(allocate(m, attrs + props + events + kids + tag.size()));
+  tableAccess::placeAt(n->Attrs, at, s.attrs);
+  at += attrs;
+  tableAccess::placeAt(n->Props, at, s.props);
+  at += props;
+  tableAccess::placeAt(n->Events, at, s.events);
+  at += events;
+  listAccess::placeAt(n->Children, at, s.kids);
+  at += kids;
+  if (!tag.empty()) {
+    std::memcpy(at, tag.data(), tag.size());
+    n->Tag = strAccess::view(at, tag.size());
+  }
   return nodeAccess::adopt(n);
 }
 

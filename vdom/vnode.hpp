@@ -131,21 +131,26 @@ class heldText {
   heldText(const char (&a)[N]) noexcept : view_(a, lengthIn(a, N)) {}
   // A mutable array may change before El runs: copied.
   template <std::size_t N>
-  heldText(char (&a)[N]) : own_(a), owning_(true) {}
+  heldText(char (&a)[N]) : owning_(true) { ::new (&own_) std::string(a); }
   template <class P>
   requires(std::is_same_v<P, const char*> || std::is_same_v<P, char*>)
-      heldText(P s) : own_(s ? s : ""), owning_(true) {}
-  heldText(std::string&& s) noexcept : own_(std::move(s)), owning_(true) {}
-  heldText(const std::string& s) : own_(s), owning_(true) {}
-  heldText(std::string_view s) : own_(s), owning_(true) {}
-  heldText(const Str& s) : own_(s.view()), owning_(true) {}
+      heldText(P s) : owning_(true) { ::new (&own_) std::string(s ? s : ""); }
+  heldText(std::string&& s) noexcept : owning_(true) { ::new (&own_) std::string(std::move(s)); }
+  heldText(const std::string& s) : owning_(true) { ::new (&own_) std::string(s); }
+  heldText(std::string_view s) : owning_(true) { ::new (&own_) std::string(s); }
+  heldText(const Str& s) : owning_(true) { ::new (&own_) std::string(s.view()); }
   heldText(Borrowed b) noexcept : view_(b.text) {}
-  // Only the text actually held is moved: a view leaves its (empty) string alone.
+  // Only the text actually held is moved: a view has no string at all.
   heldText(heldText&& o) noexcept : view_(o.view_), owning_(o.owning_) {
-    if (owning_) own_.swap(o.own_);
+    if (owning_) ::new (&own_) std::string(std::move(o.own_));
   }
-  heldText(const heldText& o) = default;
+  heldText(const heldText& o) : view_(o.view_), owning_(o.owning_) {
+    if (owning_) ::new (&own_) std::string(o.own_);
+  }
   heldText& operator=(const heldText&) = delete;
+  ~heldText() {
+    if (owning_) own_.~basic_string();
+  }
 
   std::string_view get() const noexcept { return owning_ ? std::string_view(own_) : view_; }
 
@@ -156,7 +161,11 @@ class heldText {
     return nul ? static_cast<std::size_t>(nul - a) : n;
   }
 
-  std::string own_;
+  // The string exists only while owning_: the view form (nearly every key and class, all of
+  // them literals) neither builds nor destroys one.
+  union {
+    std::string own_;
+  };
   std::string_view view_;
   bool owning_ = false;
 };

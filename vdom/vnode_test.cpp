@@ -51,6 +51,9 @@ TEST(RenderHTML, WritesTreesByTheSerialisationRules) {
           Attr("aria-checked", "true"), Attr("href", "h"), Attr("Zeta", "z")),
        "<button Zeta=\"z\" aria-checked=\"true\" class=\"c\" href=\"h\" role=\"switch\" "
        "type=\"button\"></button>"},
+      {"byte-wise order: bytes above 0x7f sort last, shared first bytes compare on",
+       El("b", Attr("\xc3\xa9", "1"), Attr("z", "2"), Attr("data-b", "3"), Attr("data-a", "4"), Attr("d", "5")),
+       "<b d=\"5\" data-a=\"4\" data-b=\"3\" z=\"2\" \xc3\xa9=\"1\"></b>"},
       {"all five specials in text and value; other bytes unchanged",
        P(Attr("title", "&'<>\" → −"), Text("&'<>\" → − \xff")),
        "<p title=\"&amp;&#39;&lt;&gt;&#34; → −\">&amp;&#39;&lt;&gt;&#34; → − \xff</p>"},

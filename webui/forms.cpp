@@ -92,14 +92,22 @@ std::string formInputCls(bool small, std::string_view errMsg, std::string_view s
   return inputClass(small, errMsg, successMsg, extra, onDark).str();
 }
 
-std::string formPrefixCls(bool small, std::string_view errMsg, bool onDark) {
+namespace {
+
+internal::classText prefixClass(bool small, std::string_view errMsg, bool onDark) {
   const char* base =
       onDark ? "bg-dark-raised text-text-on-dark-muted border shadow-xs border-r-0 flex items-center shrink-0 rounded-l-default"
              : "bg-neutral-100 border shadow-xs border-r-0 flex items-center shrink-0 rounded-l-default";
   // A success message colours only the input, not its prefix box.
   const char* border = !errMsg.empty() ? "border-red-500" : onDark ? "border-border-on-dark"
                                                                    : "border-neutral-300";
-  return cx(base, border, small ? "p-1 text-sm" : "p-2");
+  return internal::classes(base, border, small ? "p-1 text-sm" : "p-2");
+}
+
+}  // namespace
+
+std::string formPrefixCls(bool small, std::string_view errMsg, bool onDark) {
+  return prefixClass(small, errMsg, onDark).str();
 }
 
 std::vector<Mod> formValidationSpans(std::string_view errMsg, std::string_view successMsg) {
@@ -171,7 +179,7 @@ Node FormInput(FormInputProps p) {
 
 Node FormInputGroup(FormInputProps p, Node prefix) {
   // The box is drawn even without a prefix, so grouped inputs line up.
-  Node box = Span(Attr("class", formPrefixCls(p.Small, p.Error, p.OnDark)), std::move(prefix));
+  Node box = Span(Attr("class", prefixClass(p.Small, p.Error, p.OnDark).borrowed()), std::move(prefix));
   Node input = formInputElement(p, internal::classes("rounded-l-none", p.Class).view());
   return formWrapper(Div(Attr("class", "flex flex-row items-stretch w-full text-sm"), std::move(box),
                          Span(Attr("class", "grow flex"), std::move(input))),

@@ -24,14 +24,10 @@ Node TabGroup(TabGroupProps p) {
   const bool pageTabs = p.PageTabs || p.Class.find("page-tabs") != std::string::npos;
   const bool stretch = p.Stretch ? *p.Stretch : !p.Actions;
 
-  std::string rootClass;
-  if (p.Fill) {
-    rootClass = cx("ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden", p.Class);
-  } else if (pageTabs) {
-    rootClass = cx("w-full page-tabs", p.Class);
-  } else {
-    rootClass = cx("w-full pb-4", p.Class);
-  }
+  const internal::classText rootClass = internal::classes(p.Fill     ? "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden"
+                                                           : pageTabs ? "w-full page-tabs"
+                                                                      : "w-full pb-4",
+                                                           p.Class);
   const char* stripClass = structured ? "header overflow-x-auto flex flex-row w-full shrink-0 text-sm"
                                       : "overflow-x-auto flex flex-row w-full text-sm";
   const char* stretchClass = stretch ? "flex-1 justify-center md:flex-initial md:justify-start" : "";
@@ -74,7 +70,7 @@ Node TabGroup(TabGroupProps p) {
       root.push_back(Div(Attr("class", panelClass(structured, active, p.Fill)), std::move(item.Content)));
     }
   }
-  return Div(Attr("class", std::move(rootClass)), std::move(root));
+  return Div(Attr("class", rootClass.borrowed()), std::move(root));
 }
 
 }  // namespace vorn::webui

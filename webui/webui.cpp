@@ -91,15 +91,21 @@ classText::classText(std::initializer_list<std::string_view> parts) {
     view_ = heap_;
     return;
   }
-  std::string_view kept[maxParts];
+  // Plain arrays, left uninitialised: a string_view array would be zeroed on every call, and
+  // this runs for nearly every element of a page.
+  const char* keptData[maxParts];
+  size_t keptSize[maxParts];
   size_t n = 0;
   size_t total = 0;
   for (std::string_view part : parts) {
-    // A part that starts and ends with a printable ASCII byte has nothing to trim (what
-    // trimSpace checks first), and nearly every part is one; the call is spared for those.
-    std::string_view t = !part.empty() && plainByte(part.front()) && plainByte(part.back()) ? part : trimSpace(part);
+    // An absent part (the empty string of an unset option) is the commonest one to drop. A part
+    // that starts and ends with a printable ASCII byte has nothing to trim (what trimSpace
+    // checks first), and nearly every other part is one; the call is spared for those.
+    if (part.empty()) continue;
+    std::string_view t = plainByte(part.front()) && plainByte(part.back()) ? part : trimSpace(part);
     if (t.empty()) continue;
-    kept[n++] = t;
+    keptData[n] = t.data();
+    keptSize[n++] = t.size();
     total += t.size() + 1;
   }
   if (n == 0) return;
@@ -111,8 +117,8 @@ classText::classText(std::initializer_list<std::string_view> parts) {
   char* p = out;
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) *p++ = ' ';
-    std::memcpy(p, kept[i].data(), kept[i].size());
-    p += kept[i].size();
+    std::memcpy(p, keptData[i], keptSize[i]);
+    p += keptSize[i];
   }
   view_ = std::string_view(out, total - 1);
 }

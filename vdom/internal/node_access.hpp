@@ -29,11 +29,12 @@ struct nodeAccess {
 };
 
 struct tableAccess {
-  // Gives an empty table an array of `cap` entries in render memory.
+  // Gives an empty table the array of `cap` entries at `at`, room in render memory aligned for
+  // a node part.
   template <class V>
-  static void place(FlatMap<V>& t, renderMemory* m, uint32_t cap) {
+  static void placeAt(FlatMap<V>& t, void* at, uint32_t cap) {
     if (cap == 0) return;
-    t.d_ = static_cast<typename FlatMap<V>::value_type*>(allocate(m, cap * sizeof(typename FlatMap<V>::value_type)));
+    t.d_ = static_cast<typename FlatMap<V>::value_type*>(at);
     t.cap_ = cap & 0x7fffffffu;
   }
 
@@ -65,9 +66,9 @@ struct tableAccess {
 };
 
 struct listAccess {
-  static void place(NodeList& l, renderMemory* m, uint32_t cap) {
+  static void placeAt(NodeList& l, void* at, uint32_t cap) {
     if (cap == 0) return;
-    l.d_ = static_cast<Node*>(allocate(m, cap * sizeof(Node)));
+    l.d_ = static_cast<Node*>(at);
     l.cap_ = cap & 0x7fffffffu;
   }
   static void append(NodeList& l, Node&& c) {

@@ -20,18 +20,17 @@ Mod navigate(Deps d, std::string path) {
 
 Node navItem(Deps d, const std::string& path, const std::string& label, bool dark) {
   const bool active = d.Path && d.Path() == path;
-  std::string cls;
+  const char* cls;
   if (dark && active) {
-    cls = "active rounded-default px-3 py-1.5 text-sm font-medium bg-white/10 text-white";
+    cls = "active rounded-default px-3 py-1.5 text-sm font-medium bg-white/10 text-white no-underline";
   } else if (dark) {
-    cls = "rounded-default px-3 py-1.5 text-sm font-medium text-neutral-300 hover:bg-white/5 hover:text-white";
+    cls = "rounded-default px-3 py-1.5 text-sm font-medium text-neutral-300 hover:bg-white/5 hover:text-white no-underline";
   } else if (active) {
-    cls = "active rounded-default px-3 py-1.5 text-sm font-medium bg-neutral-100 text-neutral-900";
+    cls = "active rounded-default px-3 py-1.5 text-sm font-medium bg-neutral-100 text-neutral-900 no-underline";
   } else {
-    cls = "rounded-default px-3 py-1.5 text-sm font-medium text-neutral-600 hover:bg-neutral-100 hover:text-neutral-900";
+    cls = "rounded-default px-3 py-1.5 text-sm font-medium text-neutral-600 hover:bg-neutral-100 hover:text-neutral-900 no-underline";
   }
-  cls += " no-underline";
-  return Li(A(Attr("class", cls), Attr("href", path), navigate(d, path), Text(label)));
+  return Li(A(Attr("class", Borrowed{cls}), Attr("href", path), navigate(d, path), Text(label)));
 }
 
 Node PublicLayout(Deps d, Node content) {
