@@ -27,6 +27,13 @@ inline void precompiledUses() {
   std::function<void(const std::string&)> input;
   std::function<Node()> render;
   std::function<std::string()> read;
+  // The kit's callbacks and the handlers themselves.
+  Func<void()> onClick = [] {};
+  Func<void(bool)> onToggle = [](bool) {};
+  Func<void(int64_t)> onIndex = [](int64_t) {};
+  Func<void(const std::string&)> onText = [](const std::string&) {};
+  Handler handler = [](Event&) {};
+  Func<void()> copied = onClick;
   std::vector<Mod> mods;
   std::vector<Node> kids;
   char digits[4] = {};
