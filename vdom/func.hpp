@@ -52,7 +52,7 @@ class Func<R(A...), N> {
 
   template <class F, class D = std::decay_t<F>>
   requires(!std::is_same_v<D, Func> && std::is_invocable_r_v<R, D&, A...>)
-  Func(F&& f) {
+      Func(F&& f) {
     if constexpr (internal::isNullable<D>::value) {
       if (!f) return;
     }
@@ -95,7 +95,8 @@ class Func<R(A...), N> {
   }
   template <class F, class D = std::decay_t<F>>
   requires(!std::is_same_v<D, Func> && std::is_invocable_r_v<R, D&, A...>)
-  Func& operator=(F&& f) {
+      Func&
+      operator=(F&& f) {
     return *this = Func(std::forward<F>(f));
   }
   ~Func() { reset(); }
@@ -110,7 +111,9 @@ class Func<R(A...), N> {
   }
 
  private:
-  enum class op { copy, move, destroy };
+  enum class op { copy,
+                  move,
+                  destroy };
 
   template <class D>
   static constexpr bool fitsInline() {
@@ -157,7 +160,8 @@ class Func<R(A...), N> {
   // Pointer alignment, no more: node tables in render memory are aligned to that.
   alignas(void*) unsigned char buf_[N];
   void (*manage_)(op, void*, void*) = nullptr;
-  R (*call_)(void*, A&&...) = nullptr;
+  R(*call_)
+  (void*, A&&...) = nullptr;
 };
 
 }  // namespace vorn::vdom

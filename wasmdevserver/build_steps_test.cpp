@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -375,7 +375,8 @@ TEST(BuildSteps, TheStylesheetFromTheWarmBuilder) {
     }
     vorn::wasmdevserver::BuildResult r;
     std::string log = vorn::log::testing::CaptureStderr([&] { r = b.client(); });
-    EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n"
+                                                     << log;
     EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp")) << c.name;
     if (c.fails) {
       EXPECT_EQ(r.error.message(), "exit status 1") << c.name;

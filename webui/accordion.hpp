@@ -16,8 +16,8 @@ namespace vorn::webui {
 // Options of AccordionItem.
 struct AccordionItemProps {
   bool IsOpen = false;
-  bool Disabled = false;             // never opens and ignores clicks
-  std::string Title{};               // the title bar's text
+  bool Disabled = false;          // never opens and ignores clicks
+  std::string Title{};            // the title bar's text
   vdom::Func<void()> OnToggle{};  // title bar click; optional
 };
 

@@ -13,15 +13,15 @@ namespace vorn::webui {
 
 // Options of Button; the zero value of every field is a valid default.
 struct ButtonProps {
-  std::string Color{};              // a key of btnColors / btnOutlineColors; else "neutral"
-  bool Outline = false;             // outline instead of filled
-  bool Small = false;               // smaller padding and a 14-pixel icon
-  std::string Icon{};               // registered icon shown before the text
-  std::string Text{};               // label text
-  std::string Type{};               // the type attribute; empty means "button"
-  bool Disabled = false;            // adds disabled (the click handler stays wired)
-  std::string Title{};              // title attribute; omitted when empty
-  std::string Class{};              // extra classes, appended last
+  std::string Color{};           // a key of btnColors / btnOutlineColors; else "neutral"
+  bool Outline = false;          // outline instead of filled
+  bool Small = false;            // smaller padding and a 14-pixel icon
+  std::string Icon{};            // registered icon shown before the text
+  std::string Text{};            // label text
+  std::string Type{};            // the type attribute; empty means "button"
+  bool Disabled = false;         // adds disabled (the click handler stays wired)
+  std::string Title{};           // title attribute; omitted when empty
+  std::string Class{};           // extra classes, appended last
   vdom::Func<void()> OnClick{};  // click handler; none when empty
 };
 

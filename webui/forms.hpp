@@ -30,12 +30,12 @@ struct FormInputProps {
   std::string Accept{};     // carried for callers; no control here writes it
   std::string MaxLength{};  // the maxlength attribute, unchanged
   bool Disabled = false;
-  bool Small = false;                                  // small height and padding
-  bool OnDark = false;                                 // colours for a dark background
-  std::string Error{};                                 // red border and this message below
-  std::string Success{};                               // green border (unless Error) and this message below
-  std::string Class{};                                 // extra classes for the input element
-  bool PasswordManagerIgnore = false;                  // ask password managers to leave the field alone
+  bool Small = false;                               // small height and padding
+  bool OnDark = false;                              // colours for a dark background
+  std::string Error{};                              // red border and this message below
+  std::string Success{};                            // green border (unless Error) and this message below
+  std::string Class{};                              // extra classes for the input element
+  bool PasswordManagerIgnore = false;               // ask password managers to leave the field alone
   vdom::Func<void(const std::string&)> OnInput{};   // every input event, current value
   vdom::Func<void(const std::string&)> OnChange{};  // every change event, current value
   vdom::Func<void()> OnBlur{};

@@ -14,10 +14,10 @@ namespace vorn::webui {
 
 // Options of MenuItem.
 struct MenuItemProps {
-  std::string Icon{};               // optional icon before the label
-  bool Disabled = false;            // adds disabled and drops the click handler
+  std::string Icon{};            // optional icon before the label
+  bool Disabled = false;         // adds disabled and drops the click handler
   vdom::Func<void()> OnClick{};  // optional
-  std::string Class{};              // extra classes
+  std::string Class{};           // extra classes
 };
 
 // The positioning context for the panel, holding trigger and content.

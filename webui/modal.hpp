@@ -16,10 +16,10 @@ namespace vorn::webui {
 struct ModalProps {
   bool IsOpen = false;
   vdom::Func<void()> OnClose{};  // optional; without it nothing closes the modal
-  ModalSize Size{};                 // a key of modalSizes; empty means "default"
-  bool CenterOnScreen = false;      // centre vertically instead of near the top
-  Node Header{};                    // optional header content
-  Node Footer{};                    // optional footer content
+  ModalSize Size{};              // a key of modalSizes; empty means "default"
+  bool CenterOnScreen = false;   // centre vertically instead of near the top
+  Node Header{};                 // optional header content
+  Node Footer{};                 // optional footer content
 };
 
 // The dialog around the body, or nullptr when not open.

@@ -25,9 +25,9 @@ Node TabGroup(TabGroupProps p) {
   const bool stretch = p.Stretch ? *p.Stretch : !p.Actions;
 
   const internal::classText rootClass = internal::classes(p.Fill     ? "ui-tabs flex w-full min-h-0 flex-1 flex-col overflow-hidden"
-                                                           : pageTabs ? "w-full page-tabs"
-                                                                      : "w-full pb-4",
-                                                           p.Class);
+                                                          : pageTabs ? "w-full page-tabs"
+                                                                     : "w-full pb-4",
+                                                          p.Class);
   const char* stripClass = structured ? "header overflow-x-auto flex flex-row w-full shrink-0 text-sm"
                                       : "overflow-x-auto flex flex-row w-full text-sm";
   const char* stretchClass = stretch ? "flex-1 justify-center md:flex-initial md:justify-start" : "";

@@ -264,8 +264,9 @@ TEST(Process, ChildTalksOverPipesAndEnds) {
   int pid = -1;
   {
     // It echoes a line, then names the descriptors it holds besides the standard three.
-    auto c = Child::Start(sh("read line; echo \"got $line\"; for f in 3 4 5 6 7 8 9; do [ -e /proc/$$/fd/$f ] && "
-                             "printf 'open:%s ' $f; done; echo checked; sleep 60"));
+    auto c = Child::Start(sh(
+        "read line; echo \"got $line\"; for f in 3 4 5 6 7 8 9; do [ -e /proc/$$/fd/$f ] && "
+        "printf 'open:%s ' $f; done; echo checked; sleep 60"));
     ASSERT_TRUE(c.ok()) << c.error().message();
     pid = c->pid();
     ASSERT_EQ(write(c->input(), "hello\n", 6), 6);
