@@ -179,6 +179,10 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
   ::fcntl(kStateFd, F_SETFD, 0);
   // Whatever a library opened without close-on-exec must not leak into the new program.
   (void)::close_range(kStateFd + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The programs kept running beside this one (the warm stylesheet builder) would end once
+  // their input closes on exec, and stay behind as children the new program never reaps; it
+  // starts its own.
+  vorn::process::EndKept();
   ::execve(program.c_str(), argv.data(), envp.data());
 
   Error err = osError("exec " + program);

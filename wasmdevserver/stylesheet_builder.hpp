@@ -11,8 +11,9 @@
 // answers what is not an answer, or gives none within the bound, is dropped: that build comes
 // back without a result (the caller runs the CLI as before), and the next one starts a fresh
 // builder. The process leads a process group of its own (process::EndRunning ends it on a
-// stop), and ends by itself when its input closes: when this object goes, when this process
-// ends, and when a handover execs another program in this one (the pipes are close-on-exec).
+// stop, process::EndKept before a handover's exec), and ends by itself when its input closes:
+// when this object goes and when this process ends (the pipes are close-on-exec, so no other
+// program holds them).
 #pragma once
 
 #include <chrono>

@@ -16,6 +16,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/error/errno_text.hpp"
 #include "platform/path/path.hpp"
@@ -280,13 +281,26 @@ void Child::end() {
   if (out_ >= 0) ::close(out_);
   in_ = out_ = -1;
   if (pid_ < 0) return;
+  const pid_t pid = std::exchange(pid_, -1);
   {
-    // Not reaped yet, so the group is still this child's.
+    // Still listed: not reaped yet, so the group is still this child's. Not listed: EndKept
+    // ended and reaped it, and the number may be another's by now.
     std::lock_guard<std::mutex> lock(runningMu);
-    ::killpg(pid_, SIGKILL);
+    if (!kept.count(pid)) return;
+    ::killpg(pid, SIGKILL);
   }
-  (void)reap(pid_, kept);
-  pid_ = -1;
+  (void)reap(pid, kept);
+}
+
+void EndKept() {
+  std::lock_guard<std::mutex> lock(runningMu);
+  for (pid_t pid : kept) ::killpg(pid, SIGKILL);
+  for (pid_t pid : kept) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  kept.clear();
 }
 
 RunResult Output(const Command& c) { return run(c, Capture::StdoutOnly); }

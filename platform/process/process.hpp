@@ -93,6 +93,11 @@ class Child {
   int out_ = -1;
 };
 
+// Ends every Child now running (SIGKILL to its group) and reaps it, for a process about to exec
+// another program in its own place, which would never reap them. Each such Child stays ended:
+// writing to it fails, reading from it ends, and its owner ending it does nothing more.
+void EndKept();
+
 // Ends every program that CombinedOutput or Output is running now, with what each started
 // (every child leads a process group of its own): SIGTERM, then SIGKILL for those still
 // running after `grace`. Their runs return "signal: terminated" (or "killed"). Each Child's

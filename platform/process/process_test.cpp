@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +293,43 @@ TEST(Process, ChildTalksOverPipesAndEnds) {
   ASSERT_TRUE(c.ok());
   EndRunning(std::chrono::seconds(30));
   EXPECT_TRUE(ended(c->pid()));
+
+  // Before an exec: EndKept ends and reaps it at once; its owner then has nothing left to do.
+  auto k = Child::Start(sh("sleep 60 & wait"));
+  ASSERT_TRUE(k.ok());
+  EndKept();
+  char byte;
+  EXPECT_EQ(read(k->output(), &byte, 1), 0) << "its output ended";
+  std::ifstream stat("/proc/" + std::to_string(k->pid()) + "/stat");
+  EXPECT_FALSE(stat.good()) << "reaped";
+}
+
+// A process that execs another program in its place leaves it no child of its own: a Child that
+// would end on the exec (its input closes) would stay behind unreaped for the new program's life.
+TEST(Process, EndKeptLeavesNoChildAcrossAnExec) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto c = Child::Start({"/bin/cat"});
+    if (c.failed()) std::_Exit(3);
+    dup2(out[1], STDOUT_FILENO);
+    EndKept();
+    // Only builtins, so the shell starts no child of its own (and reaps none): a cat still
+    // there, running or ended, would be listed.
+    execl("/bin/sh", "sh", "-c", "read c < /proc/$$/task/$$/children; echo \"children:$c\"", nullptr);
+    std::_Exit(4);
+  }
+  close(out[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(got, "children:\n");
 }
 
 }  // namespace
