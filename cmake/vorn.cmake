@@ -14,7 +14,10 @@ elseif(VORN_SANITIZE STREQUAL "fuzz")
 elseif(VORN_SANITIZE STREQUAL "thread")
   # GCC warns (-Wtsan) about the atomic fences inside Boost.Asio's own headers, which
   # ThreadSanitizer does not model; they are not ours to change, and -Werror would stop the tree.
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  # Its -Wmaybe-uninitialized, under this instrumentation, takes a union member that is
+  # destroyed only when its flag says it was built (vdom's modifier text) for one that may be
+  # used unbuilt; the default tree, which checks the same code uninstrumented, keeps the warning.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=thread)
 endif()
 
