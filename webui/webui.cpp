@@ -62,12 +62,14 @@ size_t trailingSpace(std::string_view s) {
 // A printable ASCII byte: never white space, and never part of a longer rune.
 inline bool plainByte(char c) { return c > ' ' && c < 0x7F; }
 
+// Whether `s` starts and ends with such a byte, so that trimming leaves it as it is. Class
+// strings nearly always do.
+inline bool nothingToTrim(std::string_view s) { return !s.empty() && plainByte(s.front()) && plainByte(s.back()); }
+
 }  // namespace
 
 std::string_view trimSpace(std::string_view s) {
-  // Class strings almost always start and end with a printable ASCII byte, which is never
-  // white space (and never part of a longer rune).
-  if (!s.empty() && plainByte(s.front()) && plainByte(s.back())) return s;
+  if (nothingToTrim(s)) return s;
   while (!s.empty()) {
     uint32_t r = 0;
     size_t n = runeAt(s, 0, r);
@@ -98,11 +100,10 @@ classText::classText(std::initializer_list<std::string_view> parts) {
   size_t n = 0;
   size_t total = 0;
   for (std::string_view part : parts) {
-    // An absent part (the empty string of an unset option) is the commonest one to drop. A part
-    // that starts and ends with a printable ASCII byte has nothing to trim (what trimSpace
-    // checks first), and nearly every other part is one; the call is spared for those.
+    // An absent part (the empty string of an unset option) is the commonest one to drop; nearly
+    // every other part has nothing to trim, and is spared the call.
     if (part.empty()) continue;
-    std::string_view t = plainByte(part.front()) && plainByte(part.back()) ? part : trimSpace(part);
+    std::string_view t = nothingToTrim(part) ? part : trimSpace(part);
     if (t.empty()) continue;
     keptData[n] = t.data();
     keptSize[n++] = t.size();
