@@ -52,24 +52,26 @@ struct step {
   std::chrono::milliseconds took{0};
 };
 
-void run(step& s) {
+// Runs `s` by `work` (which gives its result), timing it.
+template <class F>
+void timed(step& s, F&& work) {
   auto began = std::chrono::steady_clock::now();
-  s.result = vorn::process::CombinedOutput(s.command);
+  s.result = work();
   s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+void run(step& s) {
+  timed(s, [&] { return vorn::process::CombinedOutput(s.command); });
 }
 
 // The stylesheet step: a request to the warm builder when there is one, the CLI when there is
 // none or it gave no answer. The step's time covers both, as the wait did.
 void runStylesheet(step& s, stylesheetBuilder* builder, const std::string& input, const std::string& output) {
-  auto began = std::chrono::steady_clock::now();
-  std::optional<vorn::process::RunResult> warm;
-  if (builder) warm = builder->build(input, output);
-  if (warm) {
-    s.result = std::move(*warm);
-  } else {
-    s.result = vorn::process::CombinedOutput(s.command);
-  }
-  s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  timed(s, [&] {
+    std::optional<vorn::process::RunResult> warm;
+    if (builder) warm = builder->build(input, output);
+    return warm ? std::move(*warm) : vorn::process::CombinedOutput(s.command);
+  });
 }
 
 void logStep(const step& s) {
