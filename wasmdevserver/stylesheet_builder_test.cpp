@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 #include "wasmdevserver/stop_signals.hpp"
@@ -21,21 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorn::path::testing::ReadFile;
+using vorn::path::testing::WriteFile;
 using vorn::wasmdevserver::stylesheetBuilder;
 
 const fs::path kRoot = VORN_ROOT_DIR;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 // A small project in a temporary folder: an entry that imports tailwind and a file of its own,
 // and one source to scan. The framework's node_modules is linked in, so the entry's imports
@@ -46,10 +36,10 @@ struct Project {
 
   Project() {
     fs::create_directory_symlink(kRoot / "node_modules", dir / "node_modules");
-    writeFile(dir / "css/app.css",
+    WriteFile(dir / "css/app.css",
               "@import \"tailwindcss\" source(none);\n@import \"./extra.css\";\n@source \"../src/**/*.html\";\n");
-    writeFile(dir / "css/extra.css", ".card { @apply rounded p-2; }\n");
-    writeFile(dir / "src/page.html", "<div class=\"flex text-red-500\"></div>\n");
+    WriteFile(dir / "css/extra.css", ".card { @apply rounded p-2; }\n");
+    WriteFile(dir / "src/page.html", "<div class=\"flex text-red-500\"></div>\n");
   }
 
   stylesheetBuilder builder(std::chrono::milliseconds within = std::chrono::seconds(30)) const {
@@ -101,14 +91,14 @@ TEST(StylesheetBuilder, WritesWhatTheCliWritesAcrossEdits) {
   };
   int pid = -1;
   for (const Edit& e : edits) {
-    if (*e.file) writeFile(p.dir / e.file, e.text);
+    if (*e.file) WriteFile(p.dir / e.file, e.text);
     auto r = b.build("css/app.css", "out/warm.css");
     ASSERT_TRUE(r) << e.name;
     EXPECT_TRUE(r->error.ok()) << e.name << ": " << r->output;
     auto cli = p.cli("css/app.css", "out/cli.css");
     ASSERT_TRUE(cli.error.ok()) << cli.output;
-    const std::string warm = readFile(p.dir / "out/warm.css");
-    EXPECT_EQ(warm, readFile(p.dir / "out/cli.css")) << e.name;
+    const std::string warm = ReadFile(p.dir / "out/warm.css");
+    EXPECT_EQ(warm, ReadFile(p.dir / "out/cli.css")) << e.name;
     if (*e.shows) {
       EXPECT_NE(warm.find(e.shows), std::string::npos) << e.name;
     }
@@ -136,7 +126,7 @@ TEST(StylesheetBuilder, FailsAsTheCliFails) {
   };
   for (const Case& c : cases) {
     fs::remove(p.dir / "css/bad.css");
-    if (c.entry) writeFile(p.dir / "css/bad.css", c.entry);
+    if (c.entry) WriteFile(p.dir / "css/bad.css", c.entry);
     auto r = b.build("css/bad.css", "out/warm.css");
     ASSERT_TRUE(r) << c.name;
     EXPECT_EQ(r->error.message(), "exit status 1") << c.name;
@@ -158,11 +148,11 @@ TEST(StylesheetBuilder, FailsAsTheCliFails) {
 TEST(StylesheetBuilder, NoAnswerGivesNoResultAndTheNextBuildStartsAFreshBuilder) {
   Project p;
   const std::string stuck = (p.dir / "stuck.sh").string();
-  writeFile(stuck, "#!/bin/sh\nread line\nsleep 30\n");
+  WriteFile(stuck, "#!/bin/sh\nread line\nsleep 30\n");
   const std::string quits = (p.dir / "ends.sh").string();
-  writeFile(quits, "#!/bin/sh\nread line\n");
+  WriteFile(quits, "#!/bin/sh\nread line\n");
   const std::string garbage = (p.dir / "garbage.sh").string();
-  writeFile(garbage, "#!/bin/sh\nread line\necho 'Welcome!'\nsleep 30\n");
+  WriteFile(garbage, "#!/bin/sh\nread line\necho 'Welcome!'\nsleep 30\n");
   fs::permissions(stuck, fs::perms::owner_all);
   fs::permissions(garbage, fs::perms::owner_all);
   fs::permissions(quits, fs::perms::owner_all);

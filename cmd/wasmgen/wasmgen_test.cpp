@@ -5,11 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 
@@ -17,19 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vorn::path::testing::ReadFile;
 using vorn::path::testing::TempDir;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using vorn::path::testing::WriteFile;
 
 vorn::process::RunResult wasmgen(const std::vector<std::string>& args) {
   return vorn::process::CombinedOutput({WASMGEN_BIN, args});
@@ -49,7 +38,7 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
   ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
                             << r.output;
   for (auto f : generated) {
-    EXPECT_EQ(slurp(app / f), slurp(realApp / f)) << f << " is not what wasmgen writes";
+    EXPECT_EQ(ReadFile(app / f), ReadFile(realApp / f)) << f << " is not what wasmgen writes";
     EXPECT_EQ(fs::last_write_time(app / f), old) << f << " was rewritten although it was current";
   }
 
@@ -57,7 +46,7 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
   r = wasmgen({app.string()});
   ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
                             << r.output;
-  for (auto f : generated) ASSERT_EQ(slurp(app / f), slurp(realApp / f)) << f << " differs when written afresh";
+  for (auto f : generated) ASSERT_EQ(ReadFile(app / f), ReadFile(realApp / f)) << f << " differs when written afresh";
 
   // The real folder, as the dev server's build runs it: current, so untouched.
   std::vector<fs::file_time_type> before;
@@ -71,23 +60,23 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
 TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
   TempDir tmp;
   fs::path app = tmp.path / "demo" / "app";
-  spit(app / "deps.hpp", "#pragma once\n");
-  spit(app / "a.cpp",
-       "#include \"demo/app/deps.hpp\"\n"
-       "// vorn::rsc::Register in prose is no directive\n"
-       "// vorn:page path=/second layout=app order=20\n"
-       "PageRender Second(Deps d) {}\n"
-       "// vorn:server name=Clock\n"
-       "PageRender ClockComponent() {}\n");
-  spit(app / "b.cpp",
-       "// vorn:page path=/ layout=public order=10 static\n"
-       "PageRender First(\n"
-       "    Deps d) {}\n");
+  WriteFile(app / "deps.hpp", "#pragma once\n");
+  WriteFile(app / "a.cpp",
+            "#include \"demo/app/deps.hpp\"\n"
+            "// vorn::rsc::Register in prose is no directive\n"
+            "// vorn:page path=/second layout=app order=20\n"
+            "PageRender Second(Deps d) {}\n"
+            "// vorn:server name=Clock\n"
+            "PageRender ClockComponent() {}\n");
+  WriteFile(app / "b.cpp",
+            "// vorn:page path=/ layout=public order=10 static\n"
+            "PageRender First(\n"
+            "    Deps d) {}\n");
   auto r = wasmgen({app.string()});
   ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
                             << r.output;
 
-  std::string routes = slurp(app / "routes.gen.cpp");
+  std::string routes = ReadFile(app / "routes.gen.cpp");
   EXPECT_NE(routes.find("#include \"demo/app/layouts.hpp\""), std::string::npos) << routes;
   EXPECT_NE(routes.find("PageRender First(Deps d);\nPageRender Second(Deps d);\n"), std::string::npos) << routes;
   EXPECT_NE(routes.find("  routes[\"/\"] = First(d);\n  routes[\"/second\"] = Second(d);\n"), std::string::npos);
@@ -95,7 +84,7 @@ TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
   EXPECT_NE(routes.find("{\"/second\", \"app\"},"), std::string::npos);
   EXPECT_NE(routes.find("it->second == \"public\") return PublicLayout("), std::string::npos) << routes;
 
-  std::string server = slurp(app / "server.gen.cpp");
+  std::string server = ReadFile(app / "server.gen.cpp");
   EXPECT_NE(server.find("  vorn::rsc::Register(\"Clock\", ClockComponent);\n"), std::string::npos) << server;
   EXPECT_NE(server.find("PageRender ClockComponent() { return vorn::rsc::client::Remote(\"Clock\"); }"),
             std::string::npos)
@@ -123,12 +112,12 @@ TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
     for (size_t i = 0; i < c.layouts.size(); i++)
       src += "// vorn:page path=/p" + std::to_string(i) + " layout=" + c.layouts[i] + " order=" + std::to_string(i) +
              "\nPageRender P" + std::to_string(i) + "(Deps d) {}\n";
-    spit(app / "deps.hpp", "#pragma once\n");
-    spit(app / "pages.cpp", src);
+    WriteFile(app / "deps.hpp", "#pragma once\n");
+    WriteFile(app / "pages.cpp", src);
     auto r = wasmgen({app.string()});
     ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
                               << r.output;
-    std::string routes = slurp(app / "routes.gen.cpp");
+    std::string routes = ReadFile(app / "routes.gen.cpp");
     for (const auto& w : c.wanted) EXPECT_NE(routes.find(w), std::string::npos) << w << "\n"
                                                                                 << routes;
     for (const auto& u : c.unwanted) EXPECT_EQ(routes.find(u), std::string::npos) << u << "\n"
@@ -164,7 +153,7 @@ TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {
   for (const auto& c : cases) {
     TempDir tmp;
     fs::path app = tmp.path / "app";
-    spit(app / "page.cpp", c.source);
+    WriteFile(app / "page.cpp", c.source);
     auto r = wasmgen({app.string()});
     std::string where = app.string() + "/page.cpp:" + std::to_string(c.line) + ": ";
     EXPECT_EQ(r.error.message(), "exit status 1") << c.source;

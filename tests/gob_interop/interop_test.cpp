@@ -10,16 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gob/gob.hpp"
 #include "platform/json/json.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 #include "platform/record/testing/records.hpp"
@@ -28,6 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorn::path::testing::ReadFile;
+using vorn::path::testing::WriteFile;
 using namespace std::string_literals;
 using vorn::record::F;
 using vorn::rsc::Bytes;
@@ -69,18 +70,6 @@ struct Everything {
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
-
 class GobInterop : public ::testing::Test {
  protected:
   vorn::process::RunResult peer(std::vector<std::string> args) {
@@ -94,7 +83,7 @@ class GobInterop : public ::testing::Test {
 // Every value of the peer's `name`.gob, decoded by us, equals the values of `name`.json.
 template <class T>
 std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& name) {
-  std::string stream = readFile(dir / (name + ".gob"));
+  std::string stream = ReadFile(dir / (name + ".gob"));
   vorn::gob::Decoder dec(stream);
   std::vector<T> fromGob;
   while (!dec.done()) {
@@ -107,7 +96,7 @@ std::vector<T> expectDecodesLikeJSON(const fs::path& dir, const std::string& nam
     fromGob.push_back(std::move(v));
   }
   std::vector<T> fromJSON;
-  auto err = vorn::json::Decode(readFile(dir / (name + ".json")), fromJSON);
+  auto err = vorn::json::Decode(ReadFile(dir / (name + ".json")), fromJSON);
   EXPECT_TRUE(err.ok()) << name << ": " << err.message();
   EXPECT_EQ(fromGob.size(), fromJSON.size()) << name;
   EXPECT_TRUE(fromGob == fromJSON) << name;
@@ -155,7 +144,7 @@ void expectPeerReads(GobInterop& t, const fs::path& dir, const std::string& kind
   vorn::gob::Encoder enc;
   for (const auto& v : values) enc.Encode(v);
   fs::path file = dir / (name + ".gob");
-  writeFile(file, enc.bytes());
+  WriteFile(file, enc.bytes());
   auto r = vorn::process::CombinedOutput({VORN_GOB_PEER, {"read", kind, file.string()}});
   ASSERT_TRUE(r.error.ok()) << name << ": " << r.error.message() << "\n"
                             << r.output;
@@ -361,7 +350,7 @@ TEST_F(GobInterop, BothDecodersRefuseTheSameMismatches) {
   for (const auto& c : cases) {
     ASSERT_FALSE(c.stream.empty()) << c.what;
     fs::path file = dir / "case.gob";
-    writeFile(file, c.stream);
+    WriteFile(file, c.stream);
     auto r = peer({"read", c.kind, file.string()});
     EXPECT_EQ(r.error.ok(), c.ok) << c.what << ": reference decoder: " << r.output;
     auto err = c.decode(c.stream);
