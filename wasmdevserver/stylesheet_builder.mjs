@@ -20,6 +20,9 @@ import path from "node:path";
 import { compile } from "@tailwindcss/node";
 import { clearRequireCache } from "@tailwindcss/node/require-cache";
 import { Scanner } from "@tailwindcss/oxide";
+// The colour library the CLI prints with, so the banner and the quoted paths take colour under
+// the same settings (NO_COLOR, FORCE_COLOR, CI, a terminal) as the CLI's own.
+import colors from "picocolors";
 
 const require = createRequire(import.meta.url);
 const version = JSON.parse(readFileSync(require.resolve("tailwindcss/package.json"), "utf8")).version;
@@ -42,11 +45,11 @@ async function build(request) {
   const input = path.resolve(cwd, request.input);
   const output = path.resolve(cwd, request.output);
   if (!(await stat(input).then(() => true, () => false))) {
-    throw new UserError(`Specified input file \`${shortPath(input)}\` does not exist.`);
+    throw new UserError(`Specified input file ${quoted(shortPath(input))} does not exist.`);
   }
   if (input === output) {
     throw new UserError(
-      `Specified input file \`${shortPath(input)}\` and output file \`${shortPath(output)}\` are identical.`,
+      `Specified input file ${quoted(shortPath(input))} and output file ${quoted(shortPath(output))} are identical.`,
     );
   }
   const css = await readFile(input, "utf-8");
@@ -90,9 +93,17 @@ function shortPath(file) {
   return rel.length > file.length ? file : rel;
 }
 
-// The CLI's failure text: its banner, then the error in a box with its causes below it.
+// A path in a message, set off as the CLI sets it off.
+function quoted(text) {
+  const tick = colors.dim(colors.blue("`"));
+  return `${tick}${colors.blue(text)}${tick}`;
+}
+
+// The CLI's failure text: its banner, then the error in a box with its causes below it. The box
+// is coloured whatever the settings, as the CLI's is.
 function failureText(err, printedBefore) {
-  const banner = `\u2248 tailwindcss v${version}\n\n` + printedBefore;
+  const mark = colors.italic(colors.bold(colors.blue("\u2248")));
+  const banner = `${mark} tailwindcss ${colors.blue(`v${version}`)}\n\n` + printedBefore;
   if (err instanceof UserError) return banner + err.message + "\n";
   return banner + errorBox(err) + "\n";
 }

@@ -113,7 +113,6 @@ TEST(StylesheetBuilder, WritesWhatTheCliWritesAcrossEdits) {
 
 TEST(StylesheetBuilder, FailsAsTheCliFails) {
   Project p;
-  stylesheetBuilder b = p.builder();
   struct Case {
     const char* name;
     const char* entry;  // the entry's text; null: the input does not exist
@@ -124,25 +123,36 @@ TEST(StylesheetBuilder, FailsAsTheCliFails) {
       {"an import that does not resolve", "@import \"./missing.css\";\n", "missing.css"},
       {"no such input", nullptr, "does not exist"},
   };
-  for (const Case& c : cases) {
-    fs::remove(p.dir / "css/bad.css");
-    if (c.entry) WriteFile(p.dir / "css/bad.css", c.entry);
-    auto r = b.build("css/bad.css", "out/warm.css");
-    ASSERT_TRUE(r) << c.name;
-    EXPECT_EQ(r->error.message(), "exit status 1") << c.name;
-    EXPECT_NE(r->output.find(c.says), std::string::npos) << c.name << ": " << r->output;
-    // Byte for byte what the CLI prints, so the overlay reads the same either way.
-    auto cli = p.cli("css/bad.css", "out/cli.css");
-    EXPECT_EQ(cli.error.message(), "exit status 1") << c.name;
-    EXPECT_EQ(r->output, cli.output) << c.name;
-    EXPECT_FALSE(fs::exists(p.dir / "out/warm.css")) << c.name;
+  // The CLI colours its banner and quoted paths only where its colour library says to: with no
+  // setting and no terminal, plain; under CI or FORCE_COLOR, coloured. Both programs inherit
+  // the environment, so each setting gets a fresh builder.
+  const char* const colourSettings[] = {nullptr, "FORCE_COLOR=1"};
+  for (const char* setting : colourSettings) {
+    for (const char* name : {"CI", "FORCE_COLOR", "NO_COLOR"}) unsetenv(name);
+    if (setting) putenv(const_cast<char*>(setting));
+    const std::string under = setting ? setting : "no colour setting";
+    fs::remove(p.dir / "out/warm.css");
+    stylesheetBuilder b = p.builder();
+    for (const Case& c : cases) {
+      fs::remove(p.dir / "css/bad.css");
+      if (c.entry) WriteFile(p.dir / "css/bad.css", c.entry);
+      auto r = b.build("css/bad.css", "out/warm.css");
+      ASSERT_TRUE(r) << c.name << ", " << under;
+      EXPECT_EQ(r->error.message(), "exit status 1") << c.name << ", " << under;
+      EXPECT_NE(r->output.find(c.says), std::string::npos) << c.name << ", " << under << ": " << r->output;
+      // Byte for byte what the CLI prints, so the overlay reads the same either way.
+      auto cli = p.cli("css/bad.css", "out/cli.css");
+      EXPECT_EQ(cli.error.message(), "exit status 1") << c.name << ", " << under;
+      EXPECT_EQ(r->output, cli.output) << c.name << ", " << under;
+      EXPECT_FALSE(fs::exists(p.dir / "out/warm.css")) << c.name << ", " << under;
+    }
+    // A failure leaves the builder serving.
+    int pid = b.pid();
+    auto r = b.build("css/app.css", "out/warm.css");
+    ASSERT_TRUE(r) << under;
+    EXPECT_TRUE(r->error.ok()) << under << ": " << r->output;
+    EXPECT_EQ(b.pid(), pid) << under;
   }
-  // A failure leaves the builder serving.
-  int pid = b.pid();
-  auto r = b.build("css/app.css", "out/warm.css");
-  ASSERT_TRUE(r);
-  EXPECT_TRUE(r->error.ok()) << r->output;
-  EXPECT_EQ(b.pid(), pid);
 }
 
 TEST(StylesheetBuilder, NoAnswerGivesNoResultAndTheNextBuildStartsAFreshBuilder) {
