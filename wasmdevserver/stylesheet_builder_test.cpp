@@ -8,14 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
+#include "platform/process/testing/ended.hpp"
 #include "wasmdevserver/stop_signals.hpp"
 
 namespace {
@@ -23,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using vorn::path::testing::ReadFile;
 using vorn::path::testing::WriteFile;
+using vorn::process::testing::Ended;
 using vorn::wasmdevserver::stylesheetBuilder;
 
 const fs::path kRoot = VORN_ROOT_DIR;
@@ -53,20 +53,6 @@ struct Project {
         {(kRoot / "node_modules/.bin/tailwindcss").string(), {"-i", input, "-o", output}, dir.string()});
   }
 };
-
-// Whether the process `pid` has ended (gone, or a zombie nobody reaped yet), waiting up to ten
-// seconds for it.
-bool ends(int pid) {
-  for (int i = 0; i < 1000; i++) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 TEST(StylesheetBuilder, WritesWhatTheCliWritesAcrossEdits) {
   Project p;
@@ -191,7 +177,7 @@ TEST(StylesheetBuilder, NoAnswerGivesNoResultAndTheNextBuildStartsAFreshBuilder)
   ASSERT_TRUE(b.build("css/app.css", "out/a.css"));
   int first = b.pid();
   ASSERT_EQ(::kill(first, SIGKILL), 0);
-  ASSERT_TRUE(ends(first));
+  ASSERT_TRUE(Ended(first));
   std::optional<vorn::process::RunResult> r;
   (void)vorn::log::testing::CaptureStderr([&] { r = b.build("css/app.css", "out/a.css"); });
   EXPECT_FALSE(r);
@@ -231,7 +217,7 @@ TEST(StylesheetBuilder, EndsWithTheServer) {
     int status = 0;
     ASSERT_EQ(waitpid(server, &status, 0), server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
-    EXPECT_TRUE(ends(builder)) << c.name << ": the builder outlived the server";
+    EXPECT_TRUE(Ended(builder)) << c.name << ": the builder outlived the server";
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/path/testing/temp_dir.hpp"
+#include "platform/process/testing/ended.hpp"
 
 namespace {
 
@@ -252,16 +253,6 @@ TEST(Process, ChildTalksOverPipesAndEnds) {
   ASSERT_TRUE(missing.failed());
   EXPECT_EQ(missing.error().message(), "fork/exec /nonexistent/tool: no such file or directory");
 
-  // Whether `pid` ran to its end (gone or a zombie), waiting up to ten seconds.
-  auto ended = [](int pid) {
-    for (int i = 0; i < 1000; i++) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
   int pid = -1;
   {
     // It echoes a line, then names the descriptors it holds besides the standard three.
@@ -286,13 +277,13 @@ TEST(Process, ChildTalksOverPipesAndEnds) {
                                    "; do [ -e /proc/$$/fd/$f ] && printf 'open:%s ' $f; done; echo checked"));
     EXPECT_EQ(other.output, "checked\n");
   }
-  EXPECT_TRUE(ended(pid)) << "ended with its owner";
+  EXPECT_TRUE(vorn::process::testing::Ended(pid)) << "ended with its owner";
 
   // EndRunning stops it too, and comes back without waiting for its owner to reap it.
   auto c = Child::Start(sh("sleep 60 & wait"));
   ASSERT_TRUE(c.ok());
   EndRunning(std::chrono::seconds(30));
-  EXPECT_TRUE(ended(c->pid()));
+  EXPECT_TRUE(vorn::process::testing::Ended(c->pid()));
 
   // Before an exec: EndKept ends and reaps it at once; its owner then has nothing left to do.
   auto k = Child::Start(sh("sleep 60 & wait"));
