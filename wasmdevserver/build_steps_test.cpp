@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 
@@ -343,13 +344,9 @@ TEST(BuildSteps, TheStylesheetFromTheWarmBuilder) {
   auto cli = [&] {
     auto r = vorn::process::CombinedOutput({tools.tailwind, {"-i", "cmd/examples/pellix/css/app.css", "-o", "cli.css"}, t.root.string()});
     EXPECT_TRUE(r.error.ok()) << r.output;
-    std::ifstream f(t.root / "cli.css");
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return vorn::path::testing::ReadFile(t.root / "cli.css");
   };
-  auto built = [&] {
-    std::ifstream f(css);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  };
+  auto built = [&] { return vorn::path::testing::ReadFile(css); };
   vorn::wasmdevserver::stagedBuild b(layout, tools);
   struct Build {
     const char* name;
