@@ -76,7 +76,10 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} -prin
 # What the driver's -mexec-model=reactor links: the module's start code (vorn_wasm_client adds it).
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} -print-file-name=crt1-reactor.o
   OUTPUT_VARIABLE VORN_WASM_REACTOR_CRT OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(_vorn_link "${VORN_WASM_LD} -m wasm32 -L/usr/lib/${VORN_WASM_TRIPLE} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+# wasi-libc's folder, which holds the start code and the C and C++ libraries alike: the one the
+# driver would search.
+get_filename_component(_vorn_wasi_libs "${VORN_WASM_REACTOR_CRT}" DIRECTORY)
+set(_vorn_link "${VORN_WASM_LD} -m wasm32 -L${_vorn_wasi_libs} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 set(CMAKE_CXX_LINK_EXECUTABLE "${_vorn_link} -lc++ -lc++abi -lc ${VORN_WASM_BUILTINS}")
 set(CMAKE_C_LINK_EXECUTABLE "${_vorn_link} -lc ${VORN_WASM_BUILTINS}")
 
