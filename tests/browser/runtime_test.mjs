@@ -189,3 +189,57 @@ describe("runtime", () => {
     assert.deepEqual(ourErrors(page), []);
   });
 });
+
+describe("a fault in a handler", () => {
+  // A page whose fault overlay (the live-reload script's, in watch mode) is a recorder of what
+  // the boot script asks it to show.
+  async function faultingPage() {
+    const page = await newPage(browser);
+    await page.addInitScript(() => {
+      window.__faults = [];
+      window.__orvikShowFault = (text) => window.__faults.push(text);
+    });
+    await page.goto(server.url + "/start");
+    await clientStarted(page);
+    return page;
+  }
+
+  async function trap(page) {
+    await page.click("#trap");
+    await page.waitForFunction(() => window.__faults.length > 0);
+  }
+
+  test("shows the error's own text first, then its stack, once, whatever shape the engine's stack has", async () => {
+    const page = await faultingPage();
+    await trap(page);
+    const [shown] = await page.evaluate(() => window.__faults);
+    const lines = shown.split("\n");
+    assert.deepEqual(lines.slice(0, 3), ["The client stopped after a fault in vorn_event:", "", "RuntimeError: unreachable"]);
+    assert.equal(shown.split("RuntimeError: unreachable").length, 2, `the error's text once:\n${shown}`);
+    assert.match(lines.slice(3).join("\n"), /faultingHandler/, "then the frames, with the C++ function's name");
+
+    // Chromium starts err.stack with "Name: message"; Firefox and WebKit give the frames alone
+    // ("function@url:wasm-function[n]:0xoffset", a line feed after each).
+    const frames = "faultingHandler@http://127.0.0.1/app.wasm:wasm-function[42]:0x1a2b\nvorn_event@http://127.0.0.1/app.wasm:wasm-function[7]:0x99";
+    const cases = [
+      { name: "Chromium", stack: "RuntimeError: unreachable\n    at faultingHandler (wasm://wasm/1f:wasm-function[42]:0x1a2b)",
+        want: "RuntimeError: unreachable\n    at faultingHandler (wasm://wasm/1f:wasm-function[42]:0x1a2b)" },
+      { name: "Firefox and WebKit", stack: `${frames}\n`, want: `RuntimeError: unreachable\n${frames}` },
+      { name: "no stack", stack: undefined, want: "RuntimeError: unreachable" },
+      { name: "a thrown non-error", value: "app.wasm exited with status 3", want: "app.wasm exited with status 3" },
+    ];
+    for (const c of cases) {
+      const got = await page.evaluate((c) => {
+        let err = c.value;
+        if (err === undefined) {
+          err = new WebAssembly.RuntimeError("unreachable");
+          Object.defineProperty(err, "stack", { value: c.stack });
+        }
+        window.__vornRuntime.onFault("vorn_event", err);
+        return window.__faults[window.__faults.length - 1];
+      }, c);
+      assert.equal(got, `The client stopped after a fault in vorn_event:\n\n${c.want}`, c.name);
+    }
+    await page.close();
+  });
+});

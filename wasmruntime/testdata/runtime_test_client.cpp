@@ -38,6 +38,13 @@ struct state {
 
 int64_t renders = 0;
 
+// A handler that stops the client: the fault tests look for its name in the stack, and for the
+// state from before its event after the next swap.
+[[gnu::noinline]] void faultingHandler(const std::shared_ptr<Signal<int64_t>>& items) {
+  items->Set(99);
+  __builtin_trap();
+}
+
 Node button(const char* id, const char* label, std::function<void()> fn) {
   return El("button", Attr("id", id), Attr("type", "button"), On("click", std::move(fn)), Text(label));
 }
@@ -96,7 +103,7 @@ Node view(const state& s) {
         rt::SetTimeout(1, [t] { t->Set("fired"); });
         rt::ClearTimeout(cancelled);
       }),
-      P(Attr("id", "timed"), Text(s.timer->Get())));
+      P(Attr("id", "timed"), Text(s.timer->Get())), button("trap", "trap", [n = s.items] { faultingHandler(n); }));
 }
 
 }  // namespace

@@ -30,8 +30,23 @@
   // line is all there is.
   function reportFault(where, err) {
     if (typeof globalThis.__orvikShowFault !== "function") return;
-    const stack = err && err.stack ? String(err.stack) : String(err);
-    globalThis.__orvikShowFault(`The client stopped after a fault in ${where}:\n\n${stack}`);
+    globalThis.__orvikShowFault(`The client stopped after a fault in ${where}:\n\n${faultText(err)}`);
+  }
+
+  // The error's own text ("RuntimeError: unreachable"), then its stack. V8 starts err.stack with
+  // that same text; Firefox and WebKit give the frames alone. So the text is always written
+  // first and dropped from the stack when the stack repeats it, and the reader sees it once.
+  function faultText(err) {
+    let head;
+    try {
+      head = String(err);
+    } catch {
+      head = "(an error that cannot be shown as text)";
+    }
+    let stack = err && typeof err === "object" && err.stack ? String(err.stack) : "";
+    if (stack.startsWith(head)) stack = stack.slice(head.length);
+    stack = stack.replace(/^\n+/, "").trimEnd();
+    return stack ? `${head}\n${stack}` : head;
   }
 
   // The stylesheets the page links from its own server are build outputs too (app.css), so a
