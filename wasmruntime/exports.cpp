@@ -31,6 +31,7 @@ void vorn_start(char* state, int32_t n) {
     std::free(state);
   }
   clientMain();
+  KeepSnapshot();
 }
 
 VORN_EXPORT(vorn_dispose)
@@ -40,17 +41,30 @@ void vorn_dispose() {
   Unmount();
 }
 
+// Whatever changes signals (events, timers, fetch answers, history moves) keeps the snapshot
+// after it returns, so a fault in the next one loses nothing that came before. A render only
+// reads them.
 VORN_EXPORT(vorn_event)
-void vorn_event(int32_t id, int32_t ev) { dispatchEvent(id, ev); }
+void vorn_event(int32_t id, int32_t ev) {
+  dispatchEvent(id, ev);
+  KeepSnapshot();
+}
 VORN_EXPORT(vorn_frame)
 void vorn_frame() { renderFrame(); }
 VORN_EXPORT(vorn_popstate)
-void vorn_popstate() { onPopState(); }
+void vorn_popstate() {
+  onPopState();
+  KeepSnapshot();
+}
 VORN_EXPORT(vorn_timer)
-void vorn_timer(int32_t id) { onTimer(id); }
+void vorn_timer(int32_t id) {
+  onTimer(id);
+  KeepSnapshot();
+}
 VORN_EXPORT(vorn_fetch_done)
 void vorn_fetch_done(int32_t id, int32_t status, char* body, int32_t n) {
   onFetchDone(id, status, body, n);
+  KeepSnapshot();
 }
 
 // For tests: what the C++ side holds, to compare with the shim's handle count.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vdom/signal.hpp"
+#include "wasmruntime/abi.hpp"
 
 namespace vorn::wasmruntime {
 namespace {
@@ -17,6 +18,12 @@ std::vector<std::string>& restored() {
 std::shared_ptr<vdom::Collector>& collector() {
   static std::shared_ptr<vdom::Collector> c;
   return c;
+}
+
+// What the shim holds already, so that an event that changed nothing costs no copy.
+std::string& lastKept() {
+  static std::string s;
+  return s;
 }
 
 void putU32(std::string& out, uint32_t v) {
@@ -41,6 +48,13 @@ void CollectState(const std::function<void()>& construct) {
 
 std::vector<std::string> StateSnapshot() {
   return collector() ? collector()->Snapshot() : std::vector<std::string>();
+}
+
+void KeepSnapshot() {
+  std::string bytes = encodeState(StateSnapshot());
+  if (bytes == lastKept()) return;
+  js::saveState(bytes.data(), static_cast<int32_t>(bytes.size()));
+  lastKept() = std::move(bytes);
 }
 
 const std::vector<std::string>& RestoredState() { return restored(); }

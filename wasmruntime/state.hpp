@@ -29,6 +29,12 @@ const std::vector<std::string>& RestoredState();
 std::string encodeState(const std::vector<std::string>& entries);
 std::vector<std::string> decodeState(std::string_view bytes);
 
+// Hands the snapshot to the shim when it differs from the one handed last. Called after every
+// event, timer, fetch answer and history move the client handled: a fault stops the instance
+// without a dispose, and the next one then starts from the state before the faulting event
+// instead of the initial values.
+void KeepSnapshot();
+
 // Sets the entries the next CollectState restores from (at start).
 void setRestoredState(std::vector<std::string> entries);
 

@@ -139,7 +139,8 @@
       this.call("vorn_start", ptr, len);
     }
 
-    // Stops the client: it snapshots its signals (returned as bytes for the next instance), and
+    // Stops the client: it snapshots its signals (returned as bytes for the next instance; after
+    // a fault, the snapshot it kept after the last event it handled, or null if none), and
     // every listener, timer, frame and pending request of this instance is dropped. The DOM is
     // left as it is so that the next instance can take it over without a blank frame.
     dispose() {

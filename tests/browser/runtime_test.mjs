@@ -242,4 +242,26 @@ describe("a fault in a handler", () => {
     }
     await page.close();
   });
+
+  test("the next swap restores the state from before the faulting event", async () => {
+    const page = await faultingPage();
+    await page.click("#more");
+    await page.waitForFunction(() => document.querySelectorAll("#list li").length === 3);
+    await page.click("#field");
+    await page.keyboard.type("abc");
+    await page.waitForFunction(() => document.getElementById("echo").textContent === "ABC");
+    await trap(page); // sets the list's length to 99, then traps
+    await page.evaluate(async () => {
+      const start = await window.__orvikPrepare();
+      window.__orvikDispose();
+      start();
+    });
+    await clientStarted(page);
+    assert.equal(await page.locator("#list li").count(), 3);
+    assert.equal(await text(page, "#echo"), "ABC");
+    // The new client runs: one click, one more item.
+    await page.click("#more");
+    await page.waitForFunction(() => document.querySelectorAll("#list li").length === 4);
+    await page.close();
+  });
 });

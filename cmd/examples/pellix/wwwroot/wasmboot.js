@@ -145,9 +145,13 @@
     };
   };
 
+  // A client stopped by a fault is not asked for its state (its C++ side may be half way
+  // through a change): it hands on the snapshot it kept after the last event it handled, and
+  // one that faulted before keeping any hands on what it was started with.
   globalThis.__orvikDispose = () => {
     if (!current) return;
-    carried = current.dispose();
+    const state = current.dispose();
+    if (state) carried = state;
     current = null;
   };
 
