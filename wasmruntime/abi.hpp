@@ -1,5 +1,5 @@
-// The import set the runtime shim (wasm_exec.js) gives the module, and the shim version both
-// sides must agree on.
+// The import set the runtime shim (wasm_exec.js) gives the module. (The shim version both sides
+// must agree on is computed from the shim's text by the build: shim_version.hpp.)
 //
 // Everything here is the raw boundary: strings cross as UTF-8 pointer and length, JS objects as
 // integer handles into the shim's table (0 means "none"), and every handle a call returns must
@@ -12,9 +12,6 @@
 #include <cstdint>
 
 namespace vorn::wasmruntime {
-
-// Bumped together with SHIM_VERSION in wasm_exec.js whenever an import or export changes.
-inline constexpr int32_t kShimVersion = 2;
 
 namespace js {
 

@@ -10,6 +10,7 @@
 #include "wasmruntime/fetch.hpp"
 #include "wasmruntime/mount.hpp"
 #include "wasmruntime/navigate.hpp"
+#include "wasmruntime/shim_version.hpp"
 #include "wasmruntime/state.hpp"
 #include "wasmruntime/timer.hpp"
 
@@ -18,7 +19,7 @@
 using namespace vorn::wasmruntime;
 
 VORN_EXPORT(vorn_shim_version)
-int32_t vorn_shim_version() { return kShimVersion; }
+int32_t vorn_shim_version() { return static_cast<int32_t>(kShimVersion); }
 
 // Buffers the shim fills (fetched bodies, carried state); whoever receives one frees it.
 VORN_EXPORT(vorn_alloc)

@@ -1,26 +1,63 @@
-// The vorn browser runtime shim: runs one app.wasm built by the framework's wasm32 toolchain.
-//
-// A `VornRuntime` instantiates one module with the runtime's import set (module "vorn": DOM
-// nodes, attributes, properties, listeners, history, animation frames, timers, fetch; module
-// "wasi_snapshot_preview1": the few calls libc makes, with stdout/stderr to the console) and
-// keeps the table of JS objects that the C++ side refers to by integer handle.
-//
-//   const rt = new VornRuntime();
-//   await rt.instantiate(await WebAssembly.compileStreaming(fetch("/app.wasm")));
-//   rt.start(null);            // or the bytes an earlier instance's dispose() returned
-//   const state = rt.dispose(); // listeners gone, signals snapshotted; the DOM stays
-//
-// The shim and the module must agree on the import set, so the shim carries SHIM_VERSION and
-// the module exports the version it was built for; instantiate() refuses a module of another
-// version (or one needing imports this shim lacks) with a VornShimMismatch error.
-//
-// While a client runs, Escape and a click outside close the kit's open menus, and Escape its
-// modal (see "Light dismiss" below).
-"use strict";
-(() => {
-  // Keep in step with kShimVersion in wasmruntime/abi.hpp; bump both whenever the import set or
-  // an export's meaning changes.
-  const SHIM_VERSION = 2;
+(function vornShim() {
+  // The vorn browser runtime shim: runs one app.wasm built by the framework's wasm32 toolchain.
+  //
+  // A `VornRuntime` instantiates one module with the runtime's import set (module "vorn": DOM
+  // nodes, attributes, properties, listeners, history, animation frames, timers, fetch; module
+  // "wasi_snapshot_preview1": the few calls libc makes, with stdout/stderr to the console) and
+  // keeps the table of JS objects that the C++ side refers to by integer handle.
+  //
+  //   const rt = new VornRuntime();
+  //   await rt.instantiate(await WebAssembly.compileStreaming(fetch("/app.wasm")));
+  //   rt.start(null);            // or the bytes an earlier instance's dispose() returned
+  //   const state = rt.dispose(); // listeners gone, signals snapshotted; the DOM stays
+  //
+  // The shim and the module must agree on the import set, so the shim carries SHIM_VERSION and
+  // the module exports the version it was built for; instantiate() refuses a module of another
+  // version (or one needing imports this shim lacks) with a VornShimMismatch error. The version is
+  // this file's own text: everything in it lies inside the function vornShim, and SHIM_VERSION is
+  // the first 32 bits of the SHA-1 of that function's source ("function vornShim" to the last
+  // "}"), which the wasm32 build computes from this file the same way (shim_version.cmake). So a
+  // staged copy that differs in any byte, from an older checkout say, is refused with the message
+  // that names the file to delete, and nobody has to remember to bump a number.
+  //
+  // While a client runs, Escape and a click outside close the kit's open menus, and Escape its
+  // modal (see "Light dismiss" below).
+  "use strict";
+
+  // The first 32 bits of the SHA-1 of the UTF-8 bytes of text (FIPS 180-4): a fingerprint of
+  // the shim's own source, not a security check. The file is ASCII, so the bytes hashed here
+  // are the file's bytes whatever charset the page decoded it with.
+  function fingerprint(text) {
+    const rotl = (x, n) => ((x << n) | (x >>> (32 - n))) >>> 0;
+    const bytes = new TextEncoder().encode(text);
+    const n = bytes.length;
+    const words = new Uint32Array((((n + 8) >> 6) + 1) * 16);
+    for (let i = 0; i < n; i++) words[i >> 2] |= bytes[i] << (24 - 8 * (i & 3));
+    words[n >> 2] |= 0x80 << (24 - 8 * (n & 3));
+    words[words.length - 1] = n * 8; // the length in bits; the shim is far below 512 MiB
+    const h = [0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0];
+    const w = new Uint32Array(80);
+    for (let off = 0; off < words.length; off += 16) {
+      for (let t = 0; t < 80; t++) w[t] = t < 16 ? words[off + t] : rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+      let [a, b, c, d, e] = h;
+      for (let t = 0; t < 80; t++) {
+        const f = t < 20 ? (b & c) | (~b & d) : t < 40 || t >= 60 ? b ^ c ^ d : (b & c) | (b & d) | (c & d);
+        const k = t < 20 ? 0x5a827999 : t < 40 ? 0x6ed9eba1 : t < 60 ? 0x8f1bbcdc : 0xca62c1d6;
+        const next = (rotl(a, 5) + f + e + k + w[t]) >>> 0;
+        e = d;
+        d = c;
+        c = rotl(b, 30);
+        b = a;
+        a = next;
+      }
+      [a, b, c, d, e].forEach((x, i) => { h[i] = (h[i] + x) >>> 0; });
+    }
+    return h[0];
+  }
+  const hex = (v) => (v >>> 0).toString(16).padStart(8, "0");
+
+  // See the top of the file: the version is this function's own text.
+  const SHIM_VERSION = fingerprint(String(vornShim));
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -107,7 +144,7 @@
       const imports = this.importObject();
       for (const imp of WebAssembly.Module.imports(module)) {
         if (imp.module === "vorn" && !(imp.name in imports.vorn)) {
-          throw new VornShimMismatch(`app.wasm needs the runtime import "${imp.name}", which this wasm_exec.js (version ${SHIM_VERSION}) lacks`);
+          throw new VornShimMismatch(`app.wasm needs the runtime import "${imp.name}", which this wasm_exec.js (version ${hex(SHIM_VERSION)}) lacks`);
         }
       }
       const instance = await WebAssembly.instantiate(module, imports);
@@ -115,9 +152,9 @@
       if (typeof ex.vorn_shim_version !== "function") {
         throw new VornShimMismatch("app.wasm does not export vorn_shim_version; it was not built by the vorn toolchain");
       }
-      const want = ex.vorn_shim_version();
+      const want = ex.vorn_shim_version() >>> 0;
       if (want !== SHIM_VERSION) {
-        throw new VornShimMismatch(`app.wasm was built for wasm_exec.js version ${want}, but the loaded wasm_exec.js is version ${SHIM_VERSION}`);
+        throw new VornShimMismatch(`app.wasm was built for wasm_exec.js version ${hex(want)}, but the loaded wasm_exec.js is version ${hex(SHIM_VERSION)}`);
       }
       this.exports = ex;
     }

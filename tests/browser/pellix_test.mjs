@@ -16,7 +16,7 @@ const shots = process.argv[3] || "";
 const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
 
 // A copy of the example folder's web root with the runtime shim staged, as watch mode would.
-function exampleCopy({ withWasm = true, shimVersion = null } = {}) {
+function exampleCopy({ withWasm = true, editShim = null } = {}) {
   const dir = tempDir("vorn-pellix-");
   const web = path.join(dir, "wwwroot");
   fs.mkdirSync(web);
@@ -30,7 +30,11 @@ function exampleCopy({ withWasm = true, shimVersion = null } = {}) {
       ["-i", "cmd/examples/pellix/css/app.css", "-o", path.join(web, "app.css")], { cwd: repoRoot, stdio: "ignore" });
   }
   let shim = fs.readFileSync(path.join(repoRoot, "wasmruntime/wasm_exec.js"), "utf8");
-  if (shimVersion !== null) shim = shim.replace(/const SHIM_VERSION = \d+;/, `const SHIM_VERSION = ${shimVersion};`);
+  if (editShim) {
+    const edited = editShim(shim);
+    assert.notEqual(edited, shim, "the shim still holds the text the test edits");
+    shim = edited;
+  }
   fs.writeFileSync(path.join(web, "wasm_exec.js"), shim);
   return dir;
 }
@@ -242,7 +246,10 @@ describe("pellix client", () => {
 describe("pellix without a runnable client", () => {
   const cases = [
     { name: "missing app.wasm", opts: { withWasm: false }, error: /^vorn: \/app\.wasm is missing/ },
-    { name: "shim of another version", opts: { shimVersion: 99 }, error: /wasm_exec\.js.*Delete wwwroot\/wasm_exec\.js/ },
+    // A staged shim one byte away from the framework's (a comment, even): the version follows
+    // the shim's text, so it is another version.
+    { name: "shim one byte off the framework's", opts: { editShim: (s) => s.replace("Light dismiss.", "Light dismiss,") },
+      error: /^vorn: app\.wasm was built for wasm_exec\.js version [0-9a-f]{8}, but the loaded wasm_exec\.js is version [0-9a-f]{8}\. Delete wwwroot\/wasm_exec\.js/ },
   ];
   for (const c of cases) {
     test(`${c.name} leaves the server-rendered page as it is, with one clear error`, async () => {
