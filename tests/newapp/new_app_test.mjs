@@ -58,6 +58,57 @@ describe("scripts/new-app refuses what it cannot make", () => {
       fs.rmSync(dir, { recursive: true, force: true });
     }
   });
+
+  // Each of these ends or changes a CMake, ninja or shell word (the app's path is in its build
+  // files, commands and source globs): refused before anything is written, anywhere in the path.
+  test("a path a build cannot take: the character is named, nothing written", () => {
+    const dir = tempDir("vorn-new-app-path-");
+    try {
+      const cases = [
+        { name: "semi;colon", says: '";"' },
+        { name: 'say"hi', says: "'\"'" },
+        { name: "it's", says: `"'"` },
+        { name: "cost$5", says: '"$"' },
+        { name: "tick`x", says: '"`"' },
+        { name: "back\\slash", says: '"\\"' },
+        { name: "two words", says: "a space" },
+        { name: "new\nline", says: "a line feed" },
+        { name: "tab\tbed", says: "a tab" },
+        { name: "a[1]", says: '"["' },
+        { name: "star*", says: '"*"' },
+        { name: "my projects/app", says: "a space" },  // the folder above it, made by new-app
+      ];
+      for (const c of cases) {
+        const target = path.join(dir, c.name);
+        const r = spawnSync(path.join(repoRoot, "scripts/new-app"), [target], { encoding: "utf8" });
+        assert.equal(r.status, 1, `${JSON.stringify(c.name)}: ${r.stderr}`);
+        assert.ok(r.stderr.includes(`cannot hold ${c.says}`), `${JSON.stringify(c.name)}: ${r.stderr}`);
+        assert.deepEqual(fs.readdirSync(dir), [], `${JSON.stringify(c.name)} left nothing behind`);
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  // A write that fails after others succeeded (here: the file size limit stops the copy of the
+  // boot script, the last file written) leaves nothing of the app: a folder new-app made is
+  // removed, an empty one that was there stays, empty.
+  test("a failure while writing removes what was written", () => {
+    const dir = tempDir("vorn-new-app-half-");
+    try {
+      fs.mkdirSync(path.join(dir, "was-empty"));
+      for (const [name, left] of [["new-folder", ["was-empty"]], ["was-empty", ["was-empty"]]]) {
+        const target = path.join(dir, name);
+        const r = spawnSync("bash", ["-c", 'ulimit -f 6 && exec "$0" "$@"', path.join(repoRoot, "scripts/new-app"), target],
+          { encoding: "utf8" });
+        assert.notEqual(r.status, 0, `${name}: ${r.stderr}`);
+        assert.deepEqual(fs.readdirSync(dir).sort(), left, `${name}: ${r.stderr}`);
+        assert.deepEqual(fs.readdirSync(path.join(dir, "was-empty")), [], `${name}: ${r.stderr}`);
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });
 
 describe("an application made by scripts/new-app", () => {
