@@ -159,7 +159,15 @@ void decodeValue(const View& v, T& out, decodeState& st, const where& at) {
       });
     }
   } else {
-    static_assert(dependentFalse<T>, "vorn::json: type has no JSON decoding");
+    // The first thing a user reads when a signal holds a struct of their own: say the fix.
+    static_assert(dependentFalse<T>,
+                  "vorn::json: type has no JSON decoding: JSON takes bool, integers, floating point, "
+                  "std::string, std::vector, std::map with string keys, std::optional and records; "
+                  "to make a struct a record, give the struct "
+                  "`static constexpr const char* vornName = \"Todo\";` and "
+                  "`static constexpr auto vornFields() { return std::make_tuple("
+                  "vorn::record::F(\"Title\", &Todo::Title), ...); }` "
+                  "(platform/record/record.hpp; the guide's \"Custom types in signals\")");
   }
 }
 
