@@ -17,9 +17,52 @@ std::string layoutFunc(std::string name) {
   return name + "Layout";
 }
 
+// The page table of an application that uses parameters, titles or a not-found page: every
+// page with its pattern, title, static flag, constructor and layout, in route order.
+std::string pageTableFile(const Directives& d, const std::string& includeDir) {
+  std::string o = kHeader;
+  o += "\n"
+       "#include <optional>\n"
+       "\n"
+       "#include \"" +
+       includeDir +
+       "/layouts.hpp\"\n"
+       "#include \"" +
+       includeDir +
+       "/routes.hpp\"\n"
+       "#include \"route/pages.hpp\"\n"
+       "\n"
+       "namespace app {\n"
+       "\n";
+  for (const auto& p : d.pages) o += p.def.signature + ";\n";
+  for (const auto& p : d.notFound) o += p.def.signature + ";\n";
+  o += "\n"
+       "const vorn::route::PageTable& Pages() {\n"
+       "  static const vorn::route::PageTable pages(\n"
+       "      {\n";
+  auto entry = [](const PageDirective& p) {
+    return "{" + quoted(p.path) + ", " + quoted(p.title) + ", " + (p.isStatic || p.notFound ? "true" : "false") + ", " +
+           p.def.func + ", " + layoutFunc(p.layout) + "}";
+  };
+  for (const auto& p : d.pages) o += "          " + entry(p) + ",\n";
+  o += "      },\n";
+  if (d.notFound.empty()) {
+    o += "      std::nullopt,\n";
+  } else {
+    o += "      vorn::route::Page" + entry(d.notFound.front()) + ",\n";
+  }
+  o += "      AppLayout);\n"
+       "  return pages;\n"
+       "}\n"
+       "\n"
+       "}  // namespace app\n";
+  return o;
+}
+
 }  // namespace
 
 std::string RoutesFile(const Directives& d, const std::string& includeDir) {
+  if (d.NeedsPageTable()) return pageTableFile(d, includeDir);
   std::string o = kHeader;
   o += "\n"
        "#include <map>\n"
