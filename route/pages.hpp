@@ -62,10 +62,10 @@ vdom::Node DefaultNotFound(const std::string& path);
 
 // What the server makes of one page request.
 struct Rendered {
-  std::string html;   // the page in its layout, as an HTML fragment ("" when not rendered)
-  bool found = false; // the server rendered a page (static, or the not-found page)
-  std::string title;  // the page's title, unescaped; "" for none
-  int status = 200;   // 404 for the not-found page
+  std::string html;    // the page in its layout, as an HTML fragment ("" when not rendered)
+  bool found = false;  // the server rendered a page (static, or the not-found page)
+  std::string title;   // the page's title, unescaped; "" for none
+  int status = 200;    // 404 for the not-found page
 };
 
 // Renders the page of `rawPath` (percent-encoded, as received) with the request's query:

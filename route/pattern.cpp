@@ -27,7 +27,8 @@ std::vector<std::string_view> split(std::string_view path) {
   }
 }
 
-int rank(Segment::Kind k) { return k == Segment::Fixed ? 0 : k == Segment::Param ? 1 : 2; }
+// Fixed, Param, CatchAll: the order in which they are tried.
+int rank(Segment::Kind k) { return static_cast<int>(k); }
 
 }  // namespace
 

@@ -28,7 +28,9 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 std::string ParamValue(const Params& params, std::string_view name);
 
 struct Segment {
-  enum Kind { Fixed, Param, CatchAll };
+  enum Kind { Fixed,
+              Param,
+              CatchAll };
   Kind kind = Fixed;
   std::string text;  // the fixed text, or the parameter's name
 };

@@ -32,8 +32,8 @@ std::string winner(std::vector<std::string> patterns, const std::string& path) {
 }
 
 TEST(PatternTest, PathsAgainstPatterns) {
-  const std::vector<std::string> table = {"/",           "/items",          "/items/new",     "/items/{id}",
-                                          "/items/{id}/edit", "/docs/{rest...}", "/{a}/b/{c}",   "/a/{b}/c"};
+  const std::vector<std::string> table = {"/", "/items", "/items/new", "/items/{id}",
+                                          "/items/{id}/edit", "/docs/{rest...}", "/{a}/b/{c}", "/a/{b}/c"};
   struct Case {
     const char* path;
     const char* want;

@@ -82,6 +82,12 @@ VORN_IMPORT(locationPath)
 int32_t locationPath(char* buf, int32_t cap);
 VORN_IMPORT(pushState)
 void pushState(const char* path, int32_t n);
+// The query, without the "?".
+VORN_IMPORT(locationSearch)
+int32_t locationSearch(char* buf, int32_t cap);
+// The document's title; n == 0 gives it back the title it had before any page set one.
+VORN_IMPORT(setTitle)
+void setTitle(const char* s, int32_t n);
 
 // Scheduling: vorn_frame() on the next animation frame (one pending request at most),
 // vorn_timer(id) after ms milliseconds.

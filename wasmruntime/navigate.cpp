@@ -1,5 +1,6 @@
 #include "wasmruntime/navigate.hpp"
 
+#include "route/query.hpp"
 #include "wasmruntime/abi.hpp"
 #include "wasmruntime/handle.hpp"
 #include "wasmruntime/mount.hpp"
@@ -7,31 +8,49 @@
 namespace vorn::wasmruntime {
 namespace {
 
-std::string& path() {
-  static std::string p;
-  static bool read = false;
-  if (!read) {
-    read = true;
-    p = readString([](char* b, int32_t c) { return js::locationPath(b, c); });
-  }
-  return p;
+struct address {
+  std::string path, query;
+};
+
+address readLocation() {
+  return {readString([](char* b, int32_t c) { return js::locationPath(b, c); }),
+          readString([](char* b, int32_t c) { return js::locationSearch(b, c); })};
+}
+
+address& current() {
+  static address a = readLocation();
+  return a;
 }
 
 }  // namespace
 
-const std::string& CurrentPath() { return path(); }
+const std::string& CurrentPath() { return current().path; }
+const std::string& CurrentQuery() { return current().query; }
 
 void Navigate(const std::string& to) {
-  if (to != path()) {
+  auto [path, query] = route::SplitLink(to);
+  address& a = current();
+  if (path != a.path || query != a.query) {
     js::pushState(to.data(), static_cast<int32_t>(to.size()));
-    path() = to;
+    a.path = std::string(path);
+    a.query = std::string(query);
   }
   RequestRender();
 }
 
 void onPopState() {
-  path() = readString([](char* b, int32_t c) { return js::locationPath(b, c); });
+  current() = readLocation();
   RequestRender();
+}
+
+void SetTitle(const std::string& title) {
+  // Asked after every render: the document changes only when the page's title did.
+  static std::string shown;
+  static bool set = false;
+  if (set && title == shown) return;
+  set = true;
+  shown = title;
+  js::setTitle(title.data(), static_cast<int32_t>(title.size()));
 }
 
 }  // namespace vorn::wasmruntime

@@ -1,20 +1,29 @@
-// The address bar: the current path and moves between paths without reloading the document.
+// The address bar: the current path and query, moves between addresses without reloading the
+// document, and the document's title.
 //
 // `Navigate` pushes a history entry and re-renders; the back and forward buttons re-render
-// with the path they restore. Pages read the path through `CurrentPath` (the client's
-// `Deps::Path`), which answers the browser's location path.
+// with the address they restore. Pages read the address through `CurrentPath` and
+// `CurrentQuery` (the client's `Deps::Path` and `Deps::RawQuery`).
 #pragma once
 
 #include <string>
 
 namespace vorn::wasmruntime {
 
-// The location's path ("/about"), as of the last navigation or history move.
+// The location's path ("/about"), still percent-encoded, as of the last navigation or history
+// move.
 const std::string& CurrentPath();
 
-// Moves to path: a new history entry (none when it is the current path), scroll to the top,
-// and a render on the next frame.
-void Navigate(const std::string& path);
+// The location's query without the "?" ("tab=history"; "" for none), likewise.
+const std::string& CurrentQuery();
+
+// Moves to a path with an optional query ("/items/4?tab=history"): a new history entry (none
+// when that is the current address), scroll to the top, and a render on the next frame.
+void Navigate(const std::string& link);
+
+// Shows `title` as the document's title; "" gives the document back its own. Cheap to call
+// after every render: the document changes only when the title does.
+void SetTitle(const std::string& title);
 
 // The browser moved through its history (the export vorn_popstate).
 void onPopState();

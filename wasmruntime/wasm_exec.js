@@ -111,6 +111,18 @@
     clickAll(openMenus().filter((m) => !m.box.contains(t)).map((m) => m.trigger));
   }
 
+  // The document's own title, shown by pages without a title of their own. Read before any
+  // client sets one; when the server rendered a page with its title, the title element keeps
+  // the document's in its data-vorn-title attribute.
+  let ownTitle = null;
+  function documentTitle() {
+    if (ownTitle === null) {
+      const el = document.querySelector("title");
+      ownTitle = el && el.hasAttribute("data-vorn-title") ? el.getAttribute("data-vorn-title") : document.title;
+    }
+    return ownTitle;
+  }
+
   class VornRuntime {
     constructor() {
       this.exports = null;
@@ -373,6 +385,13 @@
 
         // --- location and history
         locationPath: (buf, cap) => rt.strOut(location.pathname, buf, cap),
+        // Without the "?".
+        locationSearch: (buf, cap) => rt.strOut(location.search.slice(1), buf, cap),
+        // An empty title gives the document back its own.
+        setTitle: (p, n) => {
+          const t = n ? rt.str(p, n) : documentTitle();
+          if (document.title !== t) document.title = t;
+        },
         pushState: (p, n) => {
           history.pushState(null, "", rt.str(p, n));
           scrollTo(0, 0);

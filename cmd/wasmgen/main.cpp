@@ -88,7 +88,11 @@ Result<std::string> includeDir(const std::string& dir, const std::vector<source>
   fs::path rel = app.lexically_relative(root);
   if (!ec && !rel.empty() && *rel.begin() != ".." && rel != ".") return rel.generic_string();
   // Outside the framework tree (a copy elsewhere): the sources' own includes of their
-  // neighbours tell, as in #include "cmd/examples/pellix/app/deps.hpp".
+  // neighbours tell, as in #include "cmd/examples/pellix/app/deps.hpp". An include whose folder
+  // is the end of the app folder's path ("app/deps.hpp" in .../app) is taken first: a framework
+  // header of the same file name ("route/deps.hpp") is no neighbour.
+  std::string fallback;
+  const std::string tail = "/" + app.generic_string();
   for (const auto& s : sources) {
     std::istringstream lines(s.text);
     std::string line;
@@ -100,9 +104,14 @@ Result<std::string> includeDir(const std::string& dir, const std::vector<source>
       std::string target = line.substr(b, e - b);
       size_t slash = target.rfind('/');
       if (slash == std::string::npos || slash == 0) continue;
-      if (fs::is_regular_file(fs::path(dir) / target.substr(slash + 1), ec)) return target.substr(0, slash);
+      if (!fs::is_regular_file(fs::path(dir) / target.substr(slash + 1), ec)) continue;
+      std::string folder = target.substr(0, slash);
+      std::string end = "/" + folder;
+      if (tail.size() >= end.size() && tail.compare(tail.size() - end.size(), end.size(), end) == 0) return folder;
+      if (fallback.empty()) fallback = folder;
     }
   }
+  if (!fallback.empty()) return fallback;
   return Error::New(dir + ": cannot tell the folder's include path (it is outside " + std::string(VORN_ROOT) +
                     " and no source includes a neighbour by its full path)");
 }

@@ -130,7 +130,8 @@ TEST(WasmgenTest, EachLayoutNameHasItsFunctionAndAppIsTheDefault) {
 TEST(WasmgenTest, PatternsTitlesAndNotFoundMakeThePageTable) {
   TempDir tmp;
   fs::path app = tmp.path / "demo" / "app";
-  WriteFile(app / "deps.hpp", "#pragma once\n");
+  // A framework header of a neighbour's file name does not name the app's folder.
+  WriteFile(app / "deps.hpp", "#pragma once\n#include \"route/deps.hpp\"\n");
   WriteFile(app / "pages.cpp",
             "#include \"demo/app/deps.hpp\"\n"
             "// vorn:page path=/items/{id} layout=app order=3 static title=\"Item {id} <of the shop>\"\n"

@@ -8,18 +8,17 @@
 #include <map>
 #include <string>
 
+#include "route/deps.hpp"
 #include "vdom/vnode.hpp"
 
 namespace app {
 
-// The two callbacks a page is given. Passed by value.
-struct Deps {
-  // The current path ("/about").
-  std::function<std::string()> Path;
-  // Moves to another path without reloading the document. The browser client sets it; on the
-  // server it stays empty and links are followed as ordinary links.
-  std::function<void(const std::string&)> Navigate;
-};
+// The callbacks a page is given, passed by value: `Path`, the current path ("/about"), and
+// `Navigate`, which moves to another path without reloading the document (the browser client
+// sets it; on the server it stays empty and links are followed as ordinary links). The
+// framework's Deps also carries the query and path parameters, which this application's fixed
+// paths do not use.
+using Deps = vorn::route::Deps;
 
 // A page's (or any stateful component's) render function.
 using PageRender = std::function<vorn::vdom::Node()>;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "route/query.hpp"
 #include "vdom/tags.hpp"
 
 namespace app {
@@ -19,7 +20,8 @@ Mod navigate(Deps d, std::string path) {
 }
 
 Node navItem(Deps d, const std::string& path, const std::string& label, bool dark) {
-  const bool active = d.Path && d.Path() == path;
+  // A link may carry a query ("/data?page=2"): the item is active on its path whatever the query.
+  const bool active = d.Path && d.Path() == vorn::route::SplitLink(path).first;
   const char* cls;
   if (dark && active) {
     cls = "active rounded-default px-3 py-1.5 text-sm font-medium bg-white/10 text-white no-underline";

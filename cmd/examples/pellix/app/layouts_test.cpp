@@ -73,4 +73,22 @@ TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
   }
 }
 
+TEST(PellixNavigate, ItemsWithAQueryAreActiveOnTheirPathAndKeepTheQuery) {
+  std::vector<std::string> went;
+  Deps d;
+  d.Path = [] { return std::string("/data"); };
+  d.Navigate = [&went](const std::string& p) { went.push_back(p); };
+  Node item = navItem(d, "/data?page=2", "Data", true);
+  auto links = testtree::find(item, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0]->Attrs["href"], "/data?page=2");
+  EXPECT_EQ(links[0]->Attrs["class"].rfind("active ", 0), 0u) << links[0]->Attrs["class"];
+  testtree::fire(links[0], "click", "", nullptr);
+  EXPECT_EQ(went, std::vector<std::string>{"/data?page=2"});
+  Node other = navItem(d, "/kit?page=2", "UI Kit", true);
+  auto otherLinks = testtree::find(other, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
+  ASSERT_EQ(otherLinks.size(), 1u);
+  EXPECT_NE(otherLinks[0]->Attrs["class"].rfind("active ", 0), 0u);
+}
+
 }  // namespace
