@@ -76,6 +76,10 @@ VORN_IMPORT(eventValue)
 int32_t eventValue(handle ev, char* buf, int32_t cap);
 VORN_IMPORT(preventDefault)
 void preventDefault(handle ev);
+// 0 for a click with Ctrl, Meta, Shift or Alt held or with another button than the primary one;
+// 1 for any other event.
+VORN_IMPORT(eventPlainClick)
+int32_t eventPlainClick(handle ev);
 
 // Location and history.
 VORN_IMPORT(locationPath)

@@ -23,6 +23,7 @@ class domEvent final : public vdom::Event {
   std::string Value() const override {
     return readString([&](char* buf, int32_t cap) { return js::eventValue(ev_, buf, cap); });
   }
+  bool PlainClick() const override { return js::eventPlainClick(ev_) != 0; }
 
  private:
   js::handle ev_;

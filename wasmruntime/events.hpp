@@ -2,7 +2,8 @@
 //
 // Each (element, event name) pair gets one JS listener for as long as the element is mounted;
 // a re-render only replaces the C++ handler behind it. Handlers receive a `vdom::Event` whose
-// `Value()` is the control's current value and whose `PreventDefault()` reaches the DOM event.
+// `Value()` is the control's current value, whose `PreventDefault()` reaches the DOM event and
+// whose `PlainClick()` is false for a click with a modifier key or another button.
 #pragma once
 
 #include <cstdint>

@@ -382,6 +382,11 @@
           return rt.strOut(v, buf, cap);
         },
         preventDefault: (h) => rt.get(h).preventDefault(),
+        eventPlainClick: (h) => {
+          const ev = rt.get(h);
+          if (ev.type !== "click" || typeof ev.button !== "number") return 1;
+          return ev.button === 0 && !ev.ctrlKey && !ev.metaKey && !ev.shiftKey && !ev.altKey ? 1 : 0;
+        },
 
         // --- location and history
         locationPath: (buf, cap) => rt.strOut(location.pathname, buf, cap),

@@ -12,13 +12,16 @@
 
 namespace vorn::vdom::testing {
 
-// An event as a runtime delivers it: a control value, and whether PreventDefault was called.
+// An event as a runtime delivers it: a control value, and whether PreventDefault was called;
+// `plain` false makes it a click with a modifier key or another button.
 class recordingEvent : public Event {
  public:
   explicit recordingEvent(std::string value = "") : value_(std::move(value)) {}
   void PreventDefault() override { prevented = true; }
   std::string Value() const override { return value_; }
+  bool PlainClick() const override { return plain; }
   bool prevented = false;
+  bool plain = true;
 
  private:
   std::string value_;

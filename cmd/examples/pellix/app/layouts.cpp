@@ -12,8 +12,9 @@ using namespace vorn::vdom;
 Mod navigate(Deps d, std::string path) {
   return OnEvent("click", [d = std::move(d), path = std::move(path)](Event& e) {
     // Without Navigate (the server's Deps, or a client that has not taken over yet) the link is
-    // an ordinary link: leave its default alone so the browser follows it.
-    if (!d.Navigate) return;
+    // an ordinary link: leave its default alone so the browser follows it. So is a click with
+    // a modifier key or another button: new tab, new window, download are the browser's.
+    if (!d.Navigate || !e.PlainClick()) return;
     e.PreventDefault();
     d.Navigate(path);
   });

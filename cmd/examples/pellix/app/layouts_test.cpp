@@ -50,6 +50,25 @@ TEST(PellixLayouts, AppLayoutMarkup) {
   EXPECT_TRUE(html.ends_with("</main></div>"));
 }
 
+TEST(PellixNavigate, LeavesModifiedClicksToTheBrowser) {
+  // Ctrl/Meta/Shift/Alt or another button: new tab, new window or download, never a move here.
+  std::vector<std::string> went;
+  Deps d;
+  d.Path = [] { return std::string("/"); };
+  d.Navigate = [&went](const std::string& p) { went.push_back(p); };
+  for (Node layout : {PublicLayout(d, nullptr), AppLayout(d, nullptr)}) {
+    for (const Node& a : testtree::find(layout, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; })) {
+      testtree::recordingEvent e;
+      e.plain = false;
+      auto it = a->Events.find("click");
+      ASSERT_NE(it, a->Events.end()) << a->Attrs["href"];
+      it->second(e);
+      EXPECT_FALSE(e.prevented) << a->Attrs["href"];
+    }
+  }
+  EXPECT_TRUE(went.empty());
+}
+
 TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
   // Every link in both layouts: without Navigate the default is left alone; with it the click is
   // taken over and goes to the link's own href.

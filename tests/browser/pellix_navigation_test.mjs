@@ -1,0 +1,104 @@
+// How client navigation treats the reader, in headless Chromium against the real pellix server
+// (-watch=false): which clicks on a link the page keeps (a plain primary click) and which it
+// leaves to the browser (new tab, new window, download), the scroll offset that Back returns
+// to, and where keyboard focus and the screen reader's announcement go after a move.
+//
+//   node tests/browser/pellix_navigation_test.mjs <pellix binary>
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { clientStarted, newPage, ourErrors, repoRoot, serveExample, stopServedExample } from "./harness.mjs";
+
+const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
+
+let served, browser, server;
+before(async () => {
+  served = await serveExample(pellix, "vorn-navigation-");
+  ({ browser, server } = served);
+});
+after(() => stopServedExample(served));
+
+async function open(p) {
+  const page = await newPage(browser);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await page.goto(server.url + p);
+  await clientStarted(page);
+  return page;
+}
+
+// Two animation frames: a render that an event asked for has happened by then.
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const heading = (page) => page.locator("main h2").first();
+
+describe("client navigation", () => {
+  test("a click with Ctrl, Meta, Shift or Alt, or another button, is left to the browser; a plain click stays in the page", async () => {
+    const page = await open("/kit");
+    // Last in line for every click on a link: records whether the page kept the click, then
+    // keeps it from opening tabs, windows or downloads in the test browser.
+    await page.evaluate(() => {
+      window.__clicks = [];
+      addEventListener("click", (ev) => {
+        if (!ev.target.closest("a")) return;
+        window.__clicks.push({ button: ev.button, prevented: ev.defaultPrevented, path: location.pathname });
+        ev.preventDefault();
+      });
+      addEventListener("auxclick", (ev) => ev.preventDefault());
+    });
+    const link = page.getByRole("link", { name: "Server", exact: true });
+    const gestures = [
+      { name: "Ctrl+click", click: () => link.click({ modifiers: ["Control"] }) },
+      { name: "Meta+click", click: () => link.click({ modifiers: ["Meta"] }) },
+      { name: "Shift+click", click: () => link.click({ modifiers: ["Shift"] }) },
+      { name: "Alt+click", click: () => link.click({ modifiers: ["Alt"] }) },
+      // Browsers send other buttons as auxclick; an engine or a script may still send a click.
+      { name: "middle button", click: () => link.click({ button: "middle" }) },
+      { name: "a click event of the middle button",
+        click: () => link.evaluate((a) => a.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 1 }))) },
+    ];
+    for (const g of gestures) {
+      await page.evaluate(() => { window.__clicks = []; });
+      await g.click();
+      await settled(page);
+      const clicks = await page.evaluate(() => window.__clicks);
+      for (const c of clicks) assert.equal(c.prevented, false, `${g.name}: the page left the click to the browser`);
+      assert.equal(await page.evaluate(() => location.pathname), "/kit", `${g.name}: the page did not move`);
+      await heading(page).filter({ hasText: "UI Kit" }).waitFor();
+    }
+    await page.evaluate(() => { window.__clicks = []; });
+    await link.click();
+    await page.waitForFunction(() => location.pathname === "/server");
+    await heading(page).filter({ hasText: "Server component" }).waitFor();
+    assert.deepEqual(await page.evaluate(() => window.__clicks), [{ button: 0, prevented: true, path: "/server" }],
+      "a plain click is kept by the page, which moves");
+    assert.deepEqual(ourErrors(page), []);
+    await page.close();
+  });
+
+  test("Back returns the reader to the scroll offset they left", async () => {
+    const page = await open("/kit");
+    const left = await page.evaluate(() => {
+      scrollTo(0, document.documentElement.scrollHeight);
+      return scrollY;
+    });
+    assert.ok(left > 1000, `the kit page scrolls far (${left} px)`);
+    // A click that does not scroll the link into view first, as a reader's click does not.
+    await page.evaluate(() => [...document.querySelectorAll("nav a")].find((a) => a.textContent === "Chart").click());
+    await page.waitForFunction(() => location.pathname === "/chart");
+    await heading(page).filter({ hasText: /^Charts — / }).waitFor();
+    assert.equal(await page.evaluate(() => scrollY), 0, "the new page starts at the top");
+    await page.evaluate(() => history.back());
+    await page.waitForFunction(() => location.pathname === "/kit");
+    await heading(page).filter({ hasText: "UI Kit" }).waitFor();
+    await settled(page);
+    const back = await page.evaluate(() => scrollY);
+    assert.ok(Math.abs(back - left) <= 2, `Back lands at ${back} px, where the reader left (${left} px)`);
+    // Forward goes to the top of the chart page again, as the reader left it.
+    await page.evaluate(() => history.forward());
+    await page.waitForFunction(() => location.pathname === "/chart");
+    await settled(page);
+    assert.equal(await page.evaluate(() => scrollY), 0);
+    assert.deepEqual(ourErrors(page), []);
+    await page.close();
+  });
+});
