@@ -20,7 +20,7 @@ export const setupPatience = 20 * 60 * 1000;
 // What the client and server builds read: the build description and every package they link.
 // The top-level build also requires the tests and benchmarks folders to be there.
 const copiedSources = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform", "vdom", "webui",
-  "wasmdevserver", "httputil", "rsc", "wasmruntime", "cmd", "tests", "bench"];
+  "wasmdevserver", "httputil", "rsc", "route", "wasmruntime", "cmd", "tests", "bench"];
 // Build outputs in the example's web root: the copy makes its own (the shim is staged by watch
 // mode itself, as on a fresh checkout).
 const buildOutputs = new Set(["app.wasm", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
