@@ -31,10 +31,4 @@ bool DecodeContext::mismatch(int64_t wireId, const std::string& target) {
   return false;
 }
 
-bool DecodeContext::count(uint64_t& n) {
-  if (!r.readUint(n)) return fail("truncated count");
-  if (n > r.remaining()) return fail("count exceeds input");
-  return true;
-}
-
 }  // namespace vorn::gob::internal

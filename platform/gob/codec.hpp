@@ -53,7 +53,11 @@ struct DecodeContext {
   bool mismatch(int64_t wireId, const std::string& target);
   // Reads a list or map count: it cannot exceed the bytes left, since every element takes at
   // least one byte, so no count can make us allocate beyond the input's size.
-  bool count(uint64_t& n);
+  bool count(uint64_t& n) {
+    if (!r.readUint(n)) return fail("truncated count");
+    if (n > r.remaining()) return fail("count exceeds input");
+    return true;
+  }
 };
 
 // What the type check walks and reports to. `inProgress` holds the (target type, wire id)
@@ -165,7 +169,11 @@ struct Codec<std::string> {
     if (id != idString) return d.mismatch(id, name());
     std::string_view v;
     if (!d.r.readBytes(v)) return d.fail("truncated string");
-    out.assign(v);
+    // Decoding nearly always fills a fresh string: sizing it first spares assign's general
+    // replace, which copies through a second buffer when the first is too small.
+    out.clear();
+    out.reserve(v.size());
+    out.append(v);
     return true;
   }
 };
@@ -198,7 +206,13 @@ struct Codec<std::optional<T>> {
   static bool isZero(const std::optional<T>& v) { return !v || Codec<T>::isZero(*v); }
   // Only lists, maps and top-level values reach here with an absent value; it travels as
   // the zero value, which is what a reader without pointers would see anyway.
-  static void encode(std::string& b, const std::optional<T>& v) { Codec<T>::encode(b, v ? *v : T{}); }
+  // (Not `v ? *v : T{}`: that conditional is a prvalue and would copy the whole value.)
+  static void encode(std::string& b, const std::optional<T>& v) {
+    if (v)
+      Codec<T>::encode(b, *v);
+    else
+      Codec<T>::encode(b, T{});
+  }
   static bool decode(DecodeContext& d, int64_t id, std::optional<T>& out, int depth) {
     if (!out) out.emplace();
     return Codec<T>::decode(d, id, *out, depth);
@@ -236,13 +250,25 @@ requires(!std::same_as<T, uint8_t>) struct Codec<std::vector<T>> {
     // Grow as elements arrive rather than trusting the count up front: a short input then
     // fails before it has cost much memory.
     out.reserve(static_cast<size_t>(std::min<uint64_t>(n, 1024)));
-    for (uint64_t i = 0; i < n; i++) {
-      // Every element starts inside the message; without this, the end-of-message rule for
-      // structs would turn a count that lies into that many empty records.
-      if (d.r.empty()) return d.fail("list length exceeds input");
-      T e{};
-      if (!Codec<T>::decode(d, t->elem, e, depth + 1)) return false;
-      out.push_back(std::move(e));
+    // Elements are decoded in place: none is built twice or moved. A list of records
+    // resolves the element type once rather than per element.
+    if constexpr (vorn::record::Record<T>) {
+      if (n == 0) return true;
+      if (depth + 1 > maxDepth) return d.fail("value nested too deeply");
+      const std::vector<int>* local = nullptr;
+      const WireType* et = Codec<T>::resolve(d, t->elem, local);
+      if (et == nullptr) return false;
+      for (uint64_t i = 0; i < n; i++) {
+        // Every element starts inside the message; without this, the end-of-message rule for
+        // structs would turn a count that lies into that many empty records.
+        if (d.r.empty()) return d.fail("list length exceeds input");
+        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(), depth + 1)) return false;
+      }
+    } else {
+      for (uint64_t i = 0; i < n; i++) {
+        if (d.r.empty()) return d.fail("list length exceeds input");  // as above
+        if (!Codec<T>::decode(d, t->elem, out.emplace_back(), depth + 1)) return false;
+      }
     }
     return true;
   }
@@ -282,10 +308,13 @@ struct Codec<std::map<K, V>> {
     if (!d.count(n)) return false;
     for (uint64_t i = 0; i < n; i++) {
       K k{};
-      V v{};
       if (!Codec<K>::decode(d, t->key, k, depth + 1)) return false;
-      if (!Codec<V>::decode(d, t->elem, v, depth + 1)) return false;
-      out.insert_or_assign(std::move(k), std::move(v));
+      // The value is decoded in its place in the map. Our encoder sends keys in order, so the
+      // end is the right place for most of them. A repeated key's later value wins.
+      const size_t before = out.size();
+      auto at = out.try_emplace(out.end(), std::move(k));
+      if (out.size() == before) at->second = V{};
+      if (!Codec<V>::decode(d, t->elem, at->second, depth + 1)) return false;
     }
     return true;
   }
@@ -355,20 +384,41 @@ struct Codec<T> {
     });
     putUint(b, 0);
   }
+  // The wire struct `id` and, for this record, which local field each of its fields feeds;
+  // nullptr (with the failure reported) when `id` is not a struct.
+  static const WireType* resolve(DecodeContext& d, int64_t id, const std::vector<int>*& local) {
+    const WireType* t = d.types.find(id);
+    if (t == nullptr || t->kind != WireType::Kind::Struct) {
+      d.mismatch(id, name());
+      return nullptr;
+    }
+    for (const WireType::LocalFields& l : t->locals) {
+      if (l.type == &typeKey<T>) {
+        local = &l.index;
+        return t;
+      }
+    }
+    std::vector<int> index(t->fields.size(), -1);
+    for (size_t w = 0; w < t->fields.size(); ++w) {
+      vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
+        if (index[w] < 0 && t->fields[w].name == f.name) index[w] = static_cast<int>(i);
+      });
+    }
+    t->locals.push_front({&typeKey<T>, std::move(index)});
+    local = &t->locals.front().index;
+    return t;
+  }
   static bool decode(DecodeContext& d, int64_t id, T& out, int depth) {
     if (depth > maxDepth) return d.fail("value nested too deeply");
-    const WireType* t = d.types.find(id);
-    if (t == nullptr || t->kind != WireType::Kind::Struct) return d.mismatch(id, name());
-    const int64_t count = static_cast<int64_t>(t->fields.size());
-    if (t->localFor != &typeKey<T>) {
-      t->localIndex.assign(t->fields.size(), -1);
-      for (size_t w = 0; w < t->fields.size(); ++w) {
-        vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
-          if (t->localIndex[w] < 0 && t->fields[w].name == f.name) t->localIndex[w] = static_cast<int>(i);
-        });
-      }
-      t->localFor = &typeKey<T>;
-    }
+    const std::vector<int>* local = nullptr;
+    const WireType* t = resolve(d, id, local);
+    return t != nullptr && decodeFields(d, *t, *local, out, depth);
+  }
+  // One struct value of the resolved wire type `t`: lists of records resolve their element
+  // type once and call this per element.
+  static bool decodeFields(DecodeContext& d, const WireType& t, const std::vector<int>& localIndex, T& out,
+                           int depth) {
+    const int64_t count = static_cast<int64_t>(t.fields.size());
     int64_t index = -1;
     for (;;) {
       // The end of the message ends every struct still open, as with the reference decoder,
@@ -379,16 +429,16 @@ struct Codec<T> {
       if (delta == 0) return true;
       if (delta > static_cast<uint64_t>(count - 1 - index)) return d.fail("bad field number");
       index += static_cast<int64_t>(delta);
-      const WireField& wf = t->fields[static_cast<size_t>(index)];
+      const int64_t wireId = t.fields[static_cast<size_t>(index)].id;
       // Fields match by name (through the cache above); one the target lacks is read past.
-      const int local = t->localIndex[static_cast<size_t>(index)];
+      const int local = localIndex[static_cast<size_t>(index)];
       bool ok = true;
       if (local < 0) {
-        ok = d.types.skip(wf.id, d.r, d.stream, depth + 1, d.err);
+        ok = d.types.skip(wireId, d.r, d.stream, depth + 1, d.err);
       } else {
         vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
           using M = typename std::remove_cvref_t<decltype(f)>::value_type;
-          if (static_cast<int>(i) == local) ok = Codec<M>::decode(d, wf.id, f.get(out), depth + 1);
+          if (static_cast<int>(i) == local) ok = Codec<M>::decode(d, wireId, f.get(out), depth + 1);
         });
       }
       if (!ok) return false;

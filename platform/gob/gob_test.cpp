@@ -269,6 +269,39 @@ TEST(GobDecoder, SkipsFieldsTheTargetLacks) {
   EXPECT_EQ(got, (std::vector<Quote>{{"A", "T"}, {"A", "T"}}));
 }
 
+// One wire struct can feed two record types in one value: here the stream's Node describes
+// both the outer record and the elements of its Sub list, which the target reads as a record
+// with fewer fields. What the decoder learnt about the inner one must not steer the fields of
+// the outer one that follow the list.
+struct Node {
+  std::vector<Node> Sub;
+  std::string Name;
+  static constexpr const char* vornName = "Node";
+  static constexpr auto vornFields() { return std::make_tuple(F("Sub", &Node::Sub), F("Name", &Node::Name)); }
+};
+struct Leaf {
+  std::string Name;
+  static constexpr const char* vornName = "Leaf";
+  static constexpr auto vornFields() { return std::make_tuple(F("Name", &Leaf::Name)); }
+};
+struct Outer {
+  std::vector<Leaf> Sub;
+  std::string Name;
+  static constexpr const char* vornName = "Outer";
+  static constexpr auto vornFields() { return std::make_tuple(F("Sub", &Outer::Sub), F("Name", &Outer::Name)); }
+};
+
+TEST(GobDecoder, OneWireStructCanFeedTwoRecordTypesInOneValue) {
+  Node tree{{Node{{}, "inner"}, Node{{}, "second"}}, "outer"};
+  Outer got;
+  auto err = vorn::gob::Decode(vorn::gob::Encode(tree), got);
+  ASSERT_TRUE(err.ok()) << err.message();
+  ASSERT_EQ(got.Sub.size(), 2u);
+  EXPECT_EQ(got.Sub[0].Name, "inner");
+  EXPECT_EQ(got.Sub[1].Name, "second");
+  EXPECT_EQ(got.Name, "outer");
+}
+
 // The reference encoder's streams for T{A: "a", Any: <interface>, Z: "z"}: first holding
 // Inner{Deep: "d"}, then W{Label: "w", Held: Inner{Deep: "x"}} (an interface inside an
 // interface). Defining the concrete type ends the message in the middle of the value.

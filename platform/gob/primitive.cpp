@@ -4,24 +4,13 @@
 
 namespace vorn::gob::internal {
 
-void putUint(std::string& b, uint64_t v) {
-  if (v < 128) {
-    b.push_back(static_cast<char>(v));
-    return;
-  }
+void putLongUint(std::string& b, uint64_t v) {
   char buf[9];
   int n = 0;
   for (uint64_t x = v; x != 0; x >>= 8) n++;
   buf[0] = static_cast<char>(-n);
   for (int i = 0; i < n; i++) buf[n - i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   b.append(buf, static_cast<size_t>(n) + 1);
-}
-
-void putInt(std::string& b, int64_t v) {
-  // Work in unsigned arithmetic: shifting a negative signed value is where overflow hides.
-  uint64_t u = static_cast<uint64_t>(v);
-  uint64_t w = v < 0 ? ((~u) << 1) | 1 : u << 1;
-  putUint(b, w);
 }
 
 void putFloat(std::string& b, double v) {
@@ -35,20 +24,9 @@ void putFloat(std::string& b, double v) {
   putUint(b, rev);
 }
 
-void putBytes(std::string& b, std::string_view s) {
-  putUint(b, s.size());
-  b.append(s);
-}
-
-bool Reader::readUint(uint64_t& v) {
+bool Reader::readLongUint(uint64_t& v) {
   if (n_ == 0) return false;
   uint8_t first = p_[0];
-  if (first < 128) {
-    v = first;
-    p_++;
-    n_--;
-    return true;
-  }
   size_t count = 256 - first;  // 0xFF -> 1 byte ... 0xF8 -> 8 bytes
   if (count > 8 || count + 1 > n_) return false;
   uint64_t x = 0;
@@ -56,14 +34,6 @@ bool Reader::readUint(uint64_t& v) {
   v = x;
   p_ += count + 1;
   n_ -= count + 1;
-  return true;
-}
-
-bool Reader::readInt(int64_t& v) {
-  uint64_t u;
-  if (!readUint(u)) return false;
-  uint64_t x = (u & 1) ? ~(u >> 1) : (u >> 1);
-  v = static_cast<int64_t>(x);
   return true;
 }
 
@@ -76,15 +46,6 @@ bool Reader::readFloat(double& v) {
     u >>= 8;
   }
   std::memcpy(&v, &bits, sizeof v);
-  return true;
-}
-
-bool Reader::readBytes(std::string_view& v) {
-  uint64_t len;
-  if (!readUint(len) || len > n_) return false;
-  v = std::string_view(reinterpret_cast<const char*>(p_), static_cast<size_t>(len));
-  p_ += len;
-  n_ -= static_cast<size_t>(len);
   return true;
 }
 

@@ -123,11 +123,16 @@ Error WireTypes::define(int64_t id, Reader& r) {
   VORN_TRY(e);
   if (kinds != 1) return bad("type definition must describe exactly one kind");
   if (t.kind == WireType::Kind::Array && t.len < 0) return bad("negative array length");
-  types_.emplace(id, std::move(t));
+  const WireType* stored = &types_.emplace(id, std::move(t)).first->second;
+  uint64_t slot = static_cast<uint64_t>(id - firstUserId);
+  if (slot < denseIds) {
+    if (slot >= dense_.size()) dense_.resize(slot + 1, nullptr);
+    dense_[slot] = stored;
+  }
   return Error();
 }
 
-const WireType* WireTypes::find(int64_t id) const {
+const WireType* WireTypes::findSparse(int64_t id) const {
   auto it = types_.find(id);
   return it == types_.end() ? nullptr : &it->second;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <forward_list>
 #include <map>
 #include <set>
 #include <string>
@@ -51,11 +52,18 @@ struct WireType {
   int64_t key = 0;                // Map
   int64_t len = 0;                // Array
   std::vector<WireField> fields;  // Struct
-  // Decoding cache for structs: for the local record type keyed by `localFor`, the index of
-  // the local field each wire field maps to, or -1 when the record lacks it. Filled on the
-  // first value, so names are compared once per stream rather than once per value.
-  mutable const void* localFor = nullptr;
-  mutable std::vector<int> localIndex;
+  // Decoding cache for structs: for each local record type (keyed by its address) that
+  // values of this type were decoded into, the index of the local field each wire field maps
+  // to, or -1 when the record lacks it. Filled on the first value, so names are compared once
+  // per stream rather than once per value. One wire type can feed two record types in one
+  // value (a field of another type that the stream describes with the same id), so each keeps
+  // its own entry; the list's nodes stay put while a value is decoded, so an outer struct's
+  // entry survives an inner one being added.
+  struct LocalFields {
+    const void* type;
+    std::vector<int> index;
+  };
+  mutable std::forward_list<LocalFields> locals;
 };
 
 class WireTypes {
@@ -64,15 +72,25 @@ class WireTypes {
   Error define(int64_t id, Reader& r);
   // Every id reachable from `id` is predefined or defined.
   Error validate(int64_t id);
-  // The definition of a stream-defined id, or nullptr.
-  const WireType* find(int64_t id) const;
+  // The definition of a stream-defined id, or nullptr. Values look their types up once per
+  // element and field, so the ids a stream normally uses (counted up from 65) are an index.
+  const WireType* find(int64_t id) const {
+    uint64_t slot = static_cast<uint64_t>(id - firstUserId);
+    if (slot < dense_.size()) return dense_[slot];
+    return findSparse(id);
+  }
   // Reads past one value of type `id` from `r`; false on malformed input, with `err` set.
   // An interface value may bring type definitions that end the current message; the value
   // then goes on in the next message of `stream`, which replaces `r`'s content.
   bool skip(int64_t id, Reader& r, Reader& stream, int depth, Error& err);
 
  private:
-  std::map<int64_t, WireType> types_;
+  const WireType* findSparse(int64_t id) const;
+
+  // Ids this far above the first user id are indexed; any other id is only in the map.
+  static constexpr uint64_t denseIds = 1024;
+  std::map<int64_t, WireType> types_;  // map nodes stay put, so `dense_` may point into it
+  std::vector<const WireType*> dense_;
   std::set<int64_t> valid_;
 };
 
