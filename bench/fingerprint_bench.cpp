@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "bench/bench_loop.hpp"
-#include "wasmdevserver/fingerprint.hpp"
+#include "wasmdevserver/watch/fingerprint.hpp"
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? atof(argv[1]) : 2;
   std::vector<std::string> dirs(argv + (argc > 1 ? 2 : 1), argv + argc);
   int64_t sum = 0;
-  double rate = vorn::bench::BestRate(seconds, [&] { sum = vorn::wasmdevserver::fingerprint(dirs); });
+  double rate = vorn::bench::BestRate(seconds, [&] { sum = vorn::wasmdevserver::watch::fingerprint(dirs); });
   printf("{\"ops_per_sec\": %.1f, \"fingerprint\": %lld}\n", rate, static_cast<long long>(sum));
 }

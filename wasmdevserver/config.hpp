@@ -1,5 +1,5 @@
-// The development server's configuration: where to listen, what to serve, what to watch, and
-// the application's four hooks.
+// The development server's configuration: where to listen, what to serve, what to watch,
+// the application's four hooks and the server half of the full-stack build.
 //
 // Every hook is optional: an empty std::function means "absent", and every call site tests
 // for that before calling. The record is passed and kept by value; Serve completes the
@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "platform/http/router.hpp"
 
 namespace vorn::wasmdevserver {
+
+class FullStackBuild;
 
 // What one run of the client build gives back: the build's combined text output, and no
 // error on success.
@@ -45,27 +48,10 @@ struct Config {
   // "/livereload.js" or "POST /rsc". Absent: no further routes.
   std::function<void(vorn::http::Router&)> Handle;
 
-  // The rest serves the full-stack edit loop; configureBuild (build_steps.hpp) fills it.
-
-  // Waits for the part of the Builds so far that goes on after Build returned (the server
-  // program, built beside the client) and returns the newest one's result. Absent: Build is
-  // the whole build.
-  std::function<BuildResult()> FinishBuild;
-  // Without waiting: once that part of the newest Build has ended, its result (given once);
-  // nullopt while it runs, after it was given, and when that Build itself failed. The watch
-  // task asks after every poll, so the next Build never waits for the server program.
-  std::function<std::optional<BuildResult>()> ServerBuildEnded;
-  // The watch task hands in a function (empty: none any more) that the build calls, on any
-  // thread, when ServerBuildEnded has a result: the task then asks at once instead of at
-  // its next poll.
-  std::function<void(std::function<void()>)> OnServerBuildEnd;
-  // Said in the log before the first build, as "first build: <BuildNote>…", so a cold start
-  // is never silent. Empty: nothing is said.
-  std::string BuildNote;
-  // The server program that Build writes (a path). After a good build that changed it, the
-  // running server hands its listening socket and its watch state over to that program and
-  // runs it in its own place (see handover.hpp). Empty: the server never hands over.
-  std::string ServerProgram;
+  // The server half of the build, when the application's build makes the server program too
+  // (see full_stack_build.hpp); configureBuild (appbuild/build_steps.hpp) fills it. Absent: Build
+  // is the whole build and the server never hands over.
+  std::shared_ptr<FullStackBuild> FullStack;
 };
 
 }  // namespace vorn::wasmdevserver

@@ -5,7 +5,7 @@
 //   2. The router and the live-reload hub are made (the hub in both modes).
 //   3. Watch mode only: the runtime shim is staged into Dir (on failure one line
 //      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before listening,
-//      announced by "first build: <BuildNote>…" (on failure "initial build failed:
+//      announced by "first build: <FullStack's note>…" (on failure "initial build failed:
 //      <error>\n<output>" and the hub keeps the error for every browser that connects);
 //      "/livereload" and "/livereload.js" are registered; the watch task starts; "hot reload
 //      enabled (watching [app wasm ...])" is logged.
@@ -17,11 +17,12 @@
 // Build, shim and rebuild failures are logged and serving goes on; only the listener's
 // failure comes back.
 //
-// The full-stack loop (watch mode with a ServerProgram): when a good build changed that
-// program, the server hands its listening socket over to it and execs it (handover.hpp). A
-// server started that way listens on the socket it was given (LISTEN_FDS), skips the first
-// build, and keeps the build error and the fingerprint it was handed. The first build also
-// hands over when the program it produced is not the one running.
+// The full-stack loop (watch mode with a FullStack that names a server program): when a good
+// build changed that program, the server hands its listening socket over to it and execs it
+// (handover/session.hpp, handover/handover.hpp). A server started that way listens on the
+// socket it was given (LISTEN_FDS), skips the first build, and keeps the build error and the
+// fingerprint it was handed. The first build also hands over when the program it produced is
+// not the one running.
 #pragma once
 
 #include <string>

@@ -15,8 +15,8 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
-#include "wasmdevserver/client_js.hpp"
-#include "wasmdevserver/hub.hpp"
+#include "wasmdevserver/livereload/client_js.hpp"
+#include "wasmdevserver/livereload/hub.hpp"
 
 namespace {
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s ADDR [STORED_ERROR]\n", argv[0]);
     return 2;
   }
-  auto hub = vorn::wasmdevserver::newHub();
+  auto hub = vorn::wasmdevserver::livereload::newHub();
   if (argc > 2) hub->setError(argv[2]);
 
   // serveWS adds the browser before it returns, so once this count moves a broadcast reaches
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     hub->serveWS(w, r);
     ++*upgrades;
   });
-  router->handle("/livereload.js", vorn::wasmdevserver::serveClientJS);
+  router->handle("/livereload.js", vorn::wasmdevserver::livereload::serveClientJS);
   router->handle("/", [](ResponseWriter& w, const Request&) {
     text(w, page(""), "text/html; charset=utf-8");
   });

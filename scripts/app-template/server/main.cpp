@@ -17,7 +17,7 @@
 #include "platform/flag/flag.hpp"
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
-#include "wasmdevserver/build_steps.hpp"
+#include "wasmdevserver/appbuild/build_steps.hpp"
 #include "wasmdevserver/serve.hpp"
 #include "wasmdevserver/stop_signals.hpp"
 
@@ -27,8 +27,8 @@ namespace {
 // app/, the stylesheet, the browser client (build/wasm) and this server itself (build/default),
 // which the running server hands over to when a build changed it. Paths are relative to the
 // application's folder, the server's working directory.
-vorn::wasmdevserver::AppBuild appBuild() {
-  vorn::wasmdevserver::AppBuild b;
+vorn::wasmdevserver::appbuild::AppBuild appBuild() {
+  vorn::wasmdevserver::appbuild::AppBuild b;
   // The vorn checkout this server was built against (CMake's VORN_DIR).
   b.FrameworkRoot = VORN_ROOT;
   b.AppDir = "./app";
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   cfg.Addr = *addr;
   cfg.Dir = "./wwwroot";
   cfg.Watch = *watch;
-  vorn::wasmdevserver::configureBuild(cfg, appBuild());
+  vorn::wasmdevserver::appbuild::configureBuild(cfg, appBuild());
   cfg.Document = document;
   cfg.Render = app::render;
   // Before anything serves; registering from static initialisers would depend on their order.

@@ -2,8 +2,8 @@
 
 namespace pellix {
 
-vorn::wasmdevserver::AppBuild appBuild() {
-  vorn::wasmdevserver::AppBuild b;
+vorn::wasmdevserver::appbuild::AppBuild appBuild() {
+  vorn::wasmdevserver::appbuild::AppBuild b;
   b.FrameworkRoot = "../../..";
   b.AppDir = "./app";
   b.StylesheetEntry = "css/app.css";

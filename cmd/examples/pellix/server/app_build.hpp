@@ -1,6 +1,6 @@
 // Where the pellix example's pieces are, for its development build and watch loop. The server
 // runs in the example's folder, three levels below the framework root; the build steps
-// themselves are the framework's (wasmdevserver/build_steps.hpp):
+// themselves are the framework's (wasmdevserver/appbuild/build_steps.hpp):
 //   1. <dir of the server executable>/wasmgen ./app
 //   2. <framework root>/node_modules/.bin/tailwindcss -i cmd/examples/pellix/css/app.css
 //        -o cmd/examples/pellix/wwwroot/app.css.tmp    in the framework root ("../../.."),
@@ -9,11 +9,11 @@
 //   4. cmake --build ../../../build/default --target pellix            (the server itself)
 #pragma once
 
-#include "wasmdevserver/build_steps.hpp"
+#include "wasmdevserver/appbuild/build_steps.hpp"
 
 namespace pellix {
 
 // The example's values.
-vorn::wasmdevserver::AppBuild appBuild();
+vorn::wasmdevserver::appbuild::AppBuild appBuild();
 
 }  // namespace pellix

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   cfg.Addr = *addr;
   cfg.Dir = "./wwwroot";
   cfg.Watch = *watch;
-  vorn::wasmdevserver::configureBuild(cfg, pellix::appBuild());
+  vorn::wasmdevserver::appbuild::configureBuild(cfg, pellix::appBuild());
   cfg.Document = pellix::document;
   cfg.Render = app::render;
   cfg.Handle = app::apiRoutes;

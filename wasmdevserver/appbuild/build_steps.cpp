@@ -1,0 +1,345 @@
+#include "wasmdevserver/appbuild/build_steps.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "platform/log/log.hpp"
+#include "platform/path/path.hpp"
+#include "platform/process/process.hpp"
+#include "wasmdevserver/appbuild/saved_during_build.hpp"
+#include "wasmdevserver/appbuild/shim.hpp"
+#include "wasmdevserver/full_stack_build.hpp"
+
+namespace vorn::wasmdevserver::appbuild {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string workingDirectory() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}
+
+// `p` (relative to the working directory, or absolute) as the stylesheet step, which runs in
+// the framework root, must name it.
+std::string fromRoot(const std::string& root, const std::string& p) {
+  if (!p.empty() && p[0] == '/') return p;
+  fs::path cwd = workingDirectory();
+  fs::path base = (root.size() && root[0] == '/' ? fs::path(root) : cwd / root).lexically_normal();
+  fs::path rel = cwd.lexically_relative(base);
+  return (rel / p).lexically_normal().generic_string();
+}
+
+struct step {
+  step(const char* n, vorn::process::Command c) : name(n), command(std::move(c)) {}
+  const char* name;
+  vorn::process::Command command;
+  vorn::process::RunResult result;
+  std::chrono::milliseconds took{0};
+};
+
+// Runs `s` by `work` (which gives its result), timing it.
+template <class F>
+void timed(step& s, F&& work) {
+  auto began = std::chrono::steady_clock::now();
+  s.result = work();
+  s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+void run(step& s) {
+  timed(s, [&] { return vorn::process::CombinedOutput(s.command); });
+}
+
+// The stylesheet step: a request to the warm builder when there is one, the CLI when there is
+// none or it gave no answer. The step's time covers both, as the wait did.
+void runStylesheet(step& s, stylesheetBuilder* builder, const std::string& input, const std::string& output) {
+  timed(s, [&] {
+    std::optional<vorn::process::RunResult> warm;
+    if (builder) warm = builder->build(input, output);
+    return warm ? std::move(*warm) : vorn::process::CombinedOutput(s.command);
+  });
+}
+
+void logStep(const step& s) {
+  vorn::log::Printf("build step %s: %s %lld ms", s.name, s.result.error.ok() ? "done in" : "failed after",
+                    static_cast<long long>(s.took.count()));
+}
+
+std::string stylesheetTemp(const std::string& output) { return output + ".tmp"; }
+
+// How much lower the server steps run than the rest of the build.
+constexpr int kServerStepNice = 10;
+
+}  // namespace
+
+Result<BuildTools> defaultBuildTools(const AppBuild& app) {
+  auto wasmgen = wasmgenBesideExecutable();
+  if (!wasmgen.ok()) return wasmgen.error();
+  BuildTools t;
+  t.wasmgen = *wasmgen;
+  // Step 2 runs in the framework root, so a relative path would be taken from there; the
+  // absolute one says plainly which file runs.
+  std::string root = app.FrameworkRoot.size() && app.FrameworkRoot[0] == '/'
+                         ? app.FrameworkRoot
+                         : workingDirectory() + "/" + app.FrameworkRoot;
+  t.tailwind = vorn::path::Clean(root + "/node_modules/.bin/tailwindcss");
+  t.cmake = "cmake";
+  t.ninja = "ninja";
+  // The warm builder loads the CLI's own packages, so it stands in only for the CLI itself;
+  // any other program there (a wrapper, a test's stand-in) runs as a command.
+  std::error_code ec;
+  fs::path cli = fs::canonical(t.tailwind, ec);
+  fs::path builder = fs::path(root) / "wasmdevserver/appbuild/stylesheet_builder.mjs";
+  if (!ec && cli.filename() == "index.mjs" && cli.parent_path().parent_path().filename() == "cli" &&
+      cli.parent_path().parent_path().parent_path().filename() == "@tailwindcss" && fs::is_regular_file(builder, ec)) {
+    t.stylesheetBuilder = vorn::path::Clean(builder.string());
+  }
+  t.node = "node";
+  return t;
+}
+
+// The server steps, one at a time on a thread of their own. A build queues its step and goes
+// on; a step queued while another runs waits for it, and a newer one queued meanwhile takes its
+// place (it builds the same tree from newer sources), so at most one waits.
+struct stagedBuild::serverQueue {
+  struct job {
+    uint64_t build;  // which build queued it (counted from 1)
+  };
+  std::mutex mu;
+  std::condition_variable changed;
+  std::optional<job> waiting;
+  bool running = false;
+  bool stopping = false;
+  uint64_t newest = 0;                                    // the build of the newest step queued
+  uint64_t discarded = 0;                                 // a build whose client part failed: its server step counts for nothing
+  std::optional<std::pair<uint64_t, BuildResult>> ended;  // the newest step that ended, not yet taken
+  std::function<void()> onEnd;
+  std::thread worker;
+
+  bool idle() const { return !waiting && !running; }
+};
+
+stagedBuild::stagedBuild(AppBuild app, BuildTools tools)
+    : app_(std::move(app)), tools_(std::move(tools)), server_(std::make_unique<serverQueue>()) {
+  if (!tools_.stylesheetBuilder.empty()) {
+    stylesheet_ = std::make_unique<stylesheetBuilder>(
+        vorn::process::Command{tools_.node, {tools_.stylesheetBuilder}, app_.FrameworkRoot});
+  }
+}
+
+stagedBuild::~stagedBuild() {
+  {
+    std::lock_guard<std::mutex> lock(server_->mu);
+    server_->stopping = true;
+  }
+  server_->changed.notify_all();
+  if (server_->worker.joinable()) server_->worker.join();
+}
+
+void stagedBuild::serveSteps() {
+  serverQueue& q = *server_;
+  // The server step gives way to the client's build on a machine with few cores: the browsers
+  // wait for the client, and nobody waits on the server program until it is done anyway. On
+  // Linux the nice value is this thread's own, and the build tool started from it inherits it.
+  errno = 0;
+  int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  if (errno == 0) (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + kServerStepNice, 19));
+  for (;;) {
+    serverQueue::job j;
+    {
+      std::unique_lock<std::mutex> lock(q.mu);
+      // What is queued still runs when stopping: the owner waits for the steps it asked for.
+      q.changed.wait(lock, [&] { return q.waiting || q.stopping; });
+      if (!q.waiting) return;
+      j = *q.waiting;
+      q.waiting.reset();
+      q.running = true;
+    }
+    step s{"server", {tools_.cmake, {"--build", app_.ServerBuildDir, "--target", app_.ServerTarget}}};
+    // A step that waited behind another read what was saved meanwhile: only saves after its
+    // own start can be missing from what it built.
+    const timespec started = fileClockNow();
+    run(s);
+    // Before the next step reads this tree: what was saved while this one compiled is built
+    // again. Settled before the step's line is logged, so a save after that line is never
+    // taken for one made during the step.
+    settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, started);
+    logStep(s);
+    std::lock_guard<std::mutex> lock(q.mu);
+    q.running = false;
+    q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});
+    q.changed.notify_all();
+    if (q.idle() && q.onEnd) q.onEnd();
+  }
+}
+
+void stagedBuild::waitForServerSteps() {
+  std::unique_lock<std::mutex> lock(server_->mu);
+  server_->changed.wait(lock, [&] { return server_->idle(); });
+}
+
+BuildResult stagedBuild::client() {
+  // Two builds at once in one tree would trip over each other's outputs.
+  if (app_.ServerBuildDir == app_.ClientBuildDir) waitForServerSteps();
+  step generate{"wasmgen", {tools_.wasmgen, {app_.AppDir}}};
+  run(generate);
+  logStep(generate);
+  if (!generate.result.error.ok()) return {std::move(generate.result.output), std::move(generate.result.error)};
+  const timespec compileStart = fileClockNow();
+
+  uint64_t build = 0;
+  if (!app_.ServerBuildDir.empty()) {
+    std::lock_guard<std::mutex> lock(server_->mu);
+    build = ++server_->newest;
+    server_->waiting = serverQueue::job{build};
+    if (!server_->worker.joinable()) server_->worker = std::thread([this] { serveSteps(); });
+    server_->changed.notify_all();
+  }
+  const std::string tempOutput = stylesheetTemp(app_.StylesheetOutput);
+  const std::string cssInput = fromRoot(app_.FrameworkRoot, app_.StylesheetEntry);
+  const std::string cssOutput = fromRoot(app_.FrameworkRoot, tempOutput);
+  step css{"stylesheet", {tools_.tailwind, {"-i", cssInput, "-o", cssOutput}, app_.FrameworkRoot}};
+  step wasm{"client", {tools_.cmake, {"--build", app_.ClientBuildDir, "--target", app_.ClientTarget}}};
+  std::thread cssThread([&] {
+    runStylesheet(css, stylesheet_.get(), cssInput, cssOutput);
+    logStep(css);
+  });
+  run(wasm);
+  logStep(wasm);
+  cssThread.join();
+  settleSavedSince(tools_.ninja, app_.ClientBuildDir, app_.WatchDirs, compileStart);
+
+  // The stylesheet in the web root changes only to a complete, successful result.
+  if (css.result.error.ok()) {
+    if (std::rename(tempOutput.c_str(), app_.StylesheetOutput.c_str()) != 0) {
+      css.result.error = Error::New("rename " + tempOutput + " " + app_.StylesheetOutput + ": " +
+                                    std::strerror(errno));
+    }
+  } else {
+    std::remove(tempOutput.c_str());
+  }
+  BuildResult r = !css.result.error.ok() ? BuildResult{std::move(css.result.output), std::move(css.result.error)}
+                                         : BuildResult{std::move(wasm.result.output), std::move(wasm.result.error)};
+  if (build && r.error.failed()) {
+    std::lock_guard<std::mutex> lock(server_->mu);
+    server_->discarded = build;
+  }
+  return r;
+}
+
+BuildResult stagedBuild::server() {
+  waitForServerSteps();
+  std::lock_guard<std::mutex> lock(server_->mu);
+  if (!server_->ended) return {};
+  BuildResult r = std::move(server_->ended->second);
+  server_->ended.reset();
+  return r;
+}
+
+std::optional<BuildResult> stagedBuild::serverEnded() {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  if (!server_->idle() || !server_->ended) return std::nullopt;
+  auto [build, r] = std::move(*server_->ended);
+  server_->ended.reset();
+  if (build == server_->discarded) return std::nullopt;
+  return std::move(r);
+}
+
+void stagedBuild::onServerEnd(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(server_->mu);
+  server_->onEnd = std::move(wake);
+}
+
+BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
+  stagedBuild b(app, tools);
+  BuildResult c = b.client();
+  BuildResult s = b.server();
+  if (!c.error.ok() || s.error.ok()) return c;
+  return s;
+}
+
+std::string describeBuild(const AppBuild& app) {
+  std::string s = "wasmgen " + app.AppDir + ", then the stylesheet (" + app.StylesheetOutput +
+                  "), the client (" + app.ClientTarget + " in " + app.ClientBuildDir + ")";
+  if (!app.ServerBuildDir.empty()) s += " and the server (" + app.ServerTarget + " in " + app.ServerBuildDir + ")";
+  return s + " side by side";
+}
+
+namespace {
+
+// The server half of the staged build that Build makes on its first call (none before that).
+class stagedFullStack : public FullStackBuild {
+ public:
+  explicit stagedFullStack(const AppBuild& app) : note_(describeBuild(app)), program_(app.ServerProgram) {}
+
+  std::string note() const override { return note_; }
+  std::string serverProgram() const override { return program_; }
+  BuildResult finish() override {
+    stagedBuild* b = staged();
+    return b ? b->server() : BuildResult{};
+  }
+  std::optional<BuildResult> serverEnded() override {
+    stagedBuild* b = staged();
+    return b ? b->serverEnded() : std::nullopt;
+  }
+  void onServerEnd(std::function<void()> wake) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    wake_ = std::move(wake);
+    if (staged_) staged_->onServerEnd(wake_);
+  }
+
+  // Build's own: the staged build, made by the first call.
+  BuildResult client(const AppBuild& app) {
+    stagedBuild* b = staged();
+    if (!b) {
+      auto tools = defaultBuildTools(app);
+      if (!tools.ok()) return {"", tools.error()};
+      std::lock_guard<std::mutex> lock(mu_);
+      staged_ = std::make_unique<stagedBuild>(app, *tools);
+      if (wake_) staged_->onServerEnd(wake_);
+      b = staged_.get();
+    }
+    return b->client();
+  }
+
+ private:
+  stagedBuild* staged() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return staged_.get();
+  }
+  const std::string note_;
+  const std::string program_;
+  std::mutex mu_;
+  std::function<void()> wake_;
+  std::unique_ptr<stagedBuild> staged_;
+};
+
+}  // namespace
+
+void configureBuild(Config& cfg, const AppBuild& app) {
+  cfg.WatchDirs = app.WatchDirs;
+  // One staged build for the server's life, made by the first Build: Build starts the server
+  // step, FullStack awaits it or looks whether it is over.
+  AppBuild forFullStack = app;
+  if (app.ServerBuildDir.empty()) forFullStack.ServerProgram.clear();
+  auto full = std::make_shared<stagedFullStack>(forFullStack);
+  cfg.Build = [app, full]() -> BuildResult { return full->client(app); };
+  cfg.FullStack = full;
+}
+
+}  // namespace vorn::wasmdevserver::appbuild

@@ -1,0 +1,198 @@
+#include "wasmdevserver/handover/handover.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/process/process.hpp"
+
+extern char** environ;
+
+namespace vorn::wasmdevserver::handover {
+
+namespace {
+
+constexpr int kListenFd = 3;  // SD_LISTEN_FDS_START
+constexpr int kStateFd = 4;
+constexpr const char* kStateVariable = "VORN_DEVSERVER_STATE";
+constexpr const char* kProbeVariable = "VORN_DEVSERVER_PROBE";
+
+// Puts /dev/null on `fd`, close-on-exec, whatever was there.
+void placeholder(int fd) {
+  int n = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (n < 0) return;
+  if (n != fd) {
+    ::dup3(n, fd, O_CLOEXEC);
+    ::close(n);
+  }
+}
+
+bool readAll(int fd, std::string& out) {
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool writeAll(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+Error osError(const std::string& what) { return Error::New(what + ": " + std::strerror(errno)); }
+
+// This process's own arguments, as it was started.
+Result<std::vector<std::string>> ownArguments() {
+  int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return osError("open /proc/self/cmdline");
+  std::string raw;
+  bool ok = readAll(fd, raw);
+  ::close(fd);
+  if (!ok) return osError("read /proc/self/cmdline");
+  std::vector<std::string> args;
+  for (size_t at = 0; at < raw.size();) {
+    size_t end = raw.find('\0', at);
+    if (end == std::string::npos) end = raw.size();
+    args.push_back(raw.substr(at, end - at));
+    at = end + 1;
+  }
+  return args;
+}
+
+bool startsWith(const char* entry, const char* name) {
+  size_t n = std::strlen(name);
+  return std::strncmp(entry, name, n) == 0 && entry[n] == '=';
+}
+
+}  // namespace
+
+void reserveHandoverDescriptors() {
+  for (int fd : {kListenFd, kStateFd}) {
+    if (::fcntl(fd, F_GETFD) == -1) placeholder(fd);
+  }
+}
+
+std::optional<watchState> inheritedState() {
+  const char* v = std::getenv(kStateVariable);
+  if (!v) return std::nullopt;
+  std::string fdText = v;
+  ::unsetenv(kStateVariable);
+  if (fdText != std::to_string(kStateFd)) return std::nullopt;
+  std::string raw;
+  ::lseek(kStateFd, 0, SEEK_SET);
+  bool ok = readAll(kStateFd, raw);
+  placeholder(kStateFd);
+  size_t eol = raw.find('\n');
+  if (!ok || eol == std::string::npos) return std::nullopt;
+  watchState s;
+  char* end = nullptr;
+  s.fingerprint = std::strtoll(raw.c_str(), &end, 10);
+  if (end != raw.c_str() + eol) return std::nullopt;
+  s.errorMessage = raw.substr(eol + 1);
+  return s;
+}
+
+bool programChanged(const std::string& program) {
+  struct stat built, running;
+  if (::stat(program.c_str(), &built) != 0 || !S_ISREG(built.st_mode)) return false;
+  if (::stat("/proc/self/exe", &running) != 0) return false;
+  return built.st_dev != running.st_dev || built.st_ino != running.st_ino ||
+         built.st_size != running.st_size || built.st_mtim.tv_sec != running.st_mtim.tv_sec ||
+         built.st_mtim.tv_nsec != running.st_mtim.tv_nsec;
+}
+
+bool probing() { return std::getenv(kProbeVariable) != nullptr; }
+
+Error probeProgram(const std::string& program, std::string& output) {
+  auto args = ownArguments();
+  if (!args.ok()) return args.error();
+  vorn::process::Command c{program};
+  if (!args->empty()) c.args.assign(args->begin() + 1, args->end());
+  std::vector<std::string> env = vorn::process::Environ();
+  env.push_back(std::string(kProbeVariable) + "=1");
+  c.env = vorn::process::DedupEnv(env);
+  vorn::process::RunResult r = vorn::process::CombinedOutput(c);
+  output = std::move(r.output);
+  if (r.error.ok()) return {};
+  return Error::New("the rebuilt server program does not start: " + r.error.message());
+}
+
+Error execHandover(const std::string& program, int listenFd, const watchState& state) {
+  if (::access(program.c_str(), X_OK) != 0) return osError("exec " + program);
+  auto args = ownArguments();
+  if (!args.ok()) return args.error();
+  if (args->empty()) args->push_back(program);
+  (*args)[0] = program;
+
+  int memfd = ::memfd_create("vorn-devserver-state", MFD_CLOEXEC);
+  if (memfd < 0) return osError("memfd_create");
+  if (!writeAll(memfd, std::to_string(state.fingerprint) + "\n" + state.errorMessage)) {
+    Error err = osError("write handover state");
+    ::close(memfd);
+    return err;
+  }
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (startsWith(*e, "LISTEN_PID") || startsWith(*e, "LISTEN_FDS") ||
+        startsWith(*e, "LISTEN_FDNAMES") || startsWith(*e, kStateVariable)) {
+      continue;
+    }
+    env.emplace_back(*e);
+  }
+  if (listenFd >= 0) {
+    env.push_back("LISTEN_PID=" + std::to_string(::getpid()));
+    env.push_back("LISTEN_FDS=1");
+  }
+  env.push_back(std::string(kStateVariable) + "=" + std::to_string(kStateFd));
+
+  std::vector<char*> argv, envp;
+  for (auto& a : *args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // Descriptors 3 and 4 are reserved (reserveHandoverDescriptors), so nothing of ours is
+  // overwritten here; every other descriptor closes on exec.
+  if (listenFd >= 0) {
+    if (listenFd != kListenFd) ::dup2(listenFd, kListenFd);
+    ::fcntl(kListenFd, F_SETFD, 0);
+  }
+  ::dup2(memfd, kStateFd);
+  ::close(memfd);
+  ::fcntl(kStateFd, F_SETFD, 0);
+  // Whatever a library opened without close-on-exec must not leak into the new program.
+  (void)::close_range(kStateFd + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The programs kept running beside this one (the warm stylesheet builder) would end once
+  // their input closes on exec, and stay behind as children the new program never reaps; it
+  // starts its own.
+  vorn::process::EndKept();
+  ::execve(program.c_str(), argv.data(), envp.data());
+
+  Error err = osError("exec " + program);
+  placeholder(kStateFd);
+  if (listenFd == kListenFd) {
+    ::fcntl(kListenFd, F_SETFD, FD_CLOEXEC);
+  } else if (listenFd >= 0) {
+    placeholder(kListenFd);
+  }
+  return err;
+}
+
+}  // namespace vorn::wasmdevserver::handover

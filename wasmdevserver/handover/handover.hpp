@@ -1,0 +1,61 @@
+// Handing the running development server over to its rebuilt program without closing the
+// listening socket, so no browser sees a refused connection while the server code changes.
+//
+// The serving process stops accepting (the socket keeps listening, so new connections wait in
+// its backlog), lets the requests in flight finish (http::Stopper), and then execs the new
+// program in its own place: same process id, arguments, working directory and standard
+// streams, the same environment plus
+//   LISTEN_FDS=1, LISTEN_PID=<the process id>   descriptor 3: the listening socket, by the
+//                                                socket-activation convention
+//   VORN_DEVSERVER_STATE=4                       descriptor 4: what the watch task knew
+// The new process serves the socket at once, skips the first build (its outputs are current),
+// keeps the stored build error for the browsers, and starts watching from the fingerprint the
+// last build covered, so a save made during the switch still starts a build. Live-reload
+// sockets close with the old process; the browsers' script connects again on its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/error/error.hpp"
+
+namespace vorn::wasmdevserver::handover {
+
+// What survives a handover.
+struct watchState {
+  // The fingerprint the watch task compares the next poll against.
+  int64_t fingerprint = 0;
+  // The hub's stored error message ("" for none), sent to every browser that connects.
+  std::string errorMessage;
+};
+
+// Keeps descriptors 3 and 4 for a handover (on /dev/null while they are not in use), so no
+// socket or file of this process ever lands on them. Call once, before other threads start.
+void reserveHandoverDescriptors();
+
+// The state handed to this process, when it was started by a handover: read from the
+// descriptor VORN_DEVSERVER_STATE names, which then goes back to being a reserved one. The
+// variable is removed from the environment. nullopt when this process was started otherwise.
+std::optional<watchState> inheritedState();
+
+// Whether `program` is a file other than the running executable, or the same file rewritten
+// since it was started; false when `program` cannot be read.
+bool programChanged(const std::string& program);
+
+// Starts `program` as a handover would (this process's arguments, working directory and
+// environment) but with VORN_DEVSERVER_PROBE set, which makes it stop with status 0 as soon as
+// Serve is reached: a program that cannot even start (a fault in a static initialiser, say)
+// is then never handed the socket, and the old server goes on. Error: it did not get there;
+// the text is "the rebuilt server program does not start: <reason>" followed by what it printed.
+Error probeProgram(const std::string& program, std::string& output);
+
+// Whether this process was started by probeProgram.
+bool probing();
+
+// Replaces this process by `program` (its arguments: this process's own, read from
+// /proc/self/cmdline), passing `listenFd` (when >= 0) and `state` as above. Comes back only
+// when that failed, with the reason; the process then carries on as it was.
+Error execHandover(const std::string& program, int listenFd, const watchState& state);
+
+}  // namespace vorn::wasmdevserver::handover

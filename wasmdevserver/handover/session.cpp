@@ -1,0 +1,88 @@
+#include "wasmdevserver/handover/session.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/http/listen.hpp"
+#include "platform/log/log.hpp"
+#include "wasmdevserver/full_stack_build.hpp"
+
+namespace vorn::wasmdevserver::handover {
+
+namespace {
+
+// How long a handover waits for the requests in flight before the new program takes over.
+constexpr std::chrono::seconds kHandoverDrain{5};
+
+}  // namespace
+
+session::session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited)
+    : program_(std::move(program)), handsOver_(handsOver), listenFd_(listenFd), inherited_(std::move(inherited)) {}
+
+Result<std::shared_ptr<session>> session::begin(const Config& cfg) {
+  // Started by probeProgram: it only asks whether this program gets this far.
+  if (probing()) std::_Exit(0);
+  std::string program = cfg.FullStack ? cfg.FullStack->serverProgram() : std::string();
+  const bool handsOver = cfg.Watch && !program.empty();
+  // Before any thread or socket exists: the descriptors a handover passes stay free, and what
+  // an earlier server handed over is taken in.
+  if (handsOver) reserveHandoverDescriptors();
+  auto inherited = vorn::http::inheritedListener();
+  if (!inherited.ok()) return inherited.error();
+  return std::make_shared<session>(std::move(program), handsOver, *inherited, inheritedState());
+}
+
+void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
+  if (!handsOver_ || listenFd_ >= 0 || !programChanged(program_)) return;
+  // Started as an older program than the sources build: run the fresh one instead.
+  std::string output;
+  Error err = probeProgram(program_, output);
+  if (err.ok()) {
+    vorn::log::Print("server program changed — handing over to the new build");
+    err = execHandover(program_, -1, {fingerprint(), ""});
+  }
+  vorn::log::Print("handover failed, the old server goes on: " + err.message());
+}
+
+void session::request(watchState state) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_ = std::move(state);
+  }
+  stopper_.stop(kHandoverDrain);
+  std::unique_lock<std::mutex> lock(mu_);
+  done_.wait(lock, [this] { return !pending_; });
+}
+
+void session::handOver() {
+  std::optional<watchState> state;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    state = pending_;
+  }
+  if (state) {
+    Error err = execHandover(program_, listenFd_, *state);
+    vorn::log::Print("handover failed, the old server goes on: " + err.message());
+  }
+  stopper_.reset();
+  std::lock_guard<std::mutex> lock(mu_);
+  pending_.reset();
+  done_.notify_all();
+}
+
+Error session::serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router) {
+  if (listenFd_ < 0) {
+    auto fd = vorn::http::listenTCP(addr);
+    if (!fd.ok()) return fd.error();
+    listenFd_ = *fd;
+  }
+  for (;;) {
+    Error err = vorn::http::Serve(listenFd_, router, {}, &stopper_);
+    if (!err.ok()) return err;
+    // Stopped for a handover: on success this process is the new program from here on.
+    handOver();
+  }
+}
+
+}  // namespace vorn::wasmdevserver::handover

@@ -1,0 +1,68 @@
+// One server's part in the chain of handovers: what the server before it handed over, and
+// serving the listening socket until the server program is rebuilt, then handing it on (see
+// handover.hpp for the mechanism).
+//
+// Serve makes one session first of all, serves through it last, and in between the watch task
+// asks it to hand over (request) and the first build lets it take over from an older program
+// (afterFirstBuild). The log lines are "server program changed — handing over to the new
+// build" before a handover and "handover failed, the old server goes on: <error>" when it
+// could not happen; serving then goes on as before.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/error/error.hpp"
+#include "platform/http/router.hpp"
+#include "platform/http/server.hpp"
+#include "wasmdevserver/config.hpp"
+#include "wasmdevserver/handover/handover.hpp"
+
+namespace vorn::wasmdevserver::handover {
+
+class session {
+ public:
+  // Serve's first step, before any thread or socket exists. A process started by probeProgram
+  // ends here, with status 0. In watch mode with a server program the handover's descriptors
+  // are reserved; the listening socket (LISTEN_FDS) and the watch state a previous server
+  // handed over are taken in. Error: the handed-over socket is not one to serve.
+  static Result<std::shared_ptr<session>> begin(const Config& cfg);
+
+  // The watch state the previous server handed over; nullopt when started otherwise.
+  const std::optional<watchState>& inherited() const { return inherited_; }
+  // Whether this server hands over at all (watch mode with a server program).
+  bool handsOver() const { return handsOver_; }
+
+  // After a good first build: when this process neither was handed a socket nor runs the
+  // program the build wrote, that program (once it starts, see probeProgram) replaces this
+  // one, starting from the fingerprint `fingerprint` gives. Back only when it did not.
+  void afterFirstBuild(const std::function<int64_t()>& fingerprint);
+
+  // The watch task, when the rebuilt program changed: stops serving, lets the requests in
+  // flight finish (within a bound) and hands over with `state`. Back only when that failed.
+  void request(watchState state);
+
+  // Serves `router` on the socket handed over, or else on a new one listening on `addr`, and
+  // hands over whenever asked. Returns only when listening fails, with its error.
+  Error serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router);
+
+  explicit session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited);
+
+ private:
+  void handOver();
+  const std::string program_;
+  const bool handsOver_;
+  int listenFd_;
+  const std::optional<watchState> inherited_;
+  vorn::http::Stopper stopper_;
+  std::mutex mu_;
+  std::condition_variable done_;
+  std::optional<watchState> pending_;
+};
+
+}  // namespace vorn::wasmdevserver::handover

@@ -1,0 +1,100 @@
+// The live-reload hub: the browsers connected on "/livereload", the last build error, and the
+// three JSON messages sent to them.
+//
+//   auto h = newHub();
+//   router.handle("/livereload", [h](auto& w, const auto& r) { h->serveWS(w, r); });
+//   h->broadcast(buildingMessage);
+//   if (failed) h->setError(output); else { h->clearError(); h->broadcast(reloadMessage); }
+//
+// Locking: the hub's mutex guards the client set and the stored error and is held across a
+// whole broadcast, which only queues the message on each connection (each connection's own
+// mutex is taken inside it, never the other way round), so every browser gets the messages in
+// the order they were broadcast. Each connection's writer sends its queue without any lock
+// held; a browser that stops reading fills its queue or runs out of time on a frame
+// (kSendTimeout) and is dropped, and holds up no one else meanwhile.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/http/handler.hpp"
+#include "wasmdevserver/livereload/ws_conn.hpp"
+
+namespace vorn::wasmdevserver::livereload {
+
+// Sent when a source change was seen and the build starts.
+inline constexpr const char* buildingMessage = "{\"type\":\"building\"}";
+// Sent after a successful build: the browsers hot-swap the new client in.
+inline constexpr const char* reloadMessage = "{\"type\":\"reload\"}";
+
+// The error message for a failed build: {"type":"error","msg":<output as a JSON string>}.
+std::string errorMessageFor(std::string_view buildOutput);
+
+class hub : public std::enable_shared_from_this<hub> {
+ public:
+  explicit hub(std::chrono::milliseconds sendTimeout = kSendTimeout);
+
+  // Inserts a connected browser.
+  void add(std::shared_ptr<wsConn> client);
+  // Deletes a browser; nothing happens when it is not in the set.
+  void remove(const std::shared_ptr<wsConn>& client);
+
+  // Stores the error message for `buildOutput`, then broadcasts it (after releasing the lock).
+  // Every browser that connects while it is stored receives it as its first message.
+  void setError(const std::string& buildOutput);
+  // Forgets the stored error; sends nothing.
+  void clearError();
+  // Stores an error message as errorMessage() gave it (the one a handover passed on); sends
+  // nothing.
+  void restoreErrorMessage(std::string message);
+  // For `window` from now, a browser that joins is also sent the last reload message broadcast
+  // in that window, unless a building or error message came after it. A server that took over
+  // from its previous program calls this: the browsers' live-reload sockets closed with the
+  // old process and reconnect a moment later, and must not miss the swap of a build that
+  // ended meanwhile. (A page loaded in that window swaps once more, to the client it has.)
+  void replayReloadFor(std::chrono::milliseconds window);
+  // The stored error message, or "" when there is none.
+  std::string errorMessage();
+
+  // Queues `message` as one text frame for every browser and returns. A browser whose queue
+  // is full (or whose connection failed) is closed and dropped; the others still receive the
+  // message.
+  void broadcast(const std::string& message);
+
+  // Handler of "/livereload" (any method). Answers 400 "expected websocket upgrade" when the
+  // Upgrade header does not contain "websocket" (any case), 403 "forbidden" when the Host is
+  // not trusted (see trustedHost) or an Origin header is not "http://" + the request's Host (an
+  // absent Origin is allowed), and 500
+  // "hijacking unsupported" when the connection cannot be taken over. Otherwise completes the
+  // RFC 6455 handshake, adds the browser, sends it the stored error if any, and leaves a reader
+  // that discards whatever the browser sends until the stream ends, then closes and removes it.
+  void serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r);
+
+  // How many browsers are connected.
+  size_t clientCount();
+
+  // The host part of the listen address ("dev.example:8085"), whose name is trusted as a
+  // Host beside IP addresses and localhost. Set before serving.
+  void setListenAddr(std::string addr);
+
+ private:
+  std::mutex mu_;
+  std::set<std::shared_ptr<wsConn>> clients_;
+  std::string lastError_;
+  std::chrono::steady_clock::time_point replayUntil_{};
+  bool replayReload_ = false;
+  std::chrono::milliseconds sendTimeout_;
+  std::string listenAddr_;  // read-only once serving
+};
+
+// A hub with no clients and no stored error. The hub must be owned by a shared_ptr, as here:
+// each connection's reader refers back to it.
+std::shared_ptr<hub> newHub();
+// The same with another time limit per frame (tests use a short one).
+std::shared_ptr<hub> newHub(std::chrono::milliseconds sendTimeout);
+
+}  // namespace vorn::wasmdevserver::livereload
