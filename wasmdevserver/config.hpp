@@ -1,5 +1,5 @@
 // The development server's configuration: where to listen, what to serve, what to watch,
-// the application's four hooks and the server half of the full-stack build.
+// the application's hooks and the server half of the full-stack build.
 //
 // Every hook is optional: an empty std::function means "absent", and every call site tests
 // for that before calling. The record is passed and kept by value; Serve completes the
@@ -27,6 +27,21 @@ struct BuildResult {
   vorn::Error error;
 };
 
+// What the page hook is asked: the request's URL path as it came (still percent-encoded) and
+// its query (after "?", without it).
+struct PageRequest {
+  std::string RawPath;
+  std::string RawQuery;
+};
+
+// What the page hook answers: the page as an HTML fragment, its title (plain text, escaped by
+// the page handler; empty: the document keeps its own) and the response's status.
+struct RenderedPage {
+  std::string Fragment;
+  std::string Title;
+  int Status = 200;
+};
+
 struct Config {
   // Listen address, "host:port"; an empty host means every interface. Empty: ":8085".
   std::string Addr;
@@ -42,6 +57,10 @@ struct Config {
   // is one the application renders (the page handler does not look at it). Absent: the
   // fragment is empty.
   std::function<std::pair<std::string, bool>(const std::string& path)> Render;
+  // Renders the page for a request with its title and status (an application with path
+  // parameters, titles or a not-found page: vorn::route::RenderOnServer). When present it
+  // takes the place of Render.
+  std::function<RenderedPage(const PageRequest& request)> RenderPage;
   // Wraps a fragment in the whole HTML document. Absent: the fragment is the whole body.
   std::function<std::string(const std::string& fragment)> Document;
   // Registers further routes on the server's router. It must not take "/", "/livereload",

@@ -7,6 +7,7 @@
 
 #include "platform/http/file_server.hpp"
 #include "platform/path/path.hpp"
+#include "platform/text/html_escape.hpp"
 
 namespace vorn::wasmdevserver {
 
@@ -35,6 +36,30 @@ std::string insertBeforeBody(std::string page, const std::string& tag) {
   return page;
 }
 
+std::string withTitle(std::string page, const std::string& title) {
+  if (title.empty()) return page;
+  const std::string escaped = vorn::text::EscapeHTML(title);
+  size_t open = page.find("<title>");
+  size_t close = open == std::string::npos ? open : page.find("</title>", open);
+  if (close != std::string::npos) {
+    // The document's own title stays in the attribute, for the client to show on pages without
+    // a title of their own. Its text is already escaped as text; a quote would end the attribute.
+    std::string own;
+    for (char c : std::string_view(page).substr(open + 7, close - open - 7)) {
+      if (c == '"') {
+        own += "&#34;";
+      } else {
+        own += c;
+      }
+    }
+    page.replace(open, close - open, "<title data-vorn-title=\"" + own + "\">" + escaped);
+    return page;
+  }
+  size_t head = page.find("</head>");
+  if (head != std::string::npos) page.insert(head, "<title data-vorn-title=\"\">" + escaped + "</title>\n");
+  return page;
+}
+
 vorn::http::Handler rootHandler(Config cfg) {
   std::string tag = cfg.Watch ? liveReloadTag : "";
   return [cfg = std::move(cfg), tag = std::move(tag)](vorn::http::ResponseWriter& w,
@@ -52,12 +77,18 @@ vorn::http::Handler rootHandler(Config cfg) {
       return;
     }
 
-    std::string fragment;
-    // The hook sees the path as it came, so it can decline forms it does not know ("/about/").
-    if (cfg.Render) fragment = cfg.Render(r.path).first;
-    std::string page = cfg.Document ? cfg.Document(fragment) : std::move(fragment);
+    RenderedPage rendered;
+    if (cfg.RenderPage) {
+      rendered = cfg.RenderPage(PageRequest{r.rawPath, r.rawQuery});
+    } else if (cfg.Render) {
+      // The hook sees the path as it came, so it can decline forms it does not know ("/about/").
+      rendered.Fragment = cfg.Render(r.path).first;
+    }
+    std::string page = cfg.Document ? cfg.Document(rendered.Fragment) : std::move(rendered.Fragment);
+    page = withTitle(std::move(page), rendered.Title);
     page = insertBeforeBody(std::move(page), tag);
     w.header().set("Content-Type", "text/html; charset=utf-8");
+    if (rendered.Status != 200) w.writeHeader(rendered.Status);
     // Nothing useful can be done when the client has gone away.
     (void)w.write(page);
   };

@@ -7,7 +7,10 @@
 // directory, a missing file — gets the HTML document: Render(path) gives the fragment (called
 // with the request's URL path as it came, not cleaned), Document wraps it, and in watch mode
 // the first "</body>" gets the live-reload script tag in front of it. Status 200 either way;
-// the page handler never lists a directory and never answers 404.
+// the page handler never lists a directory and never answers 404 of its own. With RenderPage
+// instead of Render, the hook sees the path as it came (percent-encoded) and the query, and its
+// answer brings the page's title (into the document's <title>) and status (404 for an
+// application's not-found page).
 #pragma once
 
 #include <string>
@@ -23,6 +26,11 @@ inline constexpr const char* liveReloadTag = "<script src=\"/livereload.js\"></s
 // The page handler for a completed Config (Dir already defaulted). It keeps its own copy of
 // `cfg`; the hooks must be safe to call from several requests at once.
 vorn::http::Handler rootHandler(Config cfg);
+
+// `page` with its title element's text replaced by `title`, escaped, and the document's own
+// title kept in the element's data-vorn-title attribute; without a title element one goes
+// before "</head>". Unchanged when `title` is empty or there is neither.
+std::string withTitle(std::string page, const std::string& title);
 
 // `page` with the first "</body>" replaced by `tag`, a line feed and "</body>"; unchanged when
 // `tag` is empty or the page holds no "</body>".

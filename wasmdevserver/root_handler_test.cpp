@@ -18,6 +18,8 @@
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
 #include "platform/path/testing/temp_dir.hpp"
+#include "route/pages.hpp"
+#include "vdom/tags.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
@@ -270,6 +272,77 @@ TEST(RootHandler, InsertBeforeBody) {
       {"", "T", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(insertBeforeBody(c.page, c.tag), c.want) << c.page;
+}
+
+// An application's page table behind the page handler: a parameter page, a page without a
+// title, and a not-found page.
+vorn::vdom::Node framed(vorn::route::Deps, vorn::vdom::Node content) { return vorn::vdom::Main(std::move(content)); }
+vorn::route::PageRender itemPage(vorn::route::Deps d) {
+  return [d] { return vorn::vdom::P(vorn::vdom::Text("item " + d.Param("id") + " tab " + d.Query("tab"))); };
+}
+vorn::route::PageRender plainPage(vorn::route::Deps) {
+  return [] { return vorn::vdom::P(vorn::vdom::Text("plain")); };
+}
+vorn::route::PageRender missingPage(vorn::route::Deps d) {
+  return [d] { return vorn::vdom::P(vorn::vdom::Text("nothing at " + d.Path())); };
+}
+
+TEST(RootHandler, PagesWithTitlesParametersAndANotFoundPage) {
+  static const vorn::route::PageTable table(
+      {{"/", "", true, plainPage, framed}, {"/items/{id}", "Item {id}", true, itemPage, framed}},
+      vorn::route::Page{"", "Not found", true, missingPage, framed}, framed);
+  WebRoot root;
+  Config cfg;
+  cfg.Dir = root.dir.string();
+  cfg.Document = [](const std::string& fragment) {
+    return "<html><head><title>Shop &amp; \"co\"</title></head><body>" + fragment + "</body></html>";
+  };
+  cfg.RenderPage = [](const PageRequest& req) {
+    auto p = vorn::route::RenderOnServer(table, req.RawPath, req.RawQuery);
+    return RenderedPage{std::move(p.html), std::move(p.title), p.status};
+  };
+  PageServer page(cfg);
+  const std::string own = "<title data-vorn-title=\"Shop &amp; &#34;co&#34;\">";
+  struct Case {
+    std::string target;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/items/%3Cb%3E?tab=a+%26b", 200,
+       "<html><head>" + own + "Item &lt;b&gt;</title></head><body><main><p>item &lt;b&gt; tab a &amp;b</p></main></body></html>"},
+      {"/items/a%2Fb", 200, "<html><head>" + own + "Item a/b</title></head><body><main><p>item a/b tab </p></main></body></html>"},
+      {"/", 200, "<html><head><title>Shop &amp; \"co\"</title></head><body><main><p>plain</p></main></body></html>"},
+      {"/items/", 404, "<html><head>" + own + "Not found</title></head><body><main><p>nothing at /items/</p></main></body></html>"},
+      {"/no/such%20page", 404,
+       "<html><head>" + own + "Not found</title></head><body><main><p>nothing at /no/such%20page</p></main></body></html>"},
+      // Files are files still.
+      {"/app.css", 200, "body{color:red}"},
+  };
+  for (const Case& c : cases) {
+    Response r = request(page.port, "GET", c.target);
+    EXPECT_EQ(r.status, c.status) << c.target;
+    EXPECT_EQ(r.header("cache-control"), "no-store") << c.target;
+    EXPECT_EQ(r.body, c.body) << c.target;
+  }
+  Response head = request(page.port, "HEAD", "/nope");
+  EXPECT_EQ(head.status, 404);
+  EXPECT_EQ(head.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(head.body, "");
+}
+
+TEST(RootHandler, WithTitle) {
+  struct Case {
+    std::string page, title, want;
+  };
+  const Case cases[] = {
+      {"<head><title>App</title></head>", "A <b>", "<head><title data-vorn-title=\"App\">A &lt;b&gt;</title></head>"},
+      {"<head></head>", "T", "<head><title data-vorn-title=\"\">T</title>\n</head>"},
+      {"<title>App</title><title>x</title>", "T", "<title data-vorn-title=\"App\">T</title><title>x</title>"},
+      {"<head><title>App</title></head>", "", "<head><title>App</title></head>"},
+      {"no head", "T", "no head"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withTitle(c.page, c.title), c.want) << c.page;
 }
 
 }  // namespace
