@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Holds many idle connections and slow senders against the dev server (loopback only) and
-measures a normal request's latency meanwhile, and the server's thread count.
+"""Holds many idle connections, slow senders and clients that never read against the dev
+server (loopback only) and measures a normal request's latency meanwhile, and the server's
+thread count and memory.
 
-    bench/flood.py [IDLE] [SLOW]     defaults 20000 and 1000
+    bench/flood.py [IDLE] [SLOW] [NONREADING]     defaults 20000, 1000 and 100
 
 Bounded: connections are opened once, held for the measurement (a few seconds) and closed;
-each slow sender sends one header byte per second. One process can hold no more descriptors
+each slow sender sends one header byte per second; each client that never reads asks for a
+10 MB file twice (pipelined) with a 4 KiB receive buffer and reads nothing. One process can hold no more descriptors
 than its hard limit, so the held connections are spread over holder processes that each stay
 well below it. The server has the same limit: when its connection cap (a little below the
 limit) is reached, it closes the connections idle longest to admit new ones, and the figures
@@ -30,6 +32,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "testing"))
 from loopback import free_port  # noqa: E402
 IDLE = int(sys.argv[1]) if len(sys.argv) > 1 else 20000
 SLOW = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+NONREADING = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+BIG_FILE_BYTES = 10 << 20
 HOLD_SECONDS = 5
 CONNECT_SECONDS = 120  # bound on opening the held connections
 IP_BIND_ADDRESS_NO_PORT = getattr(socket, "IP_BIND_ADDRESS_NO_PORT", 24)  # Linux
@@ -70,16 +74,26 @@ def listen_queue(port):
     return 0
 
 
-def timed_get(port, path="/file4k.txt"):
+TIMED_OUT = []  # the normal requests that got no answer within 10 s
+
+
+def timed_get(port, path="/file4k.txt", must=False):
     start = time.perf_counter()
-    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
-        s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n".encode())
-        data = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            data += chunk
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+            s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n".encode())
+            data = b""
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+    except TimeoutError:
+        if must:
+            raise
+        # A server held up by the flood: counted, and measured as the wait it cost.
+        TIMED_OUT.append(path)
+        return (time.perf_counter() - start) * 1000
     assert data.startswith(b"HTTP/1.1 200"), data[:80]
     return (time.perf_counter() - start) * 1000
 
@@ -104,19 +118,35 @@ def closed_by_server(socks):
     return n
 
 
-def holder(port, idle, slow, pipe):
-    """Opens `idle` connections that send nothing and `slow` ones that send a request's first
-    byte, then sends the slow ones a byte per "tick" until "done"; answers each command."""
+def memory(pid):
+    """The server's resident memory now and at its peak, in MB."""
+    now = peak = 0
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                now = int(line.split()[1]) / 1024
+            elif line.startswith("VmHWM:"):
+                peak = int(line.split()[1]) / 1024
+    return now, peak
+
+
+def holder(port, idle, slow, nonreading, pipe):
+    """Opens `idle` connections that send nothing, `slow` ones that send a request's first
+    byte and `nonreading` ones that ask for the large file twice and never read, then sends
+    the slow ones a byte per "tick" until "done"; answers each command."""
     os.sched_setaffinity(0, CLIENT_CORES)
     deadline = time.time() + CONNECT_SECONDS
     held, failed = [], 0
-    for i in range(idle + slow):
+    for i in range(idle + slow + nonreading):
         if time.time() > deadline:
-            failed += idle + slow - i
+            failed += idle + slow + nonreading - i
             break
         s = socket.socket()
         try:
             s.settimeout(10)
+            if i >= idle + slow:
+                # Before connecting, so that the advertised window stays small.
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
             # Spread over many loopback source addresses: with tens of thousands of
             # connections from one address, the kernel's search for a free port makes each
             # connect (the timed requests' too) take milliseconds, which would be measured as
@@ -128,9 +158,17 @@ def holder(port, idle, slow, pipe):
         except OSError:
             s.close()
             failed += 1
-    slow_socks = held[len(held) - min(slow, len(held)):]
-    idle_socks = held[:len(held) - len(slow_socks)]
+    nonreading_socks = held[max(0, len(held) - nonreading):]
+    held_rest = held[:len(held) - len(nonreading_socks)]
+    slow_socks = held_rest[len(held_rest) - min(slow, len(held_rest)):]
+    idle_socks = held_rest[:len(held_rest) - len(slow_socks)]
     lost = 0
+    get_big = b"GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+    for s in nonreading_socks:
+        try:
+            s.sendall(get_big + get_big)
+        except OSError:
+            lost += 1
 
     def send_all(byte):
         nonlocal lost
@@ -149,7 +187,8 @@ def holder(port, idle, slow, pipe):
             pipe.send("ok")
         else:
             pipe.send({"idle_closed": closed_by_server(idle_socks),
-                       "slow_closed": closed_by_server(slow_socks), "send_failed": lost})
+                       "slow_closed": closed_by_server(slow_socks), "send_failed": lost,
+                       "nonreading": len(nonreading_socks)})
             for s in held:
                 s.close()
             return
@@ -166,6 +205,8 @@ def main():
     shutil.copytree(APP, app)
     with open(os.path.join(app, "wwwroot", "file4k.txt"), "wb") as f:
         f.write(b"x" * 4096)
+    with open(os.path.join(app, "wwwroot", "big.bin"), "wb") as f:
+        f.write(os.urandom(BIG_FILE_BYTES))
     port = free_port()
     proc = subprocess.Popen(["taskset", "-c", ",".join(map(str, SERVER_CORES)),
                              os.path.join(BUILD, "bin", "pellix"),
@@ -175,25 +216,27 @@ def main():
     try:
         for _ in range(100):
             try:
-                timed_get(port)
+                timed_get(port, must=True)
                 break
             except OSError:
                 time.sleep(0.1)
         base = threads(proc.pid)
-        quiet = sorted(timed_get(port) for _ in range(200))
+        quiet = sorted(timed_get(port, must=True) for _ in range(200))
         # The idle connections first, then the slow ones, each spread over the holders.
         plan = []
-        left_idle, left_slow = IDLE, SLOW
-        while left_idle + left_slow > 0:
+        left_idle, left_slow, left_nonreading = IDLE, SLOW, NONREADING
+        while left_idle + left_slow + left_nonreading > 0:
             i = min(left_idle, per)
             s = min(left_slow, per - i)
-            plan.append((i, s))
+            n = min(left_nonreading, per - i - s)
+            plan.append((i, s, n))
             left_idle -= i
             left_slow -= s
+            left_nonreading -= n
         opened = time.perf_counter()
-        for idle, slow in plan:
+        for idle, slow, nonreading in plan:
             parent, child = multiprocessing.Pipe()
-            p = multiprocessing.Process(target=holder, args=(port, idle, slow, child), daemon=True)
+            p = multiprocessing.Process(target=holder, args=(port, idle, slow, nonreading, child), daemon=True)
             p.start()
             if not parent.poll(CONNECT_SECONDS + 30):
                 raise RuntimeError("a holder process did not report")
@@ -220,6 +263,7 @@ def main():
                     h.recv()
         lat.sort()
         busy_threads = threads(proc.pid)
+        rss, peak = memory(proc.pid)
         server_sockets = sockets_open(proc.pid)
         ends = []
         for _, h, _ in holders:
@@ -229,13 +273,15 @@ def main():
         p = lambda xs, q: xs[min(len(xs) - 1, int(len(xs) * q))]
         print(f"server on cores {SERVER_CORES}, client ({len(holders)} holder processes) on {CLIENT_CORES}; "
               f"descriptor limit {hard} per process")
-        print(f"held {held} of {IDLE} idle + {SLOW} slow connections (opened in {opened:.1f} s, {failed} failed to open); "
+        print(f"held {held} of {IDLE} idle + {SLOW} slow + {NONREADING} non-reading connections "
+              f"(opened in {opened:.1f} s, {failed} failed to open); "
               f"the server had {server_sockets} sockets open, and closed {sum(e['idle_closed'] for e in ends)} "
               f"idle and {sum(e['slow_closed'] for e in ends)} slow held ones to make room")
-        print(f"server threads: {base} at rest, {busy_threads} with the connections held")
+        print(f"server threads: {base} at rest, {busy_threads} with the connections held; "
+              f"resident memory {rss:.0f} MB with them held (peak {peak:.0f} MB)")
         print(f"normal request, quiet: p50 {p(quiet, .5):.2f} ms, p99 {p(quiet, .99):.2f} ms")
         print(f"normal request, {len(lat)} while held: p50 {p(lat, .5):.2f} ms, p99 {p(lat, .99):.2f} ms, max {lat[-1]:.2f} ms, "
-              f"{sum(1 for x in lat if x > 50)} over 50 ms")
+              f"{sum(1 for x in lat if x > 50)} over 50 ms, {len(TIMED_OUT)} unanswered within 10 s")
     finally:
         for p, _, _ in holders:
             p.join(timeout=30)

@@ -2,7 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -29,6 +29,9 @@ constexpr size_t kReadChunk = 64 << 10;
 constexpr size_t kFirstRead = 2048;  // a request's first read; most requests fit
 constexpr auto kLinger = std::chrono::milliseconds(500);
 constexpr size_t kLingerBytes = 1 << 20;
+// At most this much of a file per system call, so that a fast reader of a large file cannot
+// keep its loop's other connections waiting for long.
+constexpr size_t kFilePiece = 1 << 20;
 
 // Every connection of a loop reads into this buffer first, so an idle connection holds no
 // read buffer of its own; only bytes the parser has not taken yet are kept per connection.
@@ -97,6 +100,7 @@ void connection::close() {
     loop_->live.erase(this);
     return;
   }
+  later_.clear();  // the files it was sending from
   error_code ec;
   sock_.close(ec);
   if (loop_->live.erase(this)) --srv_->serving;
@@ -287,8 +291,10 @@ connection::step connection::dispatch() {
   }
   takeSpare(out_);
   out_.clear();
+  sent_ = 0;
   writerIO io;
-  io.sendNow = [this](std::string_view bytes) { return sendBlocking(bytes); };
+  io.sendNow = [this](std::string_view bytes) { return sendNow(bytes); };
+  io.later = &later_;
   io.takeOver = [this] { return takeOver(); };
   // A draining server answers what it has read, and says the connection ends with it.
   io.closing = [this] { return srv_->draining.load(); };
@@ -307,50 +313,88 @@ void connection::offload(Request req, Router::Route route, int version, bool kee
   auto self = shared_from_this();
   srv_->blocking->run([self, req = std::move(req), route = std::move(route), version, keepAlive] {
     std::string out;
+    std::deque<bodyPiece> later;
     writerIO io;
-    io.sendNow = [&self](std::string_view bytes) { return self->sendBlocking(bytes); };
+    // Nothing else touches the socket meanwhile: this thread may offer it bytes.
+    io.sendNow = [&self](std::string_view bytes) { return self->sendNow(bytes); };
+    io.later = &later;
     responseWriter w(std::move(io), out, req.method == "HEAD", version, keepAlive);
     runHandler(*self->srv_->router, w, req, route);
     bool reusable = w.reusable();
-    boost::asio::post(self->loop_->ioc, [self, out = std::move(out), reusable]() mutable {
+    boost::asio::post(self->loop_->ioc, [self, out = std::move(out), later = std::move(later),
+                                         reusable]() mutable {
       self->offloaded_ = false;
       if (self->closed_) return;
       self->out_ = std::move(out);
+      self->sent_ = 0;
+      self->later_ = std::move(later);
       if (self->writeResponse(!reusable) == step::more) self->onReadable(false);
     });
   });
 }
 
-// Sends `out_`: at once when the socket takes it all (the common case), else the rest
-// asynchronously.
+// Sends `out_` and then `later_`: at once when the socket takes it all (the common case),
+// else the rest as the socket drains. A piece of a file is read as it goes out, so a peer
+// that stops reading holds no more of the file than the socket buffers do.
 connection::step connection::writeResponse(bool thenClose) {
-  size_t at = 0;
-  while (at < out_.size()) {
-    ssize_t n = ::send(fd_, out_.data() + at, out_.size() - at, MSG_NOSIGNAL);
-    if (n > 0) {
-      at += static_cast<size_t>(n);
-      continue;
+  for (;;) {
+    ssize_t n;
+    if (sent_ < out_.size()) {
+      n = ::send(fd_, out_.data() + sent_, out_.size() - sent_,
+                 MSG_NOSIGNAL | (later_.empty() ? 0 : MSG_MORE));
+      if (n > 0) {
+        sent_ += static_cast<size_t>(n);
+        continue;
+      }
+    } else if (!later_.empty()) {
+      bodyPiece& p = later_.front();
+      if (!p.file) {
+        out_.swap(p.bytes);
+        sent_ = 0;
+        later_.pop_front();
+        continue;
+      }
+      if (p.length == 0) {
+        later_.pop_front();
+        continue;
+      }
+      off_t at = static_cast<off_t>(p.offset);
+      n = ::sendfile(fd_, p.file->fd, &at,
+                     static_cast<size_t>(std::min<int64_t>(p.length, static_cast<int64_t>(kFilePiece))));
+      if (n > 0) {
+        p.offset += n;
+        p.length -= n;
+        continue;
+      }
+      if (n == 0) {
+        // The file is shorter than when its length went out: the peer can only be told by
+        // the end of the connection.
+        close();
+        return step::done;
+      }
+    } else {
+      break;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      writeRest(at, thenClose);
+      writeRest(thenClose);
       return step::wait;
     }
     close();
     return step::done;
   }
   out_.clear();
+  sent_ = 0;
   return afterResponse(thenClose);
 }
 
-void connection::writeRest(size_t at, bool thenClose) {
+void connection::writeRest(bool thenClose) {
   // The write timeout runs from the last progress: a slow reader of a big body keeps going,
-  // one that stopped reading is given up on.
+  // one that stopped reading is given up on by the sweep.
   setDeadline(clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds));
   sock_.async_wait(boost::asio::ip::tcp::socket::wait_write,
-                   [self = shared_from_this(), at, thenClose](const error_code& ec) {
+                   [self = shared_from_this(), thenClose](const error_code& ec) {
                      if (ec || self->closed_) return;
-                     self->out_.erase(0, at);
                      if (self->writeResponse(thenClose) == step::more) self->onReadable(false);
                    });
 }
@@ -374,6 +418,8 @@ void connection::reject(const rejection& r) {
   lingering_ = true;
   in_.clear();
   out_ = protocolErrorBytes(r.status, r.detail);
+  sent_ = 0;
+  later_.clear();
   (void)writeResponse(true);
 }
 
@@ -402,25 +448,21 @@ void connection::linger() {
                    });
 }
 
-// For a response that outgrows the buffer while its handler still runs. This waits on the
-// I/O thread, which only a large body to a slow reader makes it do.
-bool connection::sendBlocking(std::string_view bytes) {
-  auto deadline = clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds);
-  while (!bytes.empty()) {
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+// For a response that outgrows the buffer while its handler still runs: what the socket
+// takes now, never a wait (the rest goes out after the handler, as the socket drains).
+ssize_t connection::sendNow(std::string_view bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
     if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      deadline = clock::now() + std::chrono::seconds(srv_->options.writeTimeoutSeconds);
+      at += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return -1;
   }
-  return true;
+  return static_cast<ssize_t>(at);
 }
 
 std::shared_ptr<Conn> connection::takeOver() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "platform/http/request_parser.hpp"
+#include "platform/http/response_writer.hpp"
 #include "platform/http/server_core.hpp"
 
 namespace vorn::http {
@@ -50,11 +52,11 @@ class connection : public std::enable_shared_from_this<connection> {
   step dispatch();
   void offload(Request req, Router::Route route, int version, bool keepAlive);
   step writeResponse(bool thenClose);
-  void writeRest(size_t at, bool thenClose);
+  void writeRest(bool thenClose);
   step afterResponse(bool thenClose);
   void reject(const rejection& r);
   void linger();
-  bool sendBlocking(std::string_view bytes);
+  ssize_t sendNow(std::string_view bytes);
   std::shared_ptr<Conn> takeOver();
   void setDeadline(clock::time_point t) { deadline_ = t; }
   void setWaiting(bool idle);
@@ -65,7 +67,9 @@ class connection : public std::enable_shared_from_this<connection> {
   int fd_;
   std::string remote_;
   std::string in_;   // request bytes read but not yet taken by the parser
-  std::string out_;  // response bytes not yet sent
+  std::string out_;  // response bytes, sent up to `sent_`
+  size_t sent_ = 0;
+  std::deque<bodyPiece> later_;  // what the response sends after `out_`
   std::optional<requestParser> parser_;
   bool headerSeen_ = false;
   clock::time_point requestStart_;

@@ -27,7 +27,6 @@ namespace {
 std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
 
 constexpr size_t kSniffLen = 512;
-constexpr size_t kChunk = 64 * 1024;
 
 // Closes the descriptor on every path out of ServeFile.
 struct fileHandle {
@@ -215,23 +214,12 @@ std::string multipartBoundary() {
   return b;
 }
 
-// Copies `length` bytes from `offset`; stops at the first short read or failed write. The
-// writer then sees fewer bytes than the declared length and closes the connection, which is
-// all that can be done once the status line went out.
+// Copies `length` bytes from `offset`. A short file fails the write; the writer then has
+// fewer bytes than the declared length and closes the connection, which is all that can be
+// done once the status line went out. A large piece goes out from the file as the client
+// takes it (see ResponseWriter::writeFile), so a client that never reads holds no thread.
 bool copyRange(ResponseWriter& w, int fd, int64_t offset, int64_t length) {
-  // One buffer per thread: the writer copies what it is given, so the buffer is free again
-  // when write returns, and a request allocates none.
-  thread_local std::unique_ptr<char[]> buf(new char[kChunk]);
-  while (length > 0) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(kChunk)));
-    ssize_t n = ::pread(fd, buf.get(), want, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (w.write(std::string_view(buf.get(), static_cast<size_t>(n))).failed()) return false;
-    offset += n;
-    length -= n;
-  }
-  return true;
+  return w.writeFile(fd, offset, length).ok();
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {

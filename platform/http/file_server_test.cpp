@@ -17,6 +17,7 @@
 
 #include "platform/http/http_date.hpp"
 #include "platform/http/reply.hpp"
+#include "platform/http/serve_bytes.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/temp_dir.hpp"
@@ -392,6 +393,107 @@ TEST_F(HttpFileServer, LargeFileStreamsWhole) {
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.header("Content-Length"), std::to_string(big.size()));
   EXPECT_TRUE(r.body == big);
+}
+
+std::string patterned(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 2654435761u) >> 24);
+  return s;
+}
+
+// `raw` without its Date lines, which may change between two answers.
+std::string withoutDates(std::string raw) {
+  for (size_t at; (at = raw.find("\r\nDate: ")) != std::string::npos;) {
+    raw.erase(at, raw.find("\r\n", at + 2) - at);
+  }
+  return raw;
+}
+
+// Clients that ask for a large file and never read must not hold up anyone else: the I/O
+// thread that serves them goes on to other connections, and accepting goes on. Those that
+// read in the end get every byte.
+TEST_F(HttpFileServer, ClientsThatNeverReadHoldUpNoOne) {
+  const std::string big = patterned(8 << 20);
+  put("big.bin", big);
+  // And a handler that writes as large a body itself.
+  router_->handle("/made.bin", [&big](ResponseWriter& w, const Request&) {
+    for (size_t at = 0; at < big.size(); at += 64 << 10) (void)w.write(std::string_view(big).substr(at, 64 << 10));
+  });
+  ServerOptions two;
+  two.threads = 2;  // the stalled connections land on the accepting loop and on the other one
+  auto s = Server::Start("127.0.0.1:0", router_, two);
+  ASSERT_TRUE(s.ok()) << s.error().message();
+  const int port = (*s)->port();
+  std::vector<std::unique_ptr<rawClient>> stalled;
+  for (int i = 0; i < 15; ++i) {
+    stalled.push_back(std::make_unique<rawClient>(port, 60, 4096));
+    const std::string get = std::string("GET ") + (i % 3 == 2 ? "/made.bin" : "/big.bin") + " HTTP/1.1\r\nHost: t\r\n\r\n";
+    ASSERT_TRUE(stalled.back()->send(get + get));
+  }
+  // Time for each of them to fill its socket buffers.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    rawClient c(port, 2);  // well within a second when nothing waits; the stall was a minute
+    ASSERT_TRUE(c.send("GET /app.css HTTP/1.1\r\nHost: t\r\n\r\n"));
+    auto r = c.read();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "body{}");
+  }
+  for (int c : {0, 2}) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(c);
+      auto r = stalled[c]->read();
+      ASSERT_TRUE(r);
+      EXPECT_TRUE(r->body == big);
+    }
+  }
+}
+
+// A file large enough to go out from the file as the socket drains is answered byte for byte
+// as through the request loop that writes everything at once, in every form of answer.
+TEST_F(HttpFileServer, LargeFilesAnswerAsWrittenAtOnce) {
+  put("large.txt", patterned(3 << 20));
+  const std::string lastMod = FormatHTTPDate(kMtime);
+  const std::vector<std::string> cases = {
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\n\r\n",
+      "GET /large.txt HTTP/1.0\r\n\r\n",
+      "HEAD /large.txt HTTP/1.1\r\nHost: t\r\n\r\n",
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=100000-2999999\r\n\r\n",
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=-70000\r\n\r\n",
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=0-9,70000-1000000,-300000\r\n\r\n",
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\nIf-Modified-Since: " + lastMod + "\r\n\r\n",
+      "GET /large.txt HTTP/1.1\r\nHost: t\r\nRange: bytes=0-5\r\nIf-Range: " + lastMod + "\r\n\r\n",
+      "GET /typed/large.txt HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n",
+  };
+  // Multipart boundaries are random: each answer's own is replaced before comparing.
+  auto normalised = [](std::string raw) {
+    const std::string key = "boundary=";
+    for (size_t at = 0; (at = raw.find(key, at)) != std::string::npos; at += key.size()) {
+      std::string b = raw.substr(at + key.size(), 60);
+      for (size_t p = 0; (p = raw.find(b, p)) != std::string::npos;) raw.replace(p, b.size(), "B");
+    }
+    return raw;
+  };
+  for (const std::string& req : cases) {
+    SCOPED_TRACE(req);
+    // The same request twice on one connection (where it stays open), so the second answer
+    // shows the first ended where it should.
+    const bool stays = req.find("close") == std::string::npos && req.find("1.0") == std::string::npos;
+    const std::string twice = stays ? req + req : req;
+    std::string want = withoutDates(ServeBytes(*router_, twice));
+    rawClient c(server_->port());
+    ASSERT_TRUE(c.send(twice));
+    std::string got;
+    for (int i = 0; i < (stays ? 2 : 1); ++i) {
+      auto r = c.read(req.rfind("HEAD", 0) == 0);
+      ASSERT_TRUE(r);
+      got += r->raw;
+    }
+    got = withoutDates(got);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(normalised(got) == normalised(want));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,13 @@ class ResponseWriter {
   // declared Content-Length, after a takeover, or when the client has gone. For HEAD the
   // bytes are counted (for Content-Length) and dropped.
   virtual vorn::Error write(std::string_view data) = 0;
+  // Appends `length` bytes of the open regular file `fd` from `offset` to the body, as write
+  // would with those bytes. The server's own connections send a large piece from the file as
+  // the peer takes it rather than reading it all now (a client that never reads then costs
+  // neither a thread nor the file's size in memory); `fd` may be closed as soon as this
+  // returns. A file shorter than that fails the response, and the connection closes, as for
+  // any body short of its length. This default reads the bytes and writes them.
+  virtual vorn::Error writeFile(int fd, int64_t offset, int64_t length);
   // Takes the raw connection over. Returns nullptr once the response has begun (writeHeader
   // or write was called) or when this writer cannot give it up; the caller then answers
   // "hijacking unsupported" with status 500.

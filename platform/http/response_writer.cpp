@@ -1,5 +1,9 @@
 #include "platform/http/response_writer.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -19,6 +23,9 @@ namespace {
 constexpr size_t kUndeclaredBuffer = 1 << 20;
 constexpr size_t kFlushAt = 256 << 10;
 constexpr size_t kSniffLen = 512;
+// A piece of a file at least this large is sent from the file as the peer takes it; smaller
+// ones are read into the buffer, which costs less than another descriptor and system call.
+constexpr int64_t kFromFileAt = 64 << 10;
 
 bool bodyAllowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
 
@@ -82,17 +89,43 @@ std::string protocolErrorBytes(int code, std::string_view detail) {
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+openFile::~openFile() { ::close(fd); }
+
 responseWriter::responseWriter(writerIO io, std::string& out, bool isHead, int version,
                                bool keepAlive)
-    : io_(std::move(io)), out_(out), version_(version), keepAlive_(keepAlive), isHead_(isHead) {}
+    : io_(std::move(io)),
+      out_(out),
+      version_(version),
+      keepAlive_(keepAlive),
+      isHead_(isHead),
+      flushAt_(kFlushAt) {}
 
 bool responseWriter::append(std::string_view data) {
   if (broken_) return false;
+  if (io_.later && !io_.later->empty()) {
+    // The body goes on after a piece of a file: in order, behind it.
+    if (io_.later->back().file) io_.later->emplace_back();
+    io_.later->back().bytes.append(data);
+    return true;
+  }
   out_.append(data);
-  if (out_.size() < kFlushAt) return true;
-  if (!io_.sendNow || !io_.sendNow(out_)) broken_ = true;
-  out_.clear();
+  if (out_.size() >= flushAt_) offer();
   return !broken_;
+}
+
+// Gives the socket what it takes of `out_` now; the rest waits for the connection to send it.
+// The next offer waits for another kFlushAt, so a peer that reads slowly is not offered the
+// same bytes for every write.
+void responseWriter::offer() {
+  if (!io_.sendNow) return;
+  ssize_t n = io_.sendNow(out_);
+  if (n < 0) {
+    broken_ = true;
+    out_.clear();
+    return;
+  }
+  out_.erase(0, static_cast<size_t>(n));
+  flushAt_ = out_.size() + kFlushAt;
 }
 
 void responseWriter::writeHeader(int status) {
@@ -104,8 +137,7 @@ void responseWriter::writeHeader(int status) {
       appendStatusLine(out_, status);
       for (const auto& [k, v] : header_.all()) appendField(out_, k, v);
       out_.append("\r\n");
-      if (!io_.sendNow || !io_.sendNow(out_)) broken_ = true;
-      out_.clear();
+      offer();
     }
     return;
   }
@@ -123,11 +155,7 @@ void responseWriter::writeHeader(int status) {
 }
 
 vorn::Error responseWriter::write(std::string_view data) {
-  if (hijacked_) return vorn::Error::New("http: connection has been hijacked");
-  if (status_ == 0) writeHeader(200);
-  if (!bodyAllowed(status_)) {
-    return vorn::Error::New("http: request method or response status code does not allow body");
-  }
+  if (vorn::Error err = bodyRefused(); err.failed()) return err;
   if (declared_ >= 0 && bodyBytes_ + static_cast<int64_t>(data.size()) > declared_) {
     return vorn::Error::New("http: wrote more than the declared Content-Length");
   }
@@ -149,6 +177,42 @@ vorn::Error responseWriter::write(std::string_view data) {
     if (!sendHead(false)) return vorn::Error::New("http: write failed");
   }
   if (!sendBody(data)) return vorn::Error::New("http: write failed");
+  return {};
+}
+
+vorn::Error responseWriter::bodyRefused() {
+  if (hijacked_) return vorn::Error::New("http: connection has been hijacked");
+  if (status_ == 0) writeHeader(200);
+  if (!bodyAllowed(status_)) {
+    return vorn::Error::New("http: request method or response status code does not allow body");
+  }
+  return {};
+}
+
+vorn::Error responseWriter::writeFile(int fd, int64_t offset, int64_t length) {
+  // Only a body of declared length goes out from the file: its head is complete before the
+  // first byte, and nothing of the body has to be seen to frame it.
+  if (!io_.later || isHead_ || length < kFromFileAt) {
+    return ResponseWriter::writeFile(fd, offset, length);
+  }
+  if (vorn::Error err = bodyRefused(); err.failed()) return err;
+  if (declared_ < 0) return ResponseWriter::writeFile(fd, offset, length);
+  if (bodyBytes_ + length > declared_) {
+    return vorn::Error::New("http: wrote more than the declared Content-Length");
+  }
+  if (broken_) return vorn::Error::New("http: connection is broken");
+  if (!headSent_ && !final_.has("Content-Type") && buf_.size() < kSniffLen) {
+    // The type is sniffed from the body's first bytes: read those now, as write would.
+    int64_t n = std::min<int64_t>(length, static_cast<int64_t>(kSniffLen - buf_.size()));
+    if (vorn::Error err = ResponseWriter::writeFile(fd, offset, n); err.failed()) return err;
+    offset += n;
+    length -= n;
+  }
+  if (!headSent_ && !sendHead(false)) return vorn::Error::New("http: write failed");
+  int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return ResponseWriter::writeFile(fd, offset, length);  // out of descriptors
+  io_.later->push_back(bodyPiece{{}, std::make_shared<const openFile>(own), offset, length});
+  bodyBytes_ += length;
   return {};
 }
 

@@ -88,14 +88,14 @@ size_t guarded(Drive drive) {
   }
 }
 
-void runLoop(ioLoop& loop) {
-  guarded([&] { return loop.ioc.run(); });
+void runLoop(asio::io_context& ioc) {
+  guarded([&] { return ioc.run(); });
 }
 
-// Runs the handlers `loop` has ready, on the calling thread, once its own has ended.
-size_t pollLoop(ioLoop& loop) {
-  loop.ioc.restart();
-  return guarded([&] { return loop.ioc.poll(); });
+// Runs the handlers `ioc` has ready, on the calling thread, once its own has ended.
+size_t pollLoop(asio::io_context& ioc) {
+  ioc.restart();
+  return guarded([&] { return ioc.poll(); });
 }
 
 // The cores this process may run on, in order.
@@ -160,10 +160,13 @@ void Server::Impl::run() {
     sweepLater(loop);
     loop->work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
         loop->ioc.get_executor());
-    loop->thread = std::thread([l = loop] { runLoop(*l); });
+    loop->thread = std::thread([l = loop] { runLoop(l->ioc); });
   }
   pinLoops(loops);
-  asio::post(loops[0]->ioc, [self = shared_from_this()] { self->accept(); });
+  accepting->work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
+      acceptIoc.get_executor());
+  accepting->thread = std::thread([l = accepting] { runLoop(l->ioc); });
+  asio::post(acceptIoc, [self = shared_from_this()] { self->accept(); });
 }
 
 void Server::Impl::accept() {
@@ -252,7 +255,7 @@ void Server::Impl::shed(size_t tried) {
   std::shared_ptr<ioLoop> loop = loops[nextShed++ % loops.size()];
   asio::post(loop->ioc, [self = shared_from_this(), loop, tried] {
     if (loop->stopping || connection::shedOldestIdle(*loop)) return;
-    asio::post(self->loops[0]->ioc, [self, tried] {
+    asio::post(self->acceptIoc, [self, tried] {
       if (self->paused) self->shed(tried + 1);
     });
   });
@@ -261,7 +264,7 @@ void Server::Impl::shed(size_t tried) {
 void Server::Impl::connectionClosed() {
   size_t was = open.fetch_sub(1);
   if (was >= cap) {
-    asio::post(loops[0]->ioc, [self = shared_from_this()] {
+    asio::post(acceptIoc, [self = shared_from_this()] {
       if (self->paused && !self->stopping) {
         self->paused = false;
         self->accept();
@@ -277,7 +280,7 @@ void Server::Impl::fail(vorn::Error err) {
 void Server::Impl::stop() {
   closing = true;
   auto self = shared_from_this();
-  asio::post(loops[0]->ioc, [self] {
+  asio::post(acceptIoc, [self] {
     self->stopping = true;
     boost::system::error_code ec;
     self->acceptor->close(ec);
@@ -297,7 +300,9 @@ void Server::Impl::stop() {
     });
   }
   // Each loop's run() returns once the operations woken by the closes have completed.
+  accepting->work.reset();
   for (auto& loop : loops) loop->work.reset();
+  if (accepting->thread.joinable()) accepting->thread.join();
   for (auto& loop : loops) {
     if (loop->thread.joinable()) loop->thread.join();
   }
@@ -308,7 +313,8 @@ void Server::Impl::stop() {
   // loop has anything; each sees `closing` or a closed socket and lets go.
   for (size_t ran = 1; ran > 0;) {
     ran = 0;
-    for (auto& loop : loops) ran += pollLoop(*loop);
+    ran += pollLoop(acceptIoc);
+    for (auto& loop : loops) ran += pollLoop(loop->ioc);
   }
   fail({});
 }
@@ -334,15 +340,15 @@ Result<std::shared_ptr<Server::Impl>> adopt(const std::string& addr, Result<int>
   sockaddr_storage ss{};
   socklen_t len = sizeof ss;
   ::getsockname(*fd, reinterpret_cast<sockaddr*>(&ss), &len);
-  impl->acceptor = std::make_unique<tcp::acceptor>(impl->loops[0]->ioc);
+  impl->acceptor = std::make_unique<tcp::acceptor>(impl->acceptIoc);
   boost::system::error_code ec;
   impl->acceptor->assign(ss.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), *fd, ec);
   if (ec) {
     ::close(*fd);
     return vorn::Error::New("listen tcp " + addr + ": " + vorn::LowerInitial(ec.message()));
   }
-  impl->retry = std::make_unique<asio::steady_timer>(impl->loops[0]->ioc);
-  impl->shedRetry = std::make_unique<asio::steady_timer>(impl->loops[0]->ioc);
+  impl->retry = std::make_unique<asio::steady_timer>(impl->acceptIoc);
+  impl->shedRetry = std::make_unique<asio::steady_timer>(impl->acceptIoc);
   return impl;
 }
 
@@ -356,7 +362,7 @@ Result<std::shared_ptr<Server::Impl>> bind(const std::string& addr,
 }  // namespace
 
 void Server::Impl::stopAccepting() {
-  asio::post(loops[0]->ioc, [self = shared_from_this()] {
+  asio::post(acceptIoc, [self = shared_from_this()] {
     // A connection whose accept has completed already is still served.
     self->acceptStopped = true;
     boost::system::error_code ec;

@@ -46,27 +46,34 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   ServerOptions options;
   std::shared_ptr<const Router> router;
   std::vector<std::shared_ptr<ioLoop>> loops;
-  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on loops[0]
-  std::unique_ptr<boost::asio::steady_timer> retry;          // on loops[0]
-  std::unique_ptr<boost::asio::steady_timer> shedRetry;      // on loops[0]
-  size_t nextLoop = 0;                                       // loops[0] only
-  size_t nextShed = 0;                                       // loops[0] only
+  // Accepting has a thread of its own, where no handler runs: a handler that takes its time,
+  // or a loop busy with its connections, never keeps a new connection waiting in the backlog.
+  // Members marked "accept thread" are touched there only.
+  // A loop of its own (its thread, context and work guard; it serves no connection), kept
+  // alive by its thread as the I/O loops are.
+  std::shared_ptr<ioLoop> accepting = std::make_shared<ioLoop>();
+  boost::asio::io_context& acceptIoc = accepting->ioc;
+  std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;  // on acceptIoc
+  std::unique_ptr<boost::asio::steady_timer> retry;          // on acceptIoc
+  std::unique_ptr<boost::asio::steady_timer> shedRetry;      // on acceptIoc
+  size_t nextLoop = 0;                                       // accept thread
+  size_t nextShed = 0;                                       // accept thread
   std::unique_ptr<workPool> blocking;                        // for handlers registered with handleBlocking
 
   // Open descriptors: connections being served and connections taken over.
   std::atomic<size_t> open{0};
   size_t cap = 0;
-  bool paused = false;         // loops[0] only: accepting waits for a connection to close
-  bool stopping = false;       // loops[0] only
-  bool acceptStopped = false;  // loops[0] only: a Stopper's stop
+  bool paused = false;         // accept thread: accepting waits for a connection to close
+  bool stopping = false;       // accept thread
+  bool acceptStopped = false;  // accept thread: a Stopper's stop
   // A Stopper's stop: responses say "Connection: close", connections close after theirs, and
   // waiting ones are closed (connection::drainIfIdle).
   std::atomic<bool> draining{false};
   // Connections accepted and not yet closed or taken over (on their way to a loop, or in its
   // `live`).
   std::atomic<size_t> serving{0};
-  std::chrono::steady_clock::time_point capLogged{};  // loops[0] only
-  int acceptBackoffMs = 0;                            // loops[0] only
+  std::chrono::steady_clock::time_point capLogged{};  // accept thread
+  int acceptBackoffMs = 0;                            // accept thread
   std::promise<vorn::Error> ended;                    // set once, when accepting fails
   std::atomic<bool> endedSet{false};
   std::atomic<bool> closing{false};  // stop() has begun: start no more connections
@@ -80,7 +87,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   void drain(std::chrono::milliseconds bound);
   void accept();
   // At the cap: once a connection waits to be accepted, closes the longest idle connection
-  // of a loop that has one (`tried` loops having had none). loops[0] only.
+  // of a loop that has one (`tried` loops having had none). Accept thread.
   void waitToShed();
   void shed(size_t tried);
   void connectionClosed();

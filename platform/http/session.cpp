@@ -98,7 +98,9 @@ void serveRequests(transport& t, const Router& router, const ServerOptions& opti
 
     std::string out;
     writerIO io;
-    io.sendNow = [&t](std::string_view bytes) { return writeAll(t, bytes); };
+    io.sendNow = [&t](std::string_view bytes) -> ssize_t {
+      return writeAll(t, bytes) ? static_cast<ssize_t>(bytes.size()) : -1;
+    };
     io.takeOver = [&t, &buffer, unread]() -> std::shared_ptr<Conn> {
       auto conn = t.takeOver(std::string(unread()));
       if (conn) buffer.consume(buffer.size());
