@@ -3,9 +3,11 @@
 // The blocks go into a scratch copy of the example app: a block whose first line is a path
 // comment ("// cmd/examples/pellix/app/hello.cpp") is written at that path (a new file: the guide
 // never shows a file of the example as something else), any other block into a file of its own.
-// wasmgen then regenerates the scratch app's route table and server-component wiring, so every
-// directive the guide shows is one it accepts, and each block and the two generated files
-// compile (syntax and templates, no code) with the app's flags.
+// A block whose path starts with "app/" is a file of an app made by scripts/new-app, and goes
+// into a scratch copy of the template's app folder instead. wasmgen then regenerates each
+// scratch app's route table and server-component wiring, so every directive the guide shows is
+// one it accepts, and each block and the generated files compile (syntax and templates, no
+// code) with the app's flags.
 //
 //   node guide_snippets_test.mjs <c++ compiler> <wasmgen> <framework root> <compile flags...>
 import assert from "node:assert/strict";
@@ -22,6 +24,9 @@ if (!cxx || !wasmgen || !root) {
 }
 const guide = path.join(root, "docs/guide.md");
 const appDir = "cmd/examples/pellix/app";
+// A new app's folder in the scratch tree; its sources include "app/...".
+const newAppRoot = "new-app";
+const newAppName = "my_app";
 
 // The ```cpp blocks of the guide, with the line of their opening fence.
 function cppBlocks(text) {
@@ -44,13 +49,16 @@ let scratch;
 // Compiles one file of the scratch tree; resolves to the compiler's output on failure, "" else.
 // A header is compiled as the one line that includes it, as its users see it.
 function compile(rel) {
+  const inNewApp = rel.startsWith(`${newAppRoot}/`);
+  const include = inNewApp ? rel.slice(newAppRoot.length + 1) : rel;
   let file = path.join(scratch, rel);
   if (rel.endsWith(".hpp")) {
     file = path.join(scratch, "guide", `${rel.replaceAll("/", "_")}.cpp`);
     fs.mkdirSync(path.dirname(file), { recursive: true });
-    fs.writeFileSync(file, `#include "${rel}"\n`);
+    fs.writeFileSync(file, `#include "${include}"\n`);
   }
-  const args = [...flags, "-fsyntax-only", "-I", scratch, "-I", root, "-x", "c++", file];
+  const base = inNewApp ? path.join(scratch, newAppRoot) : scratch;
+  const args = [...flags, "-fsyntax-only", "-I", base, "-I", root, "-x", "c++", file];
   return new Promise((resolve) => {
     execFile(cxx, args, { maxBuffer: 16 << 20 }, (err, stdout, stderr) => {
       resolve(err ? `${stdout}${stderr}`.replaceAll(`${scratch}/`, "") || String(err) : "");
@@ -62,12 +70,20 @@ describe("docs/guide.md", () => {
   before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-guide-"));
     fs.cpSync(path.join(root, appDir), path.join(scratch, appDir), { recursive: true });
+    // The template's app folder, its placeholders filled as scripts/new-app fills them.
+    const template = path.join(root, "scripts/app-template/app");
+    for (const f of fs.readdirSync(template)) {
+      const out = path.join(scratch, newAppRoot, "app", f);
+      fs.mkdirSync(path.dirname(out), { recursive: true });
+      fs.writeFileSync(out, fs.readFileSync(path.join(template, f), "utf8").replaceAll("@NAME@", newAppName));
+    }
     blocks.forEach((b, i) => {
       const named = /^\/\/ ((?:[\w.-]+\/)*[\w.-]+\.(?:cpp|hpp))\s*$/.exec(b.code.split("\n")[0]);
       b.rel = named ? named[1] : `guide/block_${i + 1}_line_${b.line}.cpp`;
-      // wasmgen reads the app folder only: a directive elsewhere would go unchecked.
-      assert.ok(!/^\s*\/\/ vorn:/m.test(b.code) || b.rel.startsWith(`${appDir}/`),
-        `docs/guide.md:${b.line}: a block with a directive starts with the path of its file in ${appDir}/`);
+      if (b.rel.startsWith("app/")) b.rel = `${newAppRoot}/${b.rel}`;
+      // wasmgen reads the app folders only: a directive elsewhere would go unchecked.
+      assert.ok(!/^\s*\/\/ vorn:/m.test(b.code) || b.rel.startsWith(`${appDir}/`) || b.rel.startsWith(`${newAppRoot}/app/`),
+        `docs/guide.md:${b.line}: a block with a directive starts with the path of its file in ${appDir}/ or a new app's app/`);
       const file = path.join(scratch, b.rel);
       assert.ok(!fs.existsSync(file), `docs/guide.md:${b.line}: ${b.rel} is a file of the example already`);
       fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -81,10 +97,12 @@ describe("docs/guide.md", () => {
   });
 
   test("every directive it shows is accepted by wasmgen", () => {
-    try {
-      execFileSync(wasmgen, ["./app"], { cwd: path.join(scratch, "cmd/examples/pellix"), stdio: "pipe" });
-    } catch (e) {
-      assert.fail(`wasmgen refused the guide's app:\n${e.stderr}`);
+    for (const dir of ["cmd/examples/pellix", newAppRoot]) {
+      try {
+        execFileSync(wasmgen, ["./app"], { cwd: path.join(scratch, dir), stdio: "pipe" });
+      } catch (e) {
+        assert.fail(`wasmgen refused the guide's app in ${dir}:\n${e.stderr}`);
+      }
     }
   });
 
@@ -96,9 +114,11 @@ describe("docs/guide.md", () => {
   }
 
   test("the route table and server wiring wasmgen makes from them compile", async () => {
-    for (const f of ["routes.gen.cpp", "server.gen.cpp"]) {
-      const out = await compile(`${appDir}/${f}`);
-      assert.equal(out, "", `${f}:\n${out}`);
+    for (const dir of [appDir, `${newAppRoot}/app`]) {
+      for (const f of ["routes.gen.cpp", "server.gen.cpp"]) {
+        const out = await compile(`${dir}/${f}`);
+        assert.equal(out, "", `${dir}/${f}:\n${out}`);
+      }
     }
   });
 });

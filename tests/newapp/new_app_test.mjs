@@ -1,7 +1,8 @@
 // scripts/new-app as a new user runs it: an application created in a temporary folder outside
 // the repository, built from nothing and served by its own `./dev`, then driven in headless
-// Chromium. Its counter counts, an edit of its page is swapped in with the count kept, and its
-// server component answers through "POST /rsc", its state carried by the browser.
+// Chromium. Its counter counts, an edit of its page is swapped in with the count kept, its
+// server component answers through "POST /rsc", its state carried by the browser, and its list
+// and item pages route by path parameter, query and title.
 //
 //   node tests/newapp/new_app_test.mjs
 //
@@ -235,6 +236,94 @@ describe("an application made by scripts/new-app", () => {
     await page.locator(".server-counter", { hasText: label }).locator(".badge").filter({ hasText: /^5$/ }).waitFor();
     assert.equal(loads, loadsBefore, "no navigation happened");
     assert.equal(await badge("counter").textContent(), "3");
+    assert.deepEqual(ourErrors(page), []);
+  });
+
+  test("its list and item pages route by path parameter, query and title, on the server and in the browser", async () => {
+    // The server: a parameter page rendered with its value escaped and its title, an unknown
+    // path with the app's not-found page and 404, and the home page, which has no title, with
+    // the document's own.
+    const get = async (p) => {
+      const r = await fetch(server.url + p);
+      return { status: r.status, cache: r.headers.get("cache-control"), html: await r.text() };
+    };
+    let r = await get("/items/2");
+    assert.equal(r.status, 200);
+    assert.ok(r.html.includes('<title data-vorn-title="my_shop">Item 2</title>'), r.html.slice(0, 400));
+    assert.ok(r.html.includes(">Item 2</h2>") && r.html.includes("Lantern"), "the item page is rendered");
+    r = await get("/items/%3Cb%3Ex");
+    assert.ok(r.html.includes("<title data-vorn-title=\"my_shop\">Item &lt;b&gt;x</title>"), r.html.slice(0, 400));
+    assert.ok(r.html.includes(">Item &lt;b&gt;x</h2>") && !r.html.includes("<b>x"), "the parameter is escaped");
+    r = await get("/no/such/page");
+    assert.equal(r.status, 404);
+    assert.equal(r.cache, "no-store");
+    assert.ok(r.html.includes('<title data-vorn-title="my_shop">Page not found</title>'));
+    assert.ok(r.html.includes("Nothing lives at /no/such/page."));
+    assert.ok((await get("/")).html.includes("<title>my_shop</title>"));
+
+    // The browser: from the list to two items and back, by links and by history.
+    const loadsBefore = loads;
+    await page.evaluate(() => { window.__marker = "routing"; });
+    const h2 = () => heading().textContent();
+    const at = async (pathAndQuery, title, text) => {
+      await page.waitForFunction(([p, t]) => location.pathname + location.search === p && document.title === t,
+        [pathAndQuery, title]);
+      assert.equal(await h2(), text);
+    };
+    await page.locator("nav").getByRole("link", { name: "Items", exact: true }).click();
+    await at("/items", "Items", "Items");
+    await page.locator(".items input").fill("a");
+    await page.locator(".items li").nth(1).waitFor();
+    assert.deepEqual(await page.locator(".items li").allTextContents(), ["Compass", "Lantern"]);
+    await page.getByRole("link", { name: "Compass" }).click();
+    await at("/items/1", "Item 1", "Item 1");
+    assert.equal(await page.locator(".item-name").textContent(), "Compass");
+    await page.getByRole("link", { name: "History" }).click();
+    await at("/items/1?tab=history", "Item 1", "Item 1");
+    assert.equal(await page.locator(".item-tab").textContent(), "No changes yet.");
+    await page.getByRole("link", { name: "← All items" }).click();
+    await at("/items", "Items", "Items");
+    assert.equal(await page.locator(".items input").inputValue(), "a", "the list kept its filter");
+    assert.deepEqual(await page.locator(".items li").allTextContents(), ["Compass", "Lantern"]);
+    await page.getByRole("link", { name: "Lantern" }).click();
+    await at("/items/2", "Item 2", "Item 2");
+    assert.equal(await page.locator(".item-name").textContent(), "Lantern");
+
+    await page.goBack();
+    await at("/items", "Items", "Items");
+    await page.goBack();
+    await at("/items/1?tab=history", "Item 1", "Item 1");
+    assert.equal(await page.locator(".item-tab").textContent(), "No changes yet.");
+    await page.goForward();
+    await at("/items", "Items", "Items");
+    await page.goForward();
+    await at("/items/2", "Item 2", "Item 2");
+    assert.equal(await page.locator(".item-name").textContent(), "Lantern");
+
+    // An unknown path, reached by the client, shows the not-found page; Home gives the document
+    // its own title back.
+    await page.evaluate(() => {
+      history.pushState(null, "", "/gone");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    await at("/gone", "Page not found", "Page not found");
+    await page.locator("nav").getByRole("link", { name: "Home", exact: true }).click();
+    await page.waitForFunction(() => location.pathname === "/" && document.title === "my_shop");
+    assert.equal(await page.evaluate(() => window.__marker), "routing", "the document was never reloaded");
+    assert.ok(loads >= loadsBefore);
+    assert.equal(await badge("counter").textContent(), "3", "home kept its count");
+
+    // A fresh load of an unknown path: the server's not-found page, taken over by the client.
+    const fresh = await newPage(browser);
+    const answer = await fresh.goto(server.url + "/items/1/2");
+    assert.equal(answer.status(), 404);
+    await clientStarted(fresh);
+    assert.equal(await fresh.title(), "Page not found");
+    assert.equal(await fresh.locator("main h2").textContent(), "Page not found");
+    await fresh.getByRole("link", { name: "Back to the start" }).click();
+    await fresh.waitForFunction(() => location.pathname === "/" && document.title === "my_shop");
+    assert.deepEqual(ourErrors(fresh), []);
+    await fresh.close();
     assert.deepEqual(ourErrors(page), []);
   });
 

@@ -2,7 +2,8 @@
 //
 //   build/default/bin/@NAME@ [-addr :8085] [-watch=false]
 //
-// It serves ./wwwroot and renders the pages marked `static`; in watch mode (the default) it also
+// It serves ./wwwroot and renders the pages marked `static` (with their titles, and the
+// not-found page with status 404 for a path no page matches); in watch mode (the default) it also
 // builds the browser client, rebuilds on every source change and hot-swaps the open browsers.
 // With -watch=false it only serves, which is how a release runs (see the release script).
 #include <signal.h>
@@ -10,13 +11,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/render.hpp"
+#include "app/routes.hpp"
 #include "app/server_components.hpp"
 #include "platform/flag/flag.hpp"
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
+#include "route/pages.hpp"
 #include "wasmdevserver/appbuild/build_steps.hpp"
 #include "wasmdevserver/serve.hpp"
 #include "wasmdevserver/stop_signals.hpp"
@@ -98,7 +101,11 @@ int main(int argc, char** argv) {
   cfg.Watch = *watch;
   vorn::wasmdevserver::appbuild::configureBuild(cfg, appBuild());
   cfg.Document = document;
-  cfg.Render = app::render;
+  // Every page request: only the page shown is built, and many requests may render at once.
+  cfg.RenderPage = [](const vorn::wasmdevserver::PageRequest& r) {
+    vorn::route::Rendered page = vorn::route::RenderOnServer(app::Pages(), r.RawPath, r.RawQuery);
+    return vorn::wasmdevserver::RenderedPage{std::move(page.html), std::move(page.title), page.status};
+  };
   // Before anything serves; registering from static initialisers would depend on their order.
   app::registerServerComponents();
 

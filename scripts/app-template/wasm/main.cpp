@@ -1,12 +1,14 @@
 // The browser client: the same application as the server's, built for wasm32 into
-// wwwroot/app.wasm. It takes over the server-rendered #app and keeps every page's state across
-// a hot swap.
+// wwwroot/app.wasm. It takes over the server-rendered #app, moves between pages with the
+// History API (the page of a pattern is built for each new set of parameters), sets the
+// document's title, and keeps every fixed page's state across a hot swap.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/deps.hpp"
 #include "app/routes.hpp"
+#include "route/client_pages.hpp"
 #include "wasmruntime/client.hpp"
 #include "wasmruntime/mount.hpp"
 #include "wasmruntime/navigate.hpp"
@@ -18,12 +20,18 @@ void vorn::wasmruntime::clientMain() {
 
   app::Deps d;
   d.Path = [] { return CurrentPath(); };
-  d.Navigate = [](const std::string& path) { Navigate(path); };
+  d.RawQuery = [] { return CurrentQuery(); };
+  d.Navigate = [](const std::string& link) { Navigate(link); };
 
-  // Built once for the client's life and collected, so a hot swap carries every signal over.
-  auto routes = std::make_shared<app::RouteTable>();
-  CollectState([&] { *routes = app::Routes(d); });
+  // The fixed pages are built once for the client's life and collected, so a hot swap carries
+  // their signals over.
+  auto pages = std::make_shared<vorn::route::ClientPages>(app::Pages(), d);
+  CollectState([&] { pages->Build(); });
 
-  if (!Mount("app", [d, routes] { return app::Shell(d, *routes); }))
+  if (!Mount("app", [pages] {
+        vorn::vdom::Node view = pages->Render();
+        SetTitle(pages->Title());
+        return view;
+      }))
     std::fprintf(stderr, "@NAME@: the document has no element with id \"app\"\n");
 }
