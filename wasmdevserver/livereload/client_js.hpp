@@ -8,7 +8,15 @@
 //             one keeps running, then, in one task, the overlay goes, __orvikDispose() stops the
 //             old client and the start function starts the new one; without __orvikPrepare, or
 //             when preparing or starting fails, the page reloads;
-//   error     shows the build output in a full-screen overlay (id "__orvik_error").
+//   error     shows the build output in a full-screen overlay (id "__orvik_error");
+//   warnings  {"type":"warnings","count":N,"msg":TEXT} after a good build whose compilers
+//             warned: a small notice in the lower right corner (id "__orvik_warnings") that
+//             leaves the page usable and has a button to dismiss it; a later reload or error
+//             takes it away.
+// Output is shown for reading, and arrives as the tools printed it: SGR colour sequences show
+// as colours and every other escape sequence is dropped (no escape character is ever visible),
+// compiler and linker command lines are folded to one line that unfolds on a click, and error
+// and warning lines are marked (the first error most).
 // It publishes window.__orvikErrorOverlay = {show(text), hide()} and nothing else, and never
 // sends on the socket. Texts go into the page as plain text, never as HTML.
 #pragma once
