@@ -16,6 +16,7 @@
 #include "wasmdevserver/livereload/client_js.hpp"
 #include "wasmdevserver/livereload/hub.hpp"
 #include "wasmdevserver/root_handler.hpp"
+#include "wasmdevserver/watch/compiler_warnings.hpp"
 #include "wasmdevserver/watch/fingerprint.hpp"
 #include "wasmdevserver/watch/watch_loop.hpp"
 
@@ -70,15 +71,19 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
     const std::string note = cfg.FullStack ? cfg.FullStack->note() : std::string();
     if (!note.empty()) vorn::log::Print("first build: " + note + "…");
     BuildResult r = cfg.Build();
+    watch::CompilerWarnings warnings = watch::compilerWarnings(r.output);
     if (cfg.FullStack) {
       // Before listening both parts must be done: the server may be about to hand over.
       BuildResult s = cfg.FullStack->finish();
       if (r.error.ok() && !s.error.ok()) r = std::move(s);
+      watch::mergeWarnings(warnings, watch::compilerWarnings(s.output));
     }
     if (r.error.failed()) {
       vorn::log::Print("initial build failed: " + r.error.message() + "\n" + r.output);
       h->setError(r.output);
     } else {
+      // No browser listens yet: the log is where they are seen.
+      if (warnings.count() > 0) vorn::log::Print(watch::warningsLogText(warnings));
       hand->afterFirstBuild([&cfg] { return watch::fingerprint(cfg.WatchDirs); });
     }
   }

@@ -291,6 +291,9 @@ struct WatchTree : AppTree {
   fs::path faultyServerFlag = root / "faulty-server";
   fs::path builtServer = root / "build/default/bin/pellix";
   fs::path slowFlag = root / "slow";  // the client build writes its pid to this file and waits
+  // Both targets warn: the client as clang does, the server as GCC does about the same place,
+  // and about one place of its own.
+  fs::path warnFlag = root / "warn";
 
   WatchTree() {
     fs::create_directories(bin);
@@ -358,6 +361,18 @@ struct WatchTree : AppTree {
                   "if [ -e '" +
                   slowFlag.string() + "' ]; then echo $$ > '" + slowFlag.string() +
                   "'; sleep 60; fi\n"
+                  "if [ -e '" +
+                  warnFlag.string() +
+                  "' ] && [ \"$4\" = pellix_client ]; then\n"
+                  "  printf '%s\\n' \"app/page.cpp:3:7: warning: unused variable 'x' [-Wunused-variable]\" "
+                  "'  int x = 1;' '      ^' '1 warning generated.'\n"
+                  "fi\n"
+                  "if [ -e '" +
+                  warnFlag.string() +
+                  "' ] && [ \"$4\" = pellix ]; then\n"
+                  "  printf '%s\\n' \"app/page.cpp:3:9: warning: unused variable 'x' (GCC) [-Wunused-variable]\" "
+                  "\"app/api.cpp:5:1: warning: only on the server [-Wextra]\"\n"
+                  "fi\n"
                   "echo 'ninja: no work to do.'\n",
               true);
     writeFile(root / "wasmruntime/wasm_exec.js", "// the runtime shim");
@@ -738,6 +753,42 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
       "build failed: the rebuilt server program does not start: signal: illegal instruction\nstarting",
   };
   EXPECT_EQ(entries, want) << p.stderrText();
+}
+
+TEST(PellixProgram, GoodBuildWarningsAreLoggedAndShown) {
+  WatchTree t;
+  writeFile(t.warnFlag, "");
+  int port = vorn::testing::FreeLoopbackPort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  const std::string client = "app/page.cpp:3:7: warning: unused variable 'x' [-Wunused-variable]\n  int x = 1;\n      ^";
+  const std::string server = "app/api.cpp:5:1: warning: only on the server [-Wextra]";
+  // The first build's: both parts are done before anyone listens, so the log alone has them.
+  auto entries = withoutProgress(logEntries(p.stderrText()));
+  ASSERT_GE(entries.size(), 2u) << p.stderrText();
+  EXPECT_EQ(entries[0], kFirstBuild);
+  EXPECT_EQ(entries[1], "2 compiler warnings:\n" + client + "\n" + server) << p.stderrText();
+
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  writeFile(t.app / "app/page.cpp", "// page, edited");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  // The client's part first, then with the server's own added (its GCC words for the same
+  // place are not a second warning).
+  auto message = [](int count, std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.replace(at, 1, "\\n");
+    return "{\"type\":\"warnings\",\"count\":" + std::to_string(count) + ",\"msg\":\"" + text + "\"}";
+  };
+  EXPECT_EQ(nextMessage(*browser), message(1, client + "\n"));
+  EXPECT_EQ(nextMessage(*browser), message(2, client + "\n" + server + "\n"));
+  p.stop();
+  entries = withoutProgress(logEntries(p.stderrText()));
+  auto ok = std::find(entries.begin(), entries.end(), "rebuild ok — reloading clients");
+  ASSERT_NE(ok, entries.end()) << p.stderrText();
+  ASSERT_GE(entries.end() - ok, 3) << p.stderrText();
+  EXPECT_EQ(ok[1], "1 compiler warning:\n" + client);
+  EXPECT_EQ(ok[2], "1 compiler warning:\n" + server);
 }
 
 }  // namespace

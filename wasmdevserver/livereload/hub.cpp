@@ -16,6 +16,10 @@ std::string errorMessageFor(std::string_view buildOutput) {
   return "{\"type\":\"error\",\"msg\":" + jsonStr(buildOutput) + "}";
 }
 
+std::string warningsMessageFor(int64_t count, std::string_view warnings) {
+  return "{\"type\":\"warnings\",\"count\":" + std::to_string(count) + ",\"msg\":" + jsonStr(warnings) + "}";
+}
+
 hub::hub(std::chrono::milliseconds sendTimeout) : sendTimeout_(sendTimeout) {}
 
 std::shared_ptr<hub> newHub() { return std::make_shared<hub>(); }

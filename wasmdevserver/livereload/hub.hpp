@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +34,10 @@ inline constexpr const char* reloadMessage = "{\"type\":\"reload\"}";
 
 // The error message for a failed build: {"type":"error","msg":<output as a JSON string>}.
 std::string errorMessageFor(std::string_view buildOutput);
+
+// The message after a good build whose compilers warned:
+// {"type":"warnings","count":<count>,"msg":<the warnings as a JSON string>}.
+std::string warningsMessageFor(int64_t count, std::string_view warnings);
 
 class hub : public std::enable_shared_from_this<hub> {
  public:

@@ -13,6 +13,18 @@ using livereload::buildingMessage;
 using livereload::hub;
 using livereload::reloadMessage;
 
+namespace {
+
+// Logs `logged` (a count line, then the diagnostics) and shows `all` to the browsers; nothing
+// when nothing is to be logged.
+void reportWarnings(const CompilerWarnings& logged, const CompilerWarnings& all, hub& h) {
+  if (logged.count() == 0) return;
+  vorn::log::Print(warningsLogText(logged));
+  h.broadcast(livereload::warningsMessageFor(all.count(), all.text()));
+}
+
+}  // namespace
+
 watcher::watcher(Config cfg, std::shared_ptr<hub> h, std::optional<int64_t> start)
     : cfg_(std::move(cfg)),
       hub_(std::move(h)),
@@ -54,6 +66,8 @@ void watcher::build() {
   hub_->clearError();
   // The browsers swap the new client in while the server program is still being built.
   hub_->broadcast(reloadMessage);
+  warnings_ = compilerWarnings(r.output);
+  reportWarnings(warnings_, warnings_, *hub_);
 }
 
 void watcher::settleServer() {
@@ -65,6 +79,14 @@ void watcher::settleServer() {
     hub_->setError(s->output);
     return;
   }
+  CompilerWarnings added;
+  mergeWarnings(added, compilerWarnings(s->output));
+  CompilerWarnings onlyServer;
+  for (const std::string& w : added.items) {
+    CompilerWarnings one{{w}};
+    if (mergeWarnings(warnings_, one)) onlyServer.items.push_back(w);
+  }
+  reportWarnings(onlyServer, warnings_, *hub_);
   const std::string program = cfg_.FullStack->serverProgram();
   if (handOver_ && !program.empty() && handover::programChanged(program)) {
     // A program that faults before it could serve must not be handed the socket: the old

@@ -4,7 +4,10 @@
 // previous one: log "change detected, rebuilding…", broadcast the building message, run Build
 // (when present), then either log "build failed: <error>\n<output>" and hub::setError(output),
 // or log "rebuild ok — reloading clients", hub::clearError() and broadcast the reload
-// message. The fingerprint compared next time is the one taken before the build, so a file
+// message; when the good build's compilers warned, the warnings follow as one log entry (a
+// count line, "2 compiler warnings:", then the diagnostics) and the warnings message tells the
+// browsers (a notice; see livereload/client_js.hpp). The fingerprint compared next time is the
+// one taken before the build, so a file
 // saved while a build runs (or rewritten by the build itself) starts exactly one more build.
 //
 // Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
@@ -14,7 +17,9 @@
 // poll (and as soon as the build wakes it, FullStackBuild::onServerEnd) the loop asks whether
 // the newest server part has ended: a failure there is logged and stored like any build
 // failure (the browsers, which have swapped the new client in meanwhile, then show it); when
-// it succeeded and changed the server program, the line "server program changed — handing
+// it succeeded, warnings of the server's compiler at places the client's build did not warn
+// about are logged the same way and the browsers get all of them; when it changed the server
+// program, the line "server program changed — handing
 // over to the new build" follows and the handover hook runs (see handover/), never while a
 // build runs.
 #pragma once
@@ -27,6 +32,7 @@
 
 #include "wasmdevserver/config.hpp"
 #include "wasmdevserver/livereload/hub.hpp"
+#include "wasmdevserver/watch/compiler_warnings.hpp"
 #include "wasmdevserver/watch/tree_events.hpp"
 
 namespace vorn::wasmdevserver::watch {
@@ -65,6 +71,8 @@ class watcher {
   std::unique_ptr<treeEvents> events_;
   int64_t previous_;
   std::function<void(int64_t)> handOver_;
+  // The warnings of the newest good client part, which its server part adds to.
+  CompilerWarnings warnings_;
 };
 
 // The whole task: watcher(cfg, h).run(). Serve instead makes the watcher itself, so the first
