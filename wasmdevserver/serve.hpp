@@ -21,8 +21,9 @@
 // build changed that program, the server hands its listening socket over to it and execs it
 // (handover/session.hpp, handover/handover.hpp). A server started that way listens on the
 // socket it was given (LISTEN_FDS), skips the first build, and keeps the build error and the
-// fingerprint it was handed. The first build also hands over when the program it produced is
-// not the one running.
+// fingerprint it was handed. The first build also hands over when it rewrote the program this
+// server was started from. A server started from another program than the one the build writes
+// (a sanitizer build, a copy) never hands over: it says so once and keeps serving.
 #pragma once
 
 #include <string>

@@ -26,7 +26,7 @@ import fs from "node:fs";
 import path from "node:path";
 
 import { atExit, killAndRemove, launch, newPage, startPellix, trackSockets } from "../../tests/browser/harness.mjs";
-import { makeRoot, saveAtomically } from "../../tests/hotswap/tree_copy.mjs";
+import { copyServer, makeRoot, saveAtomically } from "../../tests/hotswap/tree_copy.mjs";
 
 const pellix = process.argv[2] ? path.resolve(process.argv[2]) : "";
 const EDITS = Number(process.argv[3] || 10);
@@ -133,7 +133,7 @@ async function main() {
   log("copying the tree and building its client");
   root = makeRoot("vorn-bench-edit-");
   const wasmTree = path.join(root, "build/wasm");
-  server = await startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: patience });
+  server = await startPellix(copyServer(root), path.join(root, "cmd/examples/pellix"), { watch: true, wait: patience });
   browser = await launch();
   const page = await newPage(browser);
   await page.addInitScript(trackSockets);

@@ -19,7 +19,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { atExit, clientStarted, killAndRemove, launch, newPage, ourErrors, repoRoot, startPellix, trackSockets } from "../browser/harness.mjs";
-import { makeRoot, saveAtomically } from "./tree_copy.mjs";
+import { copyServer, makeRoot, saveAtomically } from "./tree_copy.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const cmake = process.argv[3] || "cmake";
@@ -39,10 +39,10 @@ const newPageSource = "cmd/examples/pellix/app/hello.cpp";
 const homeHeading = "Home — component composition";
 const plusHandler = ".OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }";
 
-// pellix in watch mode (the default) from the copy's example folder. It runs its first build
-// before it listens, so the first answer means that build is done.
+// The copy's own pellix in watch mode (the default) from the copy's example folder. It runs its
+// first build before it listens, so the first answer means that build is done.
 function startWatching(root) {
-  return startPellix(pellix, path.join(root, "cmd/examples/pellix"), { watch: true, wait: startPatience });
+  return startPellix(copyServer(root), path.join(root, "cmd/examples/pellix"), { watch: true, wait: startPatience });
 }
 
 // Records the first moment each awaited text is in #app, so the swap time is the page's own

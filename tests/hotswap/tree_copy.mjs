@@ -58,10 +58,14 @@ function run(what, cmd, args, cwd) {
   }
 }
 
+// The server program the copy's host tree builds: the one to start over the copy, as the dev
+// script starts the tree's own. Every build rebuilds it, and the running server hands over to it
+// (a server started from another program would keep serving the code it was built from).
+export const copyServer = (root) => path.join(root, "build/default/bin/pellix");
+
 // The temp root: sources, the repository's node_modules (the stylesheet step runs Tailwind from
 // there), and configured and built wasm32 and host trees, so that the server's first build is a
-// no-op. Every build also rebuilds the server program in the host tree, and a server started
-// over the copy runs the program the copy's sources build (it hands over to it at once).
+// no-op.
 export function makeRoot(prefix, cmake = "cmake") {
   sweepStaleRoots(prefix);
   const root = tempDir(prefix);

@@ -664,12 +664,14 @@ std::string exeOf(pid_t pid) {
 
 TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   WatchTree t;
+  // Started as the program the build writes, as the dev script starts it.
+  fs::copy_file(kPellix, t.builtServer);
   int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
-  Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
+  Running p(t.builtServer.string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();
-  // No server program built yet: nothing to hand over to.
-  EXPECT_EQ(exeOf(p.pid), (t.bin / "pellix").string());
+  // The server program was not rebuilt: nothing to hand over to.
+  EXPECT_EQ(exeOf(p.pid), t.builtServer.string());
 
   auto browser = liveReload(port);
   ASSERT_TRUE(browser);
@@ -789,6 +791,42 @@ TEST(PellixProgram, GoodBuildWarningsAreLoggedAndShown) {
   ASSERT_GE(entries.end() - ok, 3) << p.stderrText();
   EXPECT_EQ(ok[1], "1 compiler warning:\n" + client);
   EXPECT_EQ(ok[2], "1 compiler warning:\n" + server);
+}
+
+// A server started from another program than the one the build writes (a sanitizer build, a
+// copy) is never replaced by that program: it says so once and keeps serving.
+TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
+  WatchTree t;
+  // The first build and the next one both write a new server program.
+  writeFile(t.newServerFlag, "");
+  int port = vorn::testing::FreeLoopbackPort();
+  std::string addr = "127.0.0.1:" + std::to_string(port);
+  Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(fs::exists(t.builtServer));
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  writeFile(t.newServerFlag, "");
+  writeFile(t.app / "app/page.cpp", "// page, server edited");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 2; })) << p.stderrText();
+  EXPECT_FALSE(fs::exists(t.newServerFlag)) << "the second build wrote a new server program";
+  EXPECT_EQ(get(port, "/livereload.js").status, 200);
+  EXPECT_EQ(exeOf(p.pid), (t.bin / "pellix").string()) << p.stderrText();
+
+  p.stop();
+  auto entries = withoutProgress(logEntries(p.stderrText()));
+  const std::vector<std::string> want = {
+      kFirstBuild,
+      "server program not handed over to: this server runs " + (t.bin / "pellix").string() +
+          ", the build makes ../../../build/default/bin/pellix (start that program to have server edits served)",
+      kWatching,
+      "serving \"./wwwroot\" on http://" + addr,
+      "change detected, rebuilding\xe2\x80\xa6",
+      "rebuild ok \xe2\x80\x94 reloading clients",
+  };
+  EXPECT_EQ(entries, want) << p.stderrText();
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/log/log.hpp"
 #include "platform/process/process.hpp"
 
 extern char** environ;
@@ -17,6 +20,8 @@ extern char** environ;
 namespace vorn::wasmdevserver::handover {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kListenFd = 3;  // SD_LISTEN_FDS_START
 constexpr int kStateFd = 4;
@@ -83,6 +88,7 @@ bool startsWith(const char* entry, const char* name) {
 }  // namespace
 
 void reserveHandoverDescriptors() {
+  (void)runningProgram();
   for (int fd : {kListenFd, kStateFd}) {
     if (::fcntl(fd, F_GETFD) == -1) placeholder(fd);
   }
@@ -108,13 +114,38 @@ std::optional<watchState> inheritedState() {
   return s;
 }
 
-bool programChanged(const std::string& program) {
+const std::string& runningProgram() {
+  // Read once, before a build can replace the file: the kernel then reports the old file's path
+  // with " (deleted)" after it.
+  static const std::string path = [] {
+    std::error_code ec;
+    std::string p = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    const std::string deleted = " (deleted)";
+    if (p.size() > deleted.size() && p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0) {
+      p.resize(p.size() - deleted.size());
+    }
+    return p;
+  }();
+  return path;
+}
+
+rebuilt compareProgram(const std::string& program) {
   struct stat built, running;
-  if (::stat(program.c_str(), &built) != 0 || !S_ISREG(built.st_mode)) return false;
-  if (::stat("/proc/self/exe", &running) != 0) return false;
-  return built.st_dev != running.st_dev || built.st_ino != running.st_ino ||
-         built.st_size != running.st_size || built.st_mtim.tv_sec != running.st_mtim.tv_sec ||
-         built.st_mtim.tv_nsec != running.st_mtim.tv_nsec;
+  if (::stat(program.c_str(), &built) != 0 || !S_ISREG(built.st_mode)) return rebuilt::unchanged;
+  if (::stat("/proc/self/exe", &running) != 0) return rebuilt::unchanged;
+  if (built.st_dev == running.st_dev && built.st_ino == running.st_ino) return rebuilt::unchanged;
+  // Another file: the rebuilt program only when it stands where this process was started from.
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(program, ec);
+  if (ec || runningProgram().empty() || canonical != fs::path(runningProgram())) return rebuilt::otherProgram;
+  return rebuilt::changed;
+}
+
+void sayNotTheProgram(const std::string& program) {
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
+  vorn::log::Print("server program not handed over to: this server runs " + runningProgram() +
+                   ", the build makes " + program + " (start that program to have server edits served)");
 }
 
 bool probing() { return std::getenv(kProbeVariable) != nullptr; }

@@ -39,9 +39,29 @@ void reserveHandoverDescriptors();
 // variable is removed from the environment. nullopt when this process was started otherwise.
 std::optional<watchState> inheritedState();
 
-// Whether `program` is a file other than the running executable, or the same file rewritten
-// since it was started; false when `program` cannot be read.
-bool programChanged(const std::string& program);
+// What the program a build writes is to this process.
+enum class rebuilt {
+  // `program` is the file this process was started from, unchanged since (or it cannot be read).
+  unchanged,
+  // `program` is the file this process was started from, rewritten since: the one to hand over to.
+  changed,
+  // This process was started from another file (a sanitizer build, a copy): it never hands
+  // over to `program`, which would replace it by a program it was not.
+  otherProgram,
+};
+rebuilt compareProgram(const std::string& program);
+
+// The path this process was started from, as the kernel resolved it when it started (also after
+// the file was replaced since). Taken the first time this or compareProgram is called:
+// reserveHandoverDescriptors calls it first thing.
+const std::string& runningProgram();
+
+// The one line said, once per process, when a good build made a server program that this
+// process is not (compareProgram gave otherProgram):
+//   "server program not handed over to: this server runs <running>, the build makes <program>
+//   (start that program to have server edits served)"
+// Later calls say nothing.
+void sayNotTheProgram(const std::string& program);
 
 // Starts `program` as a handover would (this process's arguments, working directory and
 // environment) but with VORN_DEVSERVER_PROBE set, which makes it stop with status 0 as soon as

@@ -34,7 +34,16 @@ Result<std::shared_ptr<session>> session::begin(const Config& cfg) {
 }
 
 void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
-  if (!handsOver_ || listenFd_ >= 0 || !programChanged(program_)) return;
+  if (!handsOver_ || listenFd_ >= 0) return;
+  switch (compareProgram(program_)) {
+    case rebuilt::unchanged:
+      return;
+    case rebuilt::otherProgram:
+      sayNotTheProgram(program_);
+      return;
+    case rebuilt::changed:
+      break;
+  }
   // Started as an older program than the sources build: run the fresh one instead.
   std::string output;
   Error err = probeProgram(program_, output);

@@ -38,9 +38,11 @@ class session {
   // Whether this server hands over at all (watch mode with a server program).
   bool handsOver() const { return handsOver_; }
 
-  // After a good first build: when this process neither was handed a socket nor runs the
-  // program the build wrote, that program (once it starts, see probeProgram) replaces this
-  // one, starting from the fingerprint `fingerprint` gives. Back only when it did not.
+  // After a good first build: when this process was not handed a socket and the program the
+  // build wrote is this process's own file rewritten since it started, that program (once it
+  // starts, see probeProgram) replaces this one, starting from the fingerprint `fingerprint`
+  // gives. Back only when it did not. A process started from another file keeps serving and
+  // says so once (sayNotTheProgram).
   void afterFirstBuild(const std::function<int64_t()>& fingerprint);
 
   // The watch task, when the rebuilt program changed: stops serving, lets the requests in

@@ -88,7 +88,10 @@ void watcher::settleServer() {
   }
   reportWarnings(onlyServer, warnings_, *hub_);
   const std::string program = cfg_.FullStack->serverProgram();
-  if (handOver_ && !program.empty() && handover::programChanged(program)) {
+  if (!handOver_ || program.empty()) return;
+  const handover::rebuilt r = handover::compareProgram(program);
+  if (r == handover::rebuilt::otherProgram) handover::sayNotTheProgram(program);
+  if (r == handover::rebuilt::changed) {
     // A program that faults before it could serve must not be handed the socket: the old
     // server would be gone with nothing in its place.
     std::string printed;

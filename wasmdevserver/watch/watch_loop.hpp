@@ -18,10 +18,11 @@
 // the newest server part has ended: a failure there is logged and stored like any build
 // failure (the browsers, which have swapped the new client in meanwhile, then show it); when
 // it succeeded, warnings of the server's compiler at places the client's build did not warn
-// about are logged the same way and the browsers get all of them; when it changed the server
-// program, the line "server program changed — handing
-// over to the new build" follows and the handover hook runs (see handover/), never while a
-// build runs.
+// about are logged the same way and the browsers get all of them; when it rewrote the program
+// this server runs, the line "server program changed — handing over to the new build" follows
+// and the handover hook runs (see handover/), never while a build runs. A server started from
+// another program than the one the build writes never hands over: it says so once
+// (handover::sayNotTheProgram) and keeps serving.
 #pragma once
 
 #include <chrono>
