@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/chart/internal/pow10.hpp"
+
 namespace vorn::chart::internal {
 
 Error checkRange(const Range& r, const char* axis) {
@@ -18,7 +20,8 @@ Error checkRange(const Range& r, const char* axis) {
 
 double niceStep(double span, int maxTicks) {
   const double raw = span / (maxTicks < 1 ? 1 : maxTicks);
-  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double exponent = std::floor(std::log10(raw));
+  double magnitude = std::isfinite(exponent) ? pow10(static_cast<int>(exponent)) : raw;
   // Guard the edges of the floating-point range: log10 of a subnormal span, or a magnitude
   // that rounds to zero or infinity, still has to give a usable step.
   if (!(magnitude > 0) || !std::isfinite(magnitude)) magnitude = raw;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/chart/internal/pow10.hpp"
 #include "platform/text/html_escape.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -197,7 +198,7 @@ char* putRounded(char* p, double v, int decimals, int generalPrecision) {
     *p++ = '0';
     return p;
   }
-  const double scale = decimals >= 0 && decimals <= 22 ? kPow10[decimals] : std::pow(10.0, decimals);
+  const double scale = decimals >= 0 && decimals <= 22 ? kPow10[decimals] : pow10(decimals);
   const double scaled = v * scale;
   if (std::fabs(scaled) < 9e15) return putFixed(p, roundHalfAway(scaled), decimals);
   char buf[kNumRoom];

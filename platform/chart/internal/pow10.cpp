@@ -1,0 +1,31 @@
+#include "platform/chart/internal/pow10.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorn::chart::internal {
+namespace {
+
+constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+double pow10(int k) {
+  // Division of two exact values rounds once, so the reciprocals are correctly rounded too.
+  if (k >= 0 && k <= 22) return kExact[k];
+  if (k < 0 && k >= -22) return 1 / kExact[-k];
+  if (k > 400) k = 400;
+  if (k < -400) k = -400;
+  char text[8] = {'1', 'e'};
+  int n = 2;
+  unsigned u = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
+  if (k < 0) text[n++] = '-';
+  if (u >= 100) text[n++] = static_cast<char>('0' + u / 100);
+  if (u >= 10) text[n++] = static_cast<char>('0' + u / 10 % 10);
+  text[n++] = static_cast<char>('0' + u % 10);
+  text[n] = '\0';
+  return std::strtod(text, nullptr);
+}
+
+}  // namespace vorn::chart::internal
