@@ -4,7 +4,8 @@
 
 namespace vorn::route {
 
-ClientPages::ClientPages(const PageTable& table, Deps base) : table_(table), base_(std::move(base)) {}
+ClientPages::ClientPages(const PageTable& table, Deps base, Keeper keeper)
+    : table_(table), base_(std::move(base)), keeper_(std::move(keeper)) {}
 
 void ClientPages::Build() {
   fixed_.assign(table_.pages().size(), PageRender());
@@ -18,6 +19,8 @@ void ClientPages::Build() {
 
 // Leaving a page of a pattern drops it: each visit builds it afresh.
 void ClientPages::forgetCurrent() {
+  // Said on every render of another page (cheap), so a keeper also forgets what it carried in.
+  if (keeper_.Drop) keeper_.Drop();
   current_ = nullptr;
   currentParams_.clear();
   currentRender_ = PageRender();
@@ -43,7 +46,14 @@ vdom::Node ClientPages::Render() {
         currentParams_ = params;
         Deps pd = base_;
         pd.PathParams = params;
-        currentRender_ = page->make(pd);
+        auto build = [&] { currentRender_ = page->make(pd); };
+        if (keeper_.Build) {
+          std::string key = page->path;
+          for (const auto& [k, v] : params) key += "\n" + k + "=" + v;
+          keeper_.Build(key, build);
+        } else {
+          build();
+        }
       }
       render = currentRender_;
       d.PathParams = params;

@@ -5,11 +5,12 @@
 // built anew when they change (moving from /items/1 to /items/2 shows item 2's page, fresh)
 // and on every visit.
 //
-//   auto pages = std::make_shared<ClientPages>(app::Pages(), d);
+//   auto pages = std::make_shared<ClientPages>(app::Pages(), d, keeper);
 //   CollectState([&] { pages->Build(); });    // fixed pages' signals survive a hot swap
 //   Mount("app", [pages] { auto view = pages->Render(); SetTitle(pages->Title()); return view; });
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,17 @@ namespace vorn::route {
 
 class ClientPages {
  public:
+  // How a page of a pattern is built, so that its state can outlive this instance (the browser
+  // client's hot swap): `Build(key, build)` runs `build`, which makes the page, and `key` names
+  // the page and its parameters; `Drop()` says that no such page is shown (on every render of
+  // another page). Either may be absent.
+  struct Keeper {
+    std::function<void(const std::string& key, const std::function<void()>& build)> Build;
+    std::function<void()> Drop;
+  };
+
   // `base` gives the address (Path, RawQuery) and Navigate; `table` outlives this.
-  ClientPages(const PageTable& table, Deps base);
+  ClientPages(const PageTable& table, Deps base, Keeper keeper = {});
 
   // Builds every page of a fixed path, in route order, and the not-found page.
   void Build();
@@ -35,6 +45,7 @@ class ClientPages {
  private:
   const PageTable& table_;
   Deps base_;
+  Keeper keeper_;
   std::vector<PageRender> fixed_;  // by index into table_.pages(); empty for patterns
   PageRender notFound_;
   void forgetCurrent();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vdom/tags.hpp"
 
@@ -57,6 +58,29 @@ TEST(ClientPagesTest, FixedPagesKeepTheirStateAndPatternPagesFollowTheirParamete
   EXPECT_EQ(pages.Title(), "");
   EXPECT_EQ(show("/other"), "<main><p>/other id= q= renders=2</p></main>") << "one not-found page, built once";
   EXPECT_EQ(built, 5);
+}
+
+TEST(ClientPagesTest, AKeeperBuildsEachPatternPageAndHearsWhenNoneIsShown) {
+  const PageTable table({{"/items", "", true, counting, frame}, {"/items/{id}", "", true, counting, frame}},
+                        std::nullopt, frame);
+  std::string path = "/items/1";
+  Deps d;
+  d.Path = [&] { return path; };
+  std::vector<std::string> heard;
+  ClientPages::Keeper keeper{[&](const std::string& key, const std::function<void()>& build) {
+                               heard.push_back("build " + key);
+                               build();
+                             },
+                             [&] { heard.push_back("drop"); }};
+  ClientPages pages(table, d, keeper);
+  pages.Build();
+  EXPECT_EQ(RenderHTML(pages.Render()), "<main><p>/items/1 id=1 q= renders=1</p></main>");
+  pages.Render();
+  path = "/items/2";
+  pages.Render();
+  path = "/items";
+  pages.Render();
+  EXPECT_EQ(heard, (std::vector<std::string>{"build /items/{id}\nid=1", "build /items/{id}\nid=2", "drop"}));
 }
 
 TEST(ClientPagesTest, WithoutANotFoundPageUnknownPathsShowTheBuiltInView) {

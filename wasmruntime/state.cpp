@@ -1,6 +1,8 @@
 #include "wasmruntime/state.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -38,7 +40,46 @@ bool getU32(std::string_view& in, uint32_t& v) {
   return true;
 }
 
+// The shown page of a pattern: its key and its collection. In the snapshot it follows the
+// start's entries as one marker entry (never JSON, so never a signal's) and its own entries.
+constexpr std::string_view kPageMark = "\x01page ";
+
+struct pageState {
+  std::string key;
+  std::shared_ptr<vdom::Collector> collector;
+};
+pageState& shownPage() {
+  static pageState p;
+  return p;
+}
+
+// What the previous instance's shown page carried over, until this instance's first page.
+struct carriedPage {
+  bool pending = false;
+  std::string key;
+  std::vector<std::string> entries;
+};
+carriedPage& carried() {
+  static carriedPage c;
+  return c;
+}
+
 }  // namespace
+
+void CollectPageState(const std::string& key, const std::function<void()>& construct) {
+  std::vector<std::string> restore;
+  if (carried().pending && carried().key == key) restore = std::move(carried().entries);
+  carried() = carriedPage();
+  shownPage().key = key;
+  shownPage().collector = vdom::BeginCollect(std::move(restore));
+  if (construct) construct();
+  vdom::EndCollect();
+}
+
+void DropPageState() {
+  carried() = carriedPage();
+  shownPage() = pageState();
+}
 
 void CollectState(const std::function<void()>& construct) {
   collector() = vdom::BeginCollect(restored());
@@ -47,7 +88,12 @@ void CollectState(const std::function<void()>& construct) {
 }
 
 std::vector<std::string> StateSnapshot() {
-  return collector() ? collector()->Snapshot() : std::vector<std::string>();
+  std::vector<std::string> entries = collector() ? collector()->Snapshot() : std::vector<std::string>();
+  if (const auto& page = shownPage(); page.collector) {
+    entries.push_back(std::string(kPageMark) + page.key);
+    for (auto& e : page.collector->Snapshot()) entries.push_back(std::move(e));
+  }
+  return entries;
 }
 
 void KeepSnapshot() {
@@ -59,7 +105,18 @@ void KeepSnapshot() {
 
 const std::vector<std::string>& RestoredState() { return restored(); }
 
-void setRestoredState(std::vector<std::string> entries) { restored() = std::move(entries); }
+void setRestoredState(std::vector<std::string> entries) {
+  auto mark = std::find_if(entries.begin(), entries.end(),
+                           [](const std::string& e) { return e.compare(0, kPageMark.size(), kPageMark) == 0; });
+  carried() = carriedPage();
+  if (mark != entries.end()) {
+    carried().pending = true;
+    carried().key = mark->substr(kPageMark.size());
+    carried().entries.assign(std::make_move_iterator(mark + 1), std::make_move_iterator(entries.end()));
+    entries.erase(mark, entries.end());
+  }
+  restored() = std::move(entries);
+}
 
 std::string encodeState(const std::vector<std::string>& entries) {
   std::string out;

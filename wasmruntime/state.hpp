@@ -18,6 +18,15 @@ namespace vorn::wasmruntime {
 // instance had, if this instance replaced one. Call it once, before mounting.
 void CollectState(const std::function<void()>& construct);
 
+// The page of a path pattern shown now is built by `construct` with its signals collected
+// too, under `key` (the page and its parameters): the next instance restores them when the
+// first page it builds is that page with those parameters, and never later. A new call replaces
+// the last one's signals.
+void CollectPageState(const std::string& key, const std::function<void()>& construct);
+
+// No page of a pattern is shown: its signals leave the snapshot.
+void DropPageState();
+
 // The snapshot entries of the collected signals (what dispose hands on).
 std::vector<std::string> StateSnapshot();
 

@@ -300,6 +300,25 @@ describe("an application made by scripts/new-app", () => {
     await at("/items/2", "Item 2", "Item 2");
     assert.equal(await page.locator(".item-name").textContent(), "Lantern");
 
+    // The item page's own state: kept across a hot swap while it is shown, fresh on a new visit.
+    for (let i = 1; i <= 2; i++) {
+      await plus("basket").click();
+      await badge("basket").filter({ hasText: new RegExp(`^${i}$`) }).waitFor();
+    }
+    const source = path.join(app, "app/items.cpp");
+    const original = fs.readFileSync(source, "utf8");
+    const note = `Lights the way, edited ${process.pid}.`;
+    saveAtomically(source, original.replace('"Lights the way after dark."', `"${note}"`));
+    await page.waitForFunction((t) => document.querySelector(".item-tab")?.textContent === t, note,
+      { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    assert.equal(await badge("basket").textContent(), "2", "the shown item page kept its state");
+    await page.getByRole("link", { name: "← All items" }).click();
+    await at("/items", "Items", "Items");
+    assert.equal(await page.locator(".items input").inputValue(), "a", "the list kept its filter across the swap");
+    await page.getByRole("link", { name: "Lantern" }).click();
+    await at("/items/2", "Item 2", "Item 2");
+    assert.equal(await badge("basket").textContent(), "0", "a new visit builds the page afresh");
+
     // An unknown path, reached by the client, shows the not-found page; Home gives the document
     // its own title back.
     await page.evaluate(() => {

@@ -1,5 +1,6 @@
 // A list page and the page of one item: a path with a parameter (/items/{id}), a query
 // (?tab=history) and titles.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/layouts.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
+#include "webui/buttons.hpp"
 #include "webui/cards.hpp"
 #include "webui/forms.hpp"
 
@@ -62,7 +64,9 @@ PageRender ItemsPage(Deps d) {
 // The tab comes from the query: /items/2?tab=history.
 // vorn:page path=/items/{id} layout=app order=3 static title="Item {id}"
 PageRender ItemPage(Deps d) {
-  return [d]() -> Node {
+  // Made for this item, and afresh on each visit; a hot swap keeps it while the page is shown.
+  auto basket = NewSignal<int64_t>(0);
+  return [d, basket]() -> Node {
     const std::string id = d.Param("id");
     const item* it = findItem(id);
     const bool history = d.Query("tab") == "history";
@@ -77,6 +81,11 @@ PageRender ItemPage(Deps d) {
                    Link(d, here + "?tab=history", Text("History"), history ? activeTab : tab)),
                P(Attr("class", "item-tab text-text-muted"),
                  Text(history ? "No changes yet." : (it ? it->note : std::string("Nothing to show.")))),
+               Div(Attr("class", "basket flex items-center gap-3"),
+                   Span(Attr("class", "text-text-body"), Text("In your basket: ")),
+                   Strong(Attr("class", "badge rounded-full bg-primary px-2.5 py-0.5 text-sm font-semibold text-white"),
+                          Text(std::to_string(basket->Get()))),
+                   Button({.Color = "primary", .Small = true, .Text = "+", .OnClick = [basket] { basket->Set(basket->Get() + 1); }})),
                Link(d, "/items", Text("← All items"), "text-primary hover:underline"));
   };
 }

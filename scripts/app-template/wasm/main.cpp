@@ -1,7 +1,7 @@
 // The browser client: the same application as the server's, built for wasm32 into
 // wwwroot/app.wasm. It takes over the server-rendered #app, moves between pages with the
 // History API (the page of a pattern is built for each new set of parameters), sets the
-// document's title, and keeps every fixed page's state across a hot swap.
+// document's title, and keeps the pages' state across a hot swap.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,9 +23,10 @@ void vorn::wasmruntime::clientMain() {
   d.RawQuery = [] { return CurrentQuery(); };
   d.Navigate = [](const std::string& link) { Navigate(link); };
 
-  // The fixed pages are built once for the client's life and collected, so a hot swap carries
-  // their signals over.
-  auto pages = std::make_shared<vorn::route::ClientPages>(app::Pages(), d);
+  // The fixed pages are built once for the client's life and collected, and so is the page of
+  // a pattern that is shown: a hot swap carries their signals over.
+  vorn::route::ClientPages::Keeper keeper{CollectPageState, DropPageState};
+  auto pages = std::make_shared<vorn::route::ClientPages>(app::Pages(), d, keeper);
   CollectState([&] { pages->Build(); });
 
   if (!Mount("app", [pages] {
