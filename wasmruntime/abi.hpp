@@ -86,6 +86,10 @@ VORN_IMPORT(locationPath)
 int32_t locationPath(char* buf, int32_t cap);
 VORN_IMPORT(pushState)
 void pushState(const char* path, int32_t n);
+// A navigation or history move has drawn its page into container: focus moves to its main
+// content (without scrolling) and the page is announced in a polite live region outside it.
+VORN_IMPORT(pageShown)
+void pageShown(handle container);
 // The query, without the "?".
 VORN_IMPORT(locationSearch)
 int32_t locationSearch(char* buf, int32_t cap);

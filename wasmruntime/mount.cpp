@@ -32,6 +32,7 @@ struct root {
   mounted container;  // the element taken over; container.v stays empty
   RenderFunc render;
   bool framePending = false;
+  bool pageChanges = false;
 };
 
 std::unique_ptr<root>& theRoot() {
@@ -256,6 +257,14 @@ void renderFrame() {
   // Cleared first: a change made while rendering asks for the next frame.
   r->framePending = false;
   patchKids(r->container, renderRoot(*r));
+  if (r->pageChanges) {
+    r->pageChanges = false;
+    js::pageShown(r->container.dom.get());
+  }
+}
+
+void PageChangesAtNextRender() {
+  if (root* r = theRoot().get()) r->pageChanges = true;
 }
 
 void Unmount() {

@@ -33,6 +33,11 @@ void RequestRender();
 // Renders at once (the animation frame's callback).
 void renderFrame();
 
+// The next render shows another page (a navigation or a history move): once it is drawn, focus
+// moves to the page's main content and the page is announced to screen readers (js::pageShown),
+// as a page load would do for them.
+void PageChangesAtNextRender();
+
 // Forgets the mounted tree and its listeners; the DOM keeps what it shows (the next client
 // instance takes it over).
 void Unmount();

@@ -34,13 +34,17 @@ void Navigate(const std::string& to) {
     js::pushState(to.data(), static_cast<int32_t>(to.size()));
     a.path = std::string(path);
     a.query = std::string(query);
+    PageChangesAtNextRender();
   }
   RequestRender();
 }
 
 void onPopState() {
   current() = readLocation();
-  RequestRender();
+  PageChangesAtNextRender();
+  // Drawn now, not on the next frame: the browser restores the entry's scroll offset right after
+  // this event, and on the previous page's height (often a short one) that offset would be cut.
+  renderFrame();
 }
 
 void SetTitle(const std::string& title) {

@@ -123,6 +123,44 @@
     return ownTitle;
   }
 
+  // After a client navigation. A page load puts a keyboard user at the top of the new document
+  // and a screen reader reads the new page out; a page drawn in place does neither by itself. So
+  // focus moves to the new page's main content (its <main>, else the container), without
+  // scrolling, and the page's name is read out from a polite live region that the runtime owns,
+  // beside the container rather than in it: the server's markup and the rendered tree stay as
+  // they are. The tabindex that lets <main> take focus goes again once focus leaves it.
+  const announcerID = "vorn-announcer";
+  function announcer() {
+    let el = document.getElementById(announcerID);
+    if (!el && document.body) {
+      el = document.createElement("div");
+      el.id = announcerID;
+      el.setAttribute("aria-live", "polite");
+      el.setAttribute("aria-atomic", "true");
+      // Hidden from sight, not from screen readers (display:none would silence it).
+      el.style.cssText = "position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;" +
+        "overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap";
+      document.body.append(el);
+    }
+    return el;
+  }
+  // A page with a title of its own is announced by it, the others by their first heading.
+  function pageName(main) {
+    if (document.title && document.title !== documentTitle()) return document.title;
+    const h = main.querySelector("h1, h2, h3, h4, h5, h6");
+    return (h && h.textContent.trim()) || document.title || location.pathname;
+  }
+  function pageShown(container) {
+    const main = container.querySelector("main") || container;
+    if (!main.hasAttribute("tabindex")) {
+      main.setAttribute("tabindex", "-1");
+      main.addEventListener("blur", () => main.removeAttribute("tabindex"), { once: true });
+    }
+    main.focus({ preventScroll: true });
+    const region = announcer();
+    if (region) region.textContent = pageName(main);
+  }
+
   class VornRuntime {
     constructor() {
       this.exports = null;
@@ -177,6 +215,9 @@
       const ex = this.exports;
       ex._initialize();
       addEventListener("popstate", this.onPopState);
+      // Made before the first navigation: some screen readers skip a live region that arrives
+      // together with its text.
+      announcer();
       document.addEventListener("keydown", this.onKeyDown);
       document.addEventListener("click", this.onOutsideClick, true);
       let ptr = 0, len = 0;
@@ -397,6 +438,7 @@
           const t = n ? rt.str(p, n) : documentTitle();
           if (document.title !== t) document.title = t;
         },
+        pageShown: (h) => pageShown(rt.get(h)),
         pushState: (p, n) => {
           history.pushState(null, "", rt.str(p, n));
           scrollTo(0, 0);

@@ -101,4 +101,63 @@ describe("client navigation", () => {
     assert.deepEqual(ourErrors(page), []);
     await page.close();
   });
+
+  test("after a move by keyboard, focus is on the new page's main content and the page is announced", async () => {
+    const page = await open("/kit");
+    const appBefore = await page.evaluate(() => document.getElementById("app").outerHTML.length > 0);
+    assert.ok(appBefore);
+    const link = page.getByRole("link", { name: "Server", exact: true });
+    await link.focus();
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => location.pathname === "/server");
+    await heading(page).filter({ hasText: "Server component" }).waitFor();
+    await settled(page);
+    const after = await page.evaluate(() => {
+      const region = document.querySelector('[aria-live="polite"]');
+      return {
+        focus: document.activeElement.localName,
+        focusInApp: document.getElementById("app").contains(document.activeElement),
+        scrollY,
+        region: region && { text: region.textContent, inApp: document.getElementById("app").contains(region), atomic: region.getAttribute("aria-atomic") },
+      };
+    });
+    assert.equal(after.focus, "main", "focus moved to the new page's main content");
+    assert.ok(after.focusInApp);
+    assert.equal(after.scrollY, 0, "focusing did not scroll");
+    assert.ok(after.region, "a polite live region exists");
+    assert.equal(after.region.inApp, false, "the live region is outside the application element");
+    assert.equal(after.region.text, "Server component", "the new page is announced by its heading");
+
+    // The next Tab goes on from the main content, and the markup is the server's again.
+    await page.keyboard.press("Tab");
+    assert.ok(await page.evaluate(() => document.querySelector("main").contains(document.activeElement) && document.activeElement.localName !== "main"),
+      "Tab moves into the page's content");
+
+    // Moving to a page the server renders: the live DOM under #app is node for node what the
+    // server sends for that path (nothing the runtime added for focus is left behind).
+    await page.getByRole("link", { name: "Home", exact: true }).focus();
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => location.pathname === "/");
+    await heading(page).filter({ hasText: "Home — component composition" }).waitFor();
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.activeElement.localName), "main");
+    assert.equal(await page.evaluate(() => document.querySelector('[aria-live="polite"]').textContent), "Home — component composition");
+    await page.keyboard.press("Tab");
+    const html = await (await fetch(server.url + "/")).text();
+    const [servedApp, liveApp] = await page.evaluate((doc) => [
+      new DOMParser().parseFromString(doc, "text/html").getElementById("app").outerHTML,
+      document.getElementById("app").outerHTML], html);
+    assert.equal(liveApp, servedApp, "the DOM under #app is the server's markup for /");
+
+    // Back is a move too: announced, with focus on the main content.
+    await page.evaluate(() => history.back());
+    await page.waitForFunction(() => location.pathname === "/server");
+    await heading(page).filter({ hasText: "Server component" }).waitFor();
+    await settled(page);
+    assert.equal(await page.evaluate(() => document.activeElement.localName), "main");
+    assert.equal(await page.evaluate(() => document.querySelector('[aria-live="polite"]').textContent), "Server component");
+    assert.equal(await page.evaluate(() => document.querySelectorAll('[aria-live="polite"]').length), 1, "one live region");
+    assert.deepEqual(ourErrors(page), []);
+    await page.close();
+  });
 });
