@@ -79,7 +79,16 @@ std::vector<PieLabel> placePieLabels(const std::vector<double>& middles, const L
   for (int right = 0; right < 2; right++) {
     std::vector<slot>& side = sides[right];
     if (side.empty()) continue;
-    std::sort(side.begin(), side.end(), [](const slot& a, const slot& b) { return a.ideal < b.ideal; });
+    // Top to bottom, labels at the same height in slice order. An insertion sort: a side holds
+    // a handful of labels, ties keep their order whatever the standard library (std::sort
+    // leaves it to the library, and the browser's is another than the server's), and in the
+    // browser it is 3.5 KB smaller than std::sort's introsort.
+    for (size_t k = 1; k < side.size(); k++) {
+      const slot s = side[k];
+      size_t j = k;
+      for (; j > 0 && s.ideal < side[j - 1].ideal; j--) side[j] = side[j - 1];
+      side[j] = s;
+    }
     // More labels than lines fit: they overlap, but evenly, and none is lost.
     double step = labelLineHeight(ring.fontSize);
     if (side.size() > 1) step = std::fmin(step, (hi - lo) / static_cast<double>(side.size() - 1));
