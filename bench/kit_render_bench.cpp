@@ -21,7 +21,8 @@
 #include "cmd/examples/pellix/app/kit.hpp"
 #include "cmd/examples/pellix/app/layouts.hpp"
 #include "platform/json/json.hpp"
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
+#include "vdom/render_html.hpp"
 
 // Every allocation of the program goes through these, so that the benchmark can count them.
 namespace {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "bench/bench_loop.hpp"
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
+#include "vdom/render_html.hpp"
 
 namespace {
 

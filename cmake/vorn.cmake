@@ -47,7 +47,7 @@ endif()
 # definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
 # does not exist stops the configure step: a test must never vanish from the run unnoticed.
 set(VORN_SINGLE_THREADED_TESTS
-  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|vnode_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
+  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|el_test|held_text_test|render_html_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
 function(vorn_test name)
   # An application that builds against this checkout (add_subdirectory) builds the framework's
   # libraries, not its tests: they are this project's own, run by its own test command.
@@ -179,7 +179,8 @@ function(vorn_client_pch target)
     <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
     "${_vorn_root}/vdom/signal.hpp"
     "${_vorn_root}/vdom/tags.hpp"
-    "${_vorn_root}/vdom/vnode.hpp"
+    "${_vorn_root}/vdom/el.hpp"
+    "${_vorn_root}/vdom/render_html.hpp"
     "${_vorn_root}/vdom/precompiled_uses.hpp")
   target_precompile_headers(${target} PRIVATE ${headers})
   # In the development build the header's inline functions and the templates it instantiates

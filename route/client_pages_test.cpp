@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vdom/render_html.hpp"
 #include "vdom/tags.hpp"
 
 namespace vorn::route {

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <utility>
 
+#include "vdom/render_html.hpp"
 #include "vdom/tags.hpp"
 
 namespace vorn::route {

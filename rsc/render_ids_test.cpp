@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "rsc/server_event.hpp"
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "vdom/internal/array_core.hpp"
 #include "vdom/str.hpp"
 
 namespace vorn::vdom {
@@ -40,8 +41,8 @@ class FlatMap {
   using size_type = std::size_t;
 
   FlatMap() noexcept = default;
-  FlatMap(const FlatMap& o) { copyFrom(o.begin(), o.end()); }
-  FlatMap(FlatMap&& o) noexcept : d_(o.d_), n_(o.n_), cap_(o.cap_), heap_(o.heap_) { o.release(); }
+  FlatMap(const FlatMap& o) { a_.copyFrom(o.begin(), o.end()); }
+  FlatMap(FlatMap&& o) noexcept : a_(std::move(o.a_)) {}
   FlatMap& operator=(const FlatMap& o) {
     if (this != &o) {
       FlatMap t(o);
@@ -54,24 +55,14 @@ class FlatMap {
     swap(t);
     return *this;
   }
-  ~FlatMap() { destroy(); }
+  void swap(FlatMap& o) noexcept { a_.swap(o.a_); }
 
-  void swap(FlatMap& o) noexcept {
-    std::swap(d_, o.d_);
-    std::swap(n_, o.n_);
-    const uint32_t cap = cap_, heap = heap_;
-    cap_ = o.cap_;
-    heap_ = o.heap_;
-    o.cap_ = cap;
-    o.heap_ = heap;
-  }
-
-  const_iterator begin() const noexcept { return d_; }
-  const_iterator end() const noexcept { return d_ + n_; }
-  iterator begin() noexcept { return d_; }
-  iterator end() noexcept { return d_ + n_; }
-  std::size_t size() const noexcept { return n_; }
-  bool empty() const noexcept { return n_ == 0; }
+  const_iterator begin() const noexcept { return a_.d; }
+  const_iterator end() const noexcept { return a_.d + a_.n; }
+  iterator begin() noexcept { return a_.d; }
+  iterator end() noexcept { return a_.d + a_.n; }
+  std::size_t size() const noexcept { return a_.n; }
+  bool empty() const noexcept { return a_.n == 0; }
 
   const_iterator find(std::string_view k) const noexcept {
     const value_type* at = lower(k);
@@ -100,7 +91,7 @@ class FlatMap {
   V& operator[](std::string_view k) {
     value_type* at = lower(k);
     if (at != end() && at->first.view() == k) return at->second;
-    return insertAt(static_cast<std::size_t>(at - d_), Str(k), V())->second;
+    return insertAt(static_cast<std::size_t>(at - a_.d), Str(k), V())->second;
   }
 
   template <class W>
@@ -110,28 +101,25 @@ class FlatMap {
       at->second = std::forward<W>(v);
       return {at, false};
     }
-    return {insertAt(static_cast<std::size_t>(at - d_), Str(k), V(std::forward<W>(v))), true};
+    return {insertAt(static_cast<std::size_t>(at - a_.d), Str(k), V(std::forward<W>(v))), true};
   }
 
   template <class W>
   std::pair<iterator, bool> emplace(std::string_view k, W&& v) {
     value_type* at = lower(k);
     if (at != end() && at->first.view() == k) return {at, false};
-    return {insertAt(static_cast<std::size_t>(at - d_), Str(k), V(std::forward<W>(v))), true};
+    return {insertAt(static_cast<std::size_t>(at - a_.d), Str(k), V(std::forward<W>(v))), true};
   }
 
   std::size_t erase(std::string_view k) {
     iterator it = find(k);
     if (it == end()) return 0;
     std::move(it + 1, end(), it);
-    d_[--n_].~value_type();
+    a_.d[--a_.n].~value_type();
     return 1;
   }
 
-  void clear() noexcept {
-    for (std::size_t i = 0; i < n_; ++i) d_[i].~value_type();
-    n_ = 0;
-  }
+  void clear() noexcept { a_.clear(); }
 
   // Text tables convert to and from the std::map that wire records use.
   operator std::map<std::string, std::string>() const
@@ -142,8 +130,8 @@ class FlatMap {
   }
   FlatMap& operator=(const std::map<std::string, std::string>& m) requires std::is_same_v<V, Str> {
     clear();
-    reserveHeap(m.size());
-    for (const auto& [k, v] : m) new (d_ + n_++) value_type(Str(k), Str(v));
+    a_.ownRoom(m.size());
+    for (const auto& [k, v] : m) new (a_.d + a_.n++) value_type(Str(k), Str(v));
     return *this;
   }
 
@@ -165,8 +153,8 @@ class FlatMap {
 
   value_type* lower(std::string_view k) const noexcept {
     // Linear: tables hold a few entries, and the scan stays in one or two cache lines.
-    value_type* p = d_;
-    value_type* e = d_ + n_;
+    value_type* p = a_.d;
+    value_type* e = a_.d + a_.n;
     while (p != e && before(p->first, k)) ++p;
     return p;
   }
@@ -180,59 +168,21 @@ class FlatMap {
     return a.view() < k;
   }
 
-  void copyFrom(const value_type* b, const value_type* e) {
-    reserveHeap(static_cast<std::size_t>(e - b));
-    for (; b != e; ++b) new (d_ + n_++) value_type(*b);
-  }
-
-  // Room for at least `want` entries in an array of this table's own.
-  void reserveHeap(std::size_t want) {
-    if (heap_ && want <= cap_) return;
-    std::size_t cap = std::max<std::size_t>({want, 2 * static_cast<std::size_t>(cap_), 4});
-    auto* d = static_cast<value_type*>(std::malloc(cap * sizeof(value_type)));
-    if (d == nullptr) std::abort();
-    for (std::size_t i = 0; i < n_; ++i) {
-      new (d + i) value_type(std::move(d_[i]));
-      d_[i].~value_type();
-    }
-    if (heap_) std::free(d_);
-    d_ = d;
-    cap_ = static_cast<uint32_t>(cap) & 0x7fffffffu;
-    heap_ = 1;
-  }
-
   value_type* insertAt(std::size_t i, Str&& k, V&& v) {
-    if (!heap_ || n_ == cap_) reserveHeap(n_ + 1);
-    if (i == n_) {
-      new (d_ + n_) value_type(std::move(k), std::move(v));
+    if (!a_.heap || a_.n == a_.cap) a_.ownRoom(a_.n + 1);
+    if (i == a_.n) {
+      new (a_.d + a_.n) value_type(std::move(k), std::move(v));
     } else {
-      new (d_ + n_) value_type(std::move(d_[n_ - 1]));
-      std::move_backward(d_ + i, d_ + n_ - 1, d_ + n_);
-      d_[i].first = std::move(k);
-      d_[i].second = std::move(v);
+      new (a_.d + a_.n) value_type(std::move(a_.d[a_.n - 1]));
+      std::move_backward(a_.d + i, a_.d + a_.n - 1, a_.d + a_.n);
+      a_.d[i].first = std::move(k);
+      a_.d[i].second = std::move(v);
     }
-    ++n_;
-    return d_ + i;
+    ++a_.n;
+    return a_.d + i;
   }
 
-  void destroy() noexcept {
-    for (std::size_t i = 0; i < n_; ++i) d_[i].~value_type();
-    if (heap_) std::free(d_);
-  }
-
-  void release() noexcept {
-    d_ = nullptr;
-    n_ = 0;
-    cap_ = 0;
-    heap_ = 0;
-  }
-
-  value_type* d_ = nullptr;
-  uint32_t n_ = 0;
-  // Room in the array, and whether the array is a heap block of this object's own (rather than
-  // render memory): 16 bytes for the whole object, since every node carries four of them.
-  uint32_t cap_ : 31 = 0;
-  uint32_t heap_ : 1 = 0;
+  internal::arrayCore<value_type> a_;
 };
 
 }  // namespace vorn::vdom

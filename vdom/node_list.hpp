@@ -16,6 +16,7 @@
 #endif
 #include <utility>
 
+#include "vdom/internal/array_core.hpp"
 #include "vdom/node.hpp"
 
 namespace vorn::vdom {
@@ -32,16 +33,8 @@ class NodeList {
   using size_type = std::size_t;
 
   NodeList() noexcept = default;
-  NodeList(const NodeList& o) {
-    reserve(o.n_);
-    for (const Node& c : o) new (d_ + n_++) Node(c);
-  }
-  NodeList(NodeList&& o) noexcept : d_(o.d_), n_(o.n_), cap_(o.cap_), heap_(o.heap_) {
-    o.d_ = nullptr;
-    o.n_ = 0;
-    o.cap_ = 0;
-    o.heap_ = 0;
-  }
+  NodeList(const NodeList& o) { a_.copyFrom(o.begin(), o.end()); }
+  NodeList(NodeList&& o) noexcept : a_(std::move(o.a_)) {}
   NodeList& operator=(const NodeList& o) {
     if (this != &o) {
       NodeList t(o);
@@ -54,72 +47,56 @@ class NodeList {
     swap(t);
     return *this;
   }
-  ~NodeList() {
-    clear();
-    if (heap_) std::free(d_);
-  }
+  void swap(NodeList& o) noexcept { a_.swap(o.a_); }
 
-  void swap(NodeList& o) noexcept {
-    std::swap(d_, o.d_);
-    std::swap(n_, o.n_);
-    const uint32_t cap = cap_, heap = heap_;
-    cap_ = o.cap_;
-    heap_ = o.heap_;
-    o.cap_ = cap;
-    o.heap_ = heap;
-  }
-
-  Node* begin() noexcept { return d_; }
-  Node* end() noexcept { return d_ + n_; }
-  const Node* begin() const noexcept { return d_; }
-  const Node* end() const noexcept { return d_ + n_; }
-  std::size_t size() const noexcept { return n_; }
-  std::size_t capacity() const noexcept { return cap_; }
-  bool empty() const noexcept { return n_ == 0; }
-  Node& operator[](std::size_t i) noexcept { return d_[i]; }
-  const Node& operator[](std::size_t i) const noexcept { return d_[i]; }
+  Node* begin() noexcept { return a_.d; }
+  Node* end() noexcept { return a_.d + a_.n; }
+  const Node* begin() const noexcept { return a_.d; }
+  const Node* end() const noexcept { return a_.d + a_.n; }
+  std::size_t size() const noexcept { return a_.n; }
+  std::size_t capacity() const noexcept { return a_.cap; }
+  bool empty() const noexcept { return a_.n == 0; }
+  Node& operator[](std::size_t i) noexcept { return a_.d[i]; }
+  const Node& operator[](std::size_t i) const noexcept { return a_.d[i]; }
   Node& at(std::size_t i) {
-    if (i >= n_) outOfRange();
-    return d_[i];
+    if (i >= a_.n) outOfRange();
+    return a_.d[i];
   }
   const Node& at(std::size_t i) const {
-    if (i >= n_) outOfRange();
-    return d_[i];
+    if (i >= a_.n) outOfRange();
+    return a_.d[i];
   }
-  Node& front() noexcept { return d_[0]; }
-  const Node& front() const noexcept { return d_[0]; }
-  Node& back() noexcept { return d_[n_ - 1]; }
-  const Node& back() const noexcept { return d_[n_ - 1]; }
+  Node& front() noexcept { return a_.d[0]; }
+  const Node& front() const noexcept { return a_.d[0]; }
+  Node& back() noexcept { return a_.d[a_.n - 1]; }
+  const Node& back() const noexcept { return a_.d[a_.n - 1]; }
 
   void reserve(std::size_t want) {
-    if (want > cap_) grow(want);
+    if (want > a_.cap) grow(want);
   }
   void push_back(const Node& c) {
-    if (n_ == cap_) grow(n_ + 1);
-    new (d_ + n_++) Node(c);
+    if (a_.n == a_.cap) grow(a_.n + 1);
+    new (a_.d + a_.n++) Node(c);
   }
   void push_back(Node&& c) {
-    if (n_ == cap_) grow(n_ + 1);
-    new (d_ + n_++) Node(std::move(c));
+    if (a_.n == a_.cap) grow(a_.n + 1);
+    new (a_.d + a_.n++) Node(std::move(c));
   }
   Node& emplace_back(Node c) {
     push_back(std::move(c));
     return back();
   }
-  void pop_back() noexcept { d_[--n_].~Node(); }
+  void pop_back() noexcept { a_.d[--a_.n].~Node(); }
   Node* erase(const Node* first, const Node* last) noexcept {
-    Node* f = d_ + (first - d_);
-    Node* l = d_ + (last - d_);
+    Node* f = a_.d + (first - a_.d);
+    Node* l = a_.d + (last - a_.d);
     Node* e = std::move(l, end(), f);
     for (Node* p = e; p != end(); ++p) p->~Node();
-    n_ = static_cast<uint32_t>(e - d_);
+    a_.n = static_cast<uint32_t>(e - a_.d);
     return f;
   }
   Node* erase(const Node* pos) noexcept { return erase(pos, pos + 1); }
-  void clear() noexcept {
-    for (std::size_t i = 0; i < n_; ++i) d_[i].~Node();
-    n_ = 0;
-  }
+  void clear() noexcept { a_.clear(); }
 
  private:
   friend struct internal::listAccess;
@@ -132,28 +109,11 @@ class NodeList {
 #endif
   }
 
-  // A heap array of at least `want` entries, growing geometrically; the render memory a list
-  // was built in is never resized.
-  void grow(std::size_t want) {
-    std::size_t cap = std::max<std::size_t>({want, 2 * static_cast<std::size_t>(cap_), 4});
-    auto* d = static_cast<Node*>(std::malloc(cap * sizeof(Node)));
-    if (d == nullptr) std::abort();
-    for (std::size_t i = 0; i < n_; ++i) {
-      new (d + i) Node(std::move(d_[i]));
-      d_[i].~Node();
-    }
-    if (heap_) std::free(d_);
-    d_ = d;
-    cap_ = static_cast<uint32_t>(cap) & 0x7fffffffu;
-    heap_ = 1;
-  }
+  // A heap array of at least `want` entries: a list placed in render memory moves out of it
+  // rather than past the room El gave it.
+  void grow(std::size_t want) { a_.ownRoom(want); }
 
-  Node* d_ = nullptr;
-  uint32_t n_ = 0;
-  // Room in the array, and whether the array is a heap block of this object's own (rather than
-  // render memory): 16 bytes for the whole object, since every node carries four of them.
-  uint32_t cap_ : 31 = 0;
-  uint32_t heap_ : 1 = 0;
+  internal::arrayCore<Node> a_;
 };
 
 }  // namespace vorn::vdom

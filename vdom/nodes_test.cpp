@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "vdom/el.hpp"
+#include "vdom/render_html.hpp"
 #include "vdom/tags.hpp"
-#include "vdom/vnode.hpp"
 
 namespace vorn::vdom {
 namespace {

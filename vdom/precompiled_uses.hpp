@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "vdom/el.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
-#include "vdom/vnode.hpp"
 
 namespace vorn::vdom::internal {
 

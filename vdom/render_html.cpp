@@ -18,7 +18,7 @@
 
 #include "platform/text/html_escape.hpp"
 #include "vdom/internal/node_access.hpp"
-#include "vdom/vnode.hpp"
+#include "vdom/render_html.hpp"
 
 namespace vorn::vdom {
 namespace {

@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "vdom/el.hpp"
+#include "vdom/render_html.hpp"
 #include "vdom/tags.hpp"
-#include "vdom/vnode.hpp"
 
 namespace vorn::vdom {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
 
 namespace vorn::vdom {
 

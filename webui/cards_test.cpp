@@ -1,4 +1,5 @@
 #include "webui/cards.hpp"
+#include "vdom/render_html.hpp"
 
 #include <gtest/gtest.h>
 

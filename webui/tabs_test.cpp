@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vdom/render_html.hpp"
 #include "webui/testtree.hpp"
 
 namespace vorn::webui {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "vdom/render_html.hpp"
 #include "webui/testtree.hpp"
 
 namespace vorn::webui {

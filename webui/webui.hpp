@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vdom/el.hpp"
 #include "vdom/tags.hpp"
-#include "vdom/vnode.hpp"
 
 namespace vorn::webui {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
+#include "vdom/render_html.hpp"
 #include "webui/internal/class_text.hpp"
 
 namespace vorn::webui {

@@ -10,8 +10,8 @@
 
 #include "platform/record/testing/records.hpp"
 #include "rsc/registry.hpp"
+#include "vdom/el.hpp"
 #include "vdom/signal.hpp"
-#include "vdom/vnode.hpp"
 
 namespace vorn::rsc::testing {
 

@@ -33,9 +33,7 @@ struct tableAccess {
   // a node part.
   template <class V>
   static void placeAt(FlatMap<V>& t, void* at, uint32_t cap) {
-    if (cap == 0) return;
-    t.d_ = static_cast<typename FlatMap<V>::value_type*>(at);
-    t.cap_ = cap & 0x7fffffffu;
+    t.a_.placeAt(at, cap);
   }
 
   // t[k] = v while El builds the node: the entry replaces one of the same key or goes in at its
@@ -47,12 +45,12 @@ struct tableAccess {
       at->second = std::forward<W>(v);
       return;
     }
-    if (t.heap_ || t.n_ == t.cap_) {
+    if (t.a_.heap || t.a_.n == t.a_.cap) {
       // Only a table changed after El finished gets here.
       t.insert_or_assign(k, std::forward<W>(v));
       return;
     }
-    auto* e = t.d_ + t.n_;
+    auto* e = t.a_.d + t.a_.n;
     if (at == e) {
       ::new (e) typename FlatMap<V>::value_type(strAccess::view(copyText(m, k).data(), k.size()), std::forward<W>(v));
     } else {
@@ -61,22 +59,20 @@ struct tableAccess {
       at->first = strAccess::view(copyText(m, k).data(), k.size());
       at->second = std::forward<W>(v);
     }
-    ++t.n_;
+    ++t.a_.n;
   }
 };
 
 struct listAccess {
   static void placeAt(NodeList& l, void* at, uint32_t cap) {
-    if (cap == 0) return;
-    l.d_ = static_cast<Node*>(at);
-    l.cap_ = cap & 0x7fffffffu;
+    l.a_.placeAt(at, cap);
   }
   static void append(NodeList& l, Node&& c) {
-    if (l.n_ == l.cap_) {
+    if (l.a_.n == l.a_.cap) {
       l.push_back(std::move(c));
       return;
     }
-    ::new (l.d_ + l.n_++) Node(std::move(c));
+    ::new (l.a_.d + l.a_.n++) Node(std::move(c));
   }
 };
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "httputil/fetch.hpp"
+#include "vdom/el.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
-#include "vdom/vnode.hpp"
 #include "wasmruntime/client.hpp"
 #include "wasmruntime/fetch.hpp"
 #include "wasmruntime/mount.hpp"

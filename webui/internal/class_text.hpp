@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
 
 namespace vorn::webui::internal {
 

@@ -3,7 +3,7 @@
 // modifiers (an allocation per element) and a move of every modifier into it.
 #pragma once
 
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
 
 namespace vorn::webui::internal {
 

@@ -11,6 +11,7 @@
 #include "httputil/background.hpp"
 #include "httputil/fetch.hpp"
 #include "platform/gob/gob.hpp"
+#include "vdom/render_html.hpp"
 #include "webui/icons.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "cmd/examples/pellix/app/kit.hpp"
 #include "cmd/examples/pellix/app/testtree.hpp"
+#include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cmd/examples/pellix/app/deps.hpp"
+#include "vdom/mod.hpp"
 
 namespace app {
 

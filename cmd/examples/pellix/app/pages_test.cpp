@@ -10,6 +10,7 @@
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/render.hpp"
 #include "cmd/examples/pellix/app/testtree.hpp"
+#include "vdom/render_html.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "cmd/examples/pellix/app/chart_page.hpp"
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"
+#include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
 namespace app {

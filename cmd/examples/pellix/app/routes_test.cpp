@@ -9,7 +9,7 @@
 
 #include "cmd/examples/pellix/app/routes.hpp"
 #include "httputil/background.hpp"
-#include "vdom/vnode.hpp"
+#include "vdom/render_html.hpp"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/json/json.hpp"
 #include "rsc/endpoint.hpp"
 #include "rsc/wire.hpp"
+#include "vdom/render_html.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"
 #include "cmd/examples/pellix/app/testtree.hpp"
+#include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vdom/vnode.hpp"
+#include "vdom/el.hpp"
 
 #include <cstring>
 #include <string_view>
@@ -7,20 +7,6 @@
 #include "vdom/internal/render_memory.hpp"
 
 namespace vorn::vdom {
-
-// A runtime calls whatever handler it finds; an empty std::function would abort the program
-// (there are no exceptions to report it), so an absent callback becomes one that does nothing.
-Mod On(internal::heldText event, std::function<void()> h) {
-  Handler wrapped = [h = std::move(h)](Event&) {
-    if (h) h();
-  };
-  return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(wrapped));
-}
-
-Mod OnEvent(internal::heldText event, Handler h) {
-  if (!h) h = [](Event&) {};
-  return Mod(std::in_place_type<internal::eventMod>, std::move(event), std::move(h));
-}
 
 Node Text(std::string_view s) {
   VNode* n = internal::newNode();
@@ -36,6 +22,8 @@ namespace internal {
 static_assert(sizeof(AttrMap::value_type) % partAlignment == 0);
 static_assert(sizeof(EventMap::value_type) % partAlignment == 0);
 static_assert(sizeof(Node) % partAlignment == 0);
+// A table or child list is a pointer and two 32-bit words (see internal/array_core.hpp).
+static_assert(sizeof(AttrMap) == sizeof(void*) + 8 && sizeof(NodeList) == sizeof(void*) + 8);
 
 Node newElement(std::string_view tag, const shape& s) {
   VNode* n = newNode();
