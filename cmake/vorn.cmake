@@ -31,14 +31,28 @@ if(VORN_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The dev server's own host tree: see vorn_dev_app.
+option(VORN_DEV_APP "the application's sources unoptimised, from a precompiled header (the dev server's own tree)" OFF)
+
 # Host programs link with lld (Debian's lld, which the wasm32 client needs anyway): watch mode
 # relinks the server after every save, and lld links pellix in about a third of GNU ld's time
 # (0.69 s -> 0.26 s; gold 0.45 s). The sanitizer and fuzz trees keep the default linker.
 if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
   find_program(VORN_LLD NAMES ld.lld)
-  if(VORN_LLD)
+  # The dev server's own tree (VORN_DEV_APP, below) links with mold where it is installed: it
+  # relinks that program after every save, and mold links it in about half of lld's time.
+  find_program(VORN_MOLD NAMES mold)
+  if(VORN_DEV_APP AND VORN_MOLD)
+    add_link_options(-fuse-ld=mold)
+  elseif(VORN_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
+endif()
+# In the dev server's own tree the application's archives are thin (they name their objects
+# instead of holding copies), so a save's archive step writes a few hundred bytes, not megabytes.
+if(NOT VORN_WASM AND VORN_DEV_APP)
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endif()
 
 # vorn_test(NAME src... LIBS lib... [LABELS l...] [OPTIONS opt...] [DEFINES def...]
@@ -160,6 +174,22 @@ function(vorn_fuzz name)
   file(MAKE_DIRECTORY ${work})
 endfunction()
 
+# vorn_app_pch_headers(out): the headers every page and kit source includes, which an app's
+# precompiled header holds (see vorn_client_pch), as a list in `out`.
+function(vorn_app_pch_headers out)
+  # The framework's root from this file's place, not PROJECT_SOURCE_DIR: an application that adds
+  # vorn as a subdirectory calls this from its own project.
+  get_filename_component(_vorn_root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
+  set(${out}
+    <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
+    "${_vorn_root}/vdom/signal.hpp"
+    "${_vorn_root}/vdom/tags.hpp"
+    "${_vorn_root}/vdom/el.hpp"
+    "${_vorn_root}/vdom/render_html.hpp"
+    "${_vorn_root}/vdom/precompiled_uses.hpp"
+    PARENT_SCOPE)
+endfunction()
+
 # vorn_client_pch(target): in the wasm32 build, the target's sources start from a precompiled
 # header of what every page and kit source includes: the standard library headers they use and
 # the vdom headers. Parsing those is most of a page's compile; precompiled, a one-page edit
@@ -172,16 +202,7 @@ function(vorn_client_pch target)
   if(NOT VORN_WASM OR NOT VORN_WASM_PCH)
     return()
   endif()
-  # The framework's root from this file's place, not PROJECT_SOURCE_DIR: an application that adds
-  # vorn as a subdirectory calls this from its own project.
-  get_filename_component(_vorn_root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.." ABSOLUTE)
-  set(headers
-    <cstdint> <functional> <map> <memory> <set> <string> <string_view> <utility> <vector>
-    "${_vorn_root}/vdom/signal.hpp"
-    "${_vorn_root}/vdom/tags.hpp"
-    "${_vorn_root}/vdom/el.hpp"
-    "${_vorn_root}/vdom/render_html.hpp"
-    "${_vorn_root}/vdom/precompiled_uses.hpp")
+  vorn_app_pch_headers(headers)
   target_precompile_headers(${target} PRIVATE ${headers})
   # In the development build the header's inline functions and the templates it instantiates
   # are compiled once, into an object of their own, instead of into every source that uses them
@@ -207,4 +228,28 @@ function(vorn_client_pch target)
   # it is made from. Whatever links the target links the object too.
   add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.obj)
   target_link_libraries(${target} INTERFACE ${pch}.code.obj)
+endfunction()
+
+# vorn_dev_app(target [PCH]): in the host tree the development server rebuilds its own program in
+# (the "dev" preset: VORN_DEV_APP), the application's sources compile unoptimised, and with PCH
+# from the client's precompiled header: after a save that program is rebuilt from the one source
+# that changed against the framework's libraries, which the same tree builds optimised once. A
+# one-page edit then compiles in about a tenth of the optimised compile's time (clang from the
+# header, 0.17 s, against 1.6 s for -O2 -g here). Every other tree (the tests', the release
+# build) compiles the application like the framework.
+function(vorn_dev_app target)
+  if(VORN_WASM OR NOT VORN_DEV_APP)
+    return()
+  endif()
+  cmake_parse_arguments(D "PCH" "" "" ${ARGN})
+  # Unoptimised, with debug information: the application's own code is the one stepped through.
+  target_compile_options(${target} PRIVATE -O0 -g)
+  if(D_PCH)
+    vorn_app_pch_headers(headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # The templates the header uses are instantiated once, in the header, not in every source.
+      target_compile_options(${target} PRIVATE -fpch-instantiate-templates)
+    endif()
+  endif()
 endfunction()

@@ -61,7 +61,7 @@ function run(what, cmd, args, cwd) {
 // The server program the copy's host tree builds: the one to start over the copy, as the dev
 // script starts the tree's own. Every build rebuilds it, and the running server hands over to it
 // (a server started from another program would keep serving the code it was built from).
-export const copyServer = (root) => path.join(root, "build/default/bin/pellix");
+export const copyServer = (root) => path.join(root, "build/dev/bin/pellix");
 
 // The temp root: sources, the repository's node_modules (the stylesheet step runs Tailwind from
 // there), and configured and built wasm32 and host trees, so that the server's first build is a
@@ -80,8 +80,9 @@ export function makeRoot(prefix, cmake = "cmake") {
   run("configuring the copy's wasm tree", cmake, ["--preset", "wasm"], root);
   const jobs = String(Math.min(4, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   run("building pellix_client in the copy", cmake, ["--build", "build/wasm", "--target", "pellix_client", "-j", jobs], root);
-  run("configuring the copy's host tree", cmake, ["--preset", "default"], root);
-  run("building pellix in the copy", cmake, ["--build", "build/default", "--target", "pellix", "wasmgen", "-j", jobs], root);
+  // The dev server's own host tree, which its server step rebuilds (the "dev" preset).
+  run("configuring the copy's host tree", cmake, ["--preset", "dev"], root);
+  run("building pellix in the copy", cmake, ["--build", "build/dev", "--target", "pellix", "wasmgen", "-j", jobs], root);
   return root;
 }
 

@@ -281,7 +281,7 @@ TEST(PellixProgram, PortTakenEndsWithStatusOne) {
 // A framework tree around AppTree with stand-in build tools and a copy of pellix beside a
 // stand-in wasmgen. The stand-in cmake fails both targets while `failFlag` exists, and the
 // server's alone while `failServerFlag` does; while `newServerFlag` exists the server target
-// "rebuilds" the program as a fresh copy of pellix at build/default/bin/pellix.
+// "rebuilds" the program as a fresh copy of pellix at build/dev/bin/pellix.
 struct WatchTree : AppTree {
   fs::path bin = root / "bin";
   fs::path log = root / "build.log";
@@ -289,7 +289,7 @@ struct WatchTree : AppTree {
   fs::path failServerFlag = root / "fail-server";
   fs::path newServerFlag = root / "new-server";
   fs::path faultyServerFlag = root / "faulty-server";
-  fs::path builtServer = root / "build/default/bin/pellix";
+  fs::path builtServer = root / "build/dev/bin/pellix";
   fs::path slowFlag = root / "slow";  // the client build writes its pid to this file and waits
   // Both targets warn: the client as clang does, the server as GCC does about the same place,
   // and about one place of its own.
@@ -399,7 +399,7 @@ struct WatchTree : AppTree {
   std::vector<std::string> steps() const {
     return {
         "wasmgen " + app.string() + " ./app",
-        "cmake " + app.string() + " --build ../../../build/default --target pellix",
+        "cmake " + app.string() + " --build ../../../build/dev --target pellix",
         "cmake " + app.string() + " --build ../../../build/wasm --target pellix_client",
         "tailwindcss " + root.string() +
             " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css.tmp",
@@ -424,7 +424,7 @@ std::vector<std::string> withoutProgress(const std::vector<std::string>& entries
 
 const std::string kFirstBuild =
     "first build: wasmgen ./app, then the stylesheet (wwwroot/app.css), the client "
-    "(pellix_client in ../../../build/wasm) and the server (pellix in ../../../build/default) "
+    "(pellix_client in ../../../build/wasm) and the server (pellix in ../../../build/dev) "
     "side by side\xe2\x80\xa6";
 
 // What watch mode logs each time a server program starts watching the example's folders.
@@ -820,7 +820,7 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
   const std::vector<std::string> want = {
       kFirstBuild,
       "server program not handed over to: this server runs " + (t.bin / "pellix").string() +
-          ", the build makes ../../../build/default/bin/pellix (start that program to have server edits served)",
+          ", the build makes ../../../build/dev/bin/pellix (start that program to have server edits served)",
       kWatching,
       "serving \"./wwwroot\" on http://" + addr,
       "change detected, rebuilding\xe2\x80\xa6",

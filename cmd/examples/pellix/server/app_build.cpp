@@ -10,9 +10,9 @@ vorn::wasmdevserver::appbuild::AppBuild appBuild() {
   b.StylesheetOutput = "wwwroot/app.css";
   b.ClientBuildDir = "../../../build/wasm";
   b.ClientTarget = "pellix_client";
-  b.ServerBuildDir = "../../../build/default";
+  b.ServerBuildDir = "../../../build/dev";
   b.ServerTarget = "pellix";
-  b.ServerProgram = "../../../build/default/bin/pellix";
+  b.ServerProgram = "../../../build/dev/bin/pellix";
   b.WatchDirs = {"app", "wasm", "css", "../../../webui", "../../../vdom",
                  "../../../wasmruntime", "../../../rsc"};
   return b;

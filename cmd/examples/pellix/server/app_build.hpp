@@ -6,7 +6,8 @@
 //        -o cmd/examples/pellix/wwwroot/app.css.tmp    in the framework root ("../../.."),
 //        renamed to wwwroot/app.css when it succeeds
 //   3. cmake --build ../../../build/wasm --target pellix_client        (wwwroot/app.wasm)
-//   4. cmake --build ../../../build/default --target pellix            (the server itself)
+//   4. cmake --build ../../../build/dev --target pellix                (the server itself, in
+//        the dev server's own tree: see the "dev" preset)
 #pragma once
 
 #include "wasmdevserver/appbuild/build_steps.hpp"
