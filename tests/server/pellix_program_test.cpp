@@ -294,6 +294,8 @@ struct WatchTree : AppTree {
   // Both targets warn: the client as clang does, the server as GCC does about the same place,
   // and about one place of its own.
   fs::path warnFlag = root / "warn";
+  // The client fails naming its sources by absolute path, as CMake hands them to the compiler.
+  fs::path absoluteFailFlag = root / "fail-absolute";
 
   WatchTree() {
     fs::create_directories(bin);
@@ -361,6 +363,14 @@ struct WatchTree : AppTree {
                   "if [ -e '" +
                   slowFlag.string() + "' ]; then echo $$ > '" + slowFlag.string() +
                   "'; sleep 60; fi\n"
+                  "if [ -e '" +
+                  absoluteFailFlag.string() +
+                  "' ] && [ \"$4\" = pellix_client ]; then\n"
+                  "  d=$(pwd -P)\n"
+                  "  printf '%s\\n' \"FAILED: page.cpp.obj\" \"/usr/bin/clang++ -c $d/app/page.cpp\" "
+                  "\"In file included from $d/app/page.cpp:2:\" \"$d/app/page.hpp:7:3: error: boom\" "
+                  "\"/usr/include/c++/12/x.h:1:1: note: here\"; exit 1\n"
+                  "fi\n"
                   "if [ -e '" +
                   warnFlag.string() +
                   "' ] && [ \"$4\" = pellix_client ]; then\n"
@@ -827,6 +837,29 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
       "rebuild ok \xe2\x80\x94 reloading clients",
   };
   EXPECT_EQ(entries, want) << p.stderrText();
+}
+
+TEST(PellixProgram, DiagnosticsNameAppFilesRelativeToTheAppFolder) {
+  WatchTree t;
+  writeFile(t.absoluteFailFlag, "");
+  int port = vorn::testing::FreeLoopbackPort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  const std::string app = fs::canonical(t.app).string();
+  // The command line keeps its bytes (the overlay folds it); the diagnostics read as the guide
+  // shows them; a file outside the app folder keeps its path.
+  const std::string output = "FAILED: page.cpp.obj\n/usr/bin/clang++ -c " + app +
+                             "/app/page.cpp\nIn file included from app/page.cpp:2:\napp/page.hpp:7:3: error: boom\n"
+                             "/usr/include/c++/12/x.h:1:1: note: here\n";
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  std::string msg = nextMessage(*browser);
+  EXPECT_NE(msg.find("In file included from app/page.cpp:2:\\napp/page.hpp:7:3: error: boom"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("-c " + app + "/app/page.cpp"), std::string::npos) << msg;
+  p.stop();
+  auto entries = withoutProgress(logEntries(p.stderrText()));
+  ASSERT_GE(entries.size(), 2u) << p.stderrText();
+  EXPECT_EQ(entries[1], "initial build failed: exit status 1\n" + output.substr(0, output.size() - 1));
 }
 
 }  // namespace

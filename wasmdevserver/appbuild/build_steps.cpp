@@ -19,6 +19,7 @@
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
 #include "platform/process/process.hpp"
+#include "wasmdevserver/appbuild/app_paths.hpp"
 #include "wasmdevserver/appbuild/saved_during_build.hpp"
 #include "wasmdevserver/appbuild/shim.hpp"
 #include "wasmdevserver/full_stack_build.hpp"
@@ -135,7 +136,10 @@ struct stagedBuild::serverQueue {
 };
 
 stagedBuild::stagedBuild(AppBuild app, BuildTools tools)
-    : app_(std::move(app)), tools_(std::move(tools)), server_(std::make_unique<serverQueue>()) {
+    : app_(std::move(app)),
+      tools_(std::move(tools)),
+      appFolder_(workingDirectoryNames()),
+      server_(std::make_unique<serverQueue>()) {
   if (!tools_.stylesheetBuilder.empty()) {
     stylesheet_ = std::make_unique<stylesheetBuilder>(
         vorn::process::Command{tools_.node, {tools_.stylesheetBuilder}, app_.FrameworkRoot});
@@ -175,6 +179,7 @@ void stagedBuild::serveSteps() {
     // own start can be missing from what it built.
     const timespec started = fileClockNow();
     run(s);
+    s.result.output = relativeToApp(s.result.output, appFolder_);
     // Before the next step reads this tree: what was saved while this one compiled is built
     // again. Settled before the step's line is logged, so a save after that line is never
     // taken for one made during the step.
@@ -220,6 +225,7 @@ BuildResult stagedBuild::client() {
     logStep(css);
   });
   run(wasm);
+  wasm.result.output = relativeToApp(wasm.result.output, appFolder_);
   logStep(wasm);
   cssThread.join();
   settleSavedSince(tools_.ninja, app_.ClientBuildDir, app_.WatchDirs, compileStart);

@@ -42,6 +42,10 @@
 // gives none (its server step runs, but the build failed already). When the client and the
 // server share one build tree, a build waits for the server step before it starts.
 //
+// Paths: in the compile steps' output, a diagnostic's path inside the application's folder (the
+// server's working directory) is shown relative to it, "app/pages.cpp:42:17: error: ..."
+// (see app_paths.hpp); the rest of the output is as the tools printed it.
+//
 // Progress: every step that ran logs one line of its own when it ends,
 // "build step client: done in 1930 ms" or "build step server: failed after 410 ms".
 //
@@ -135,6 +139,9 @@ class stagedBuild {
   void waitForServerSteps();
   AppBuild app_;
   BuildTools tools_;
+  // The names of the server's working directory, the application's folder: the compile steps'
+  // diagnostics name its files relative to it (app_paths.hpp).
+  std::vector<std::string> appFolder_;
   std::unique_ptr<serverQueue> server_;
   std::unique_ptr<stylesheetBuilder> stylesheet_;  // null: the CLI every time
 };
