@@ -60,6 +60,8 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
                    const std::shared_ptr<handover::session>& hand) {
   if (Error err = appbuild::ensureShim(cfg.Dir); err.failed()) {
     vorn::log::Print("warning: could not stage wasm_exec.js: " + err.message());
+  } else if (std::string stale = appbuild::staleShimNotice(cfg.Dir); !stale.empty()) {
+    vorn::log::Print(stale);
   }
   const std::optional<handover::watchState>& state = hand->inherited();
   if (state) {

@@ -862,4 +862,28 @@ TEST(PellixProgram, DiagnosticsNameAppFilesRelativeToTheAppFolder) {
   EXPECT_EQ(entries[1], "initial build failed: exit status 1\n" + output.substr(0, output.size() - 1));
 }
 
+TEST(PellixProgram, AStagedShimOlderThanTheFrameworksIsLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::string staged;
+    bool logged;
+  };
+  for (const Case& c : {Case{"one byte off", "// the runtime shiM", true}, Case{"the current one", "// the runtime shim", false}}) {
+    WatchTree t;
+    writeFile(t.app / "wwwroot/wasm_exec.js", c.staged);
+    int port = vorn::testing::FreeLoopbackPort();
+    Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+    ASSERT_TRUE(p.ready(port)) << p.stderrText();
+    p.stop();
+    EXPECT_EQ(ReadFile(t.app / "wwwroot/wasm_exec.js"), c.staged) << c.name << ": never replaced";
+    auto entries = logEntries(p.stderrText());
+    const std::string line = "wwwroot/wasm_exec.js is older than the framework's runtime shim (" +
+                             (t.root / "wasmruntime/wasm_exec.js").string() +
+                             "), and pages refuse to start their client with it: delete it and restart to stage the current one";
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), line), c.logged ? 1 : 0) << c.name << "\n"
+                                                                                  << p.stderrText();
+    EXPECT_EQ(count(p.stderrText(), "wasm_exec.js is older"), c.logged ? 1u : 0u) << c.name;
+  }
+}
+
 }  // namespace

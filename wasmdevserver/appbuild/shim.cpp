@@ -81,6 +81,17 @@ Error writeNew(const std::string& path, const std::string& data) {
   return Error();
 }
 
+// The framework's shim, root/wasmruntime/wasm_exec.js, with the root asked from `wasmgen`; empty
+// when the tool gives no root.
+Result<std::string> frameworkShim(const std::string& wasmgen) {
+  auto run = vorn::process::Output({wasmgen, {"--root"}});
+  VORN_TRY(run.error);
+  const std::string root(text::Trim(run.output, text::kASCIISpace));
+  // An empty answer must not turn into a path relative to whatever directory we run in.
+  if (root.empty()) return std::string();
+  return vorn::path::Join(vorn::path::Join(root, "wasmruntime"), "wasm_exec.js");
+}
+
 }  // namespace
 
 Result<std::string> wasmgenBesideExecutable() {
@@ -99,6 +110,24 @@ Error ensureShim(const std::string& dir) {
   return ensureShimFrom(dir, *tool);
 }
 
+std::string staleShimNotice(const std::string& dir) {
+  auto tool = wasmgenBesideExecutable();
+  return tool.ok() ? staleShimNoticeFrom(dir, *tool) : std::string();
+}
+
+std::string staleShimNoticeFrom(const std::string& dir, const std::string& wasmgen) {
+  const std::string target = vorn::path::Join(dir, "wasm_exec.js");
+  auto staged = readWhole(target);
+  if (!staged.ok()) return "";
+  auto candidate = frameworkShim(wasmgen);
+  if (!candidate.ok() || candidate->empty()) return "";
+  auto current = readWhole(*candidate);
+  if (!current.ok() || *current == *staged) return "";
+  // The shim's version is its text (see wasm_exec.js), so any difference refuses the client.
+  return target + " is older than the framework's runtime shim (" + *candidate +
+         "), and pages refuse to start their client with it: delete it and restart to stage the current one";
+}
+
 Error ensureShimFrom(const std::string& dir, const std::string& wasmgen) {
   const std::string target = vorn::path::Join(dir, "wasm_exec.js");
   // lstat: anything of that name counts as present, so a dangling link is left alone instead
@@ -106,14 +135,10 @@ Error ensureShimFrom(const std::string& dir, const std::string& wasmgen) {
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0) return Error();
 
-  auto run = vorn::process::Output({wasmgen, {"--root"}});
-  VORN_TRY(run.error);
-  const std::string root(text::Trim(run.output, text::kASCIISpace));
-
-  // An empty answer must not turn into a path relative to whatever directory we run in.
-  if (!root.empty()) {
-    const std::string candidate =
-        vorn::path::Join(vorn::path::Join(root, "wasmruntime"), "wasm_exec.js");
+  auto shim = frameworkShim(wasmgen);
+  VORN_TRY(shim);
+  if (!shim->empty()) {
+    const std::string candidate = *shim;
     auto content = readWhole(candidate);
     if (content.ok()) {
       if (!dir.empty()) {

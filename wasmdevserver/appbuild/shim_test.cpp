@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace vorn::wasmdevserver::appbuild {
 namespace {
@@ -124,6 +125,37 @@ TEST_F(Shim, FindsTheToolBesideTheExecutable) {
   ASSERT_GT(n, 0);
   std::string self(exe, static_cast<size_t>(n));
   EXPECT_EQ(*path, self.substr(0, self.rfind('/') + 1) + "wasmgen");
+}
+
+TEST_F(Shim, AStagedShimThatDiffersIsNamedInOneLine) {
+  const std::string web = tmp + "/web";
+  ASSERT_EQ(::mkdir(web.c_str(), 0755), 0);
+  const std::string framework = root + "/wasmruntime/wasm_exec.js";
+  struct Case {
+    const char* name;
+    std::string staged;  // empty: none
+    std::string tool;
+    std::string want;
+  };
+  std::string oneByteOff = shim;
+  oneByteOff[4] ^= 1;
+  const std::vector<Case> cases = {
+      {"one byte off", oneByteOff, tool(root),
+       web + "/wasm_exec.js is older than the framework's runtime shim (" + framework +
+           "), and pages refuse to start their client with it: delete it and restart to stage the current one"},
+      {"the framework's", shim, tool(root), ""},
+      {"none staged", "", tool(root), ""},
+      {"no root to compare with", oneByteOff, tmp + "/no-such-tool", ""},
+  };
+  for (const auto& c : cases) {
+    ::unlink((web + "/wasm_exec.js").c_str());
+    if (!c.staged.empty()) spit(web + "/wasm_exec.js", c.staged);
+    EXPECT_EQ(staleShimNoticeFrom(web, c.tool), c.want) << c.name;
+    // It only looks: the staged file is never replaced.
+    if (!c.staged.empty()) {
+      EXPECT_EQ(slurp(web + "/wasm_exec.js"), c.staged) << c.name;
+    }
+  }
 }
 
 }  // namespace
