@@ -4,8 +4,10 @@
 // page load, signals kept); breaking the build must show the compiler's message in the overlay
 // while the old client stays live; fixing it must remove the overlay, again keeping the state.
 // A new utility class and an edit of the entry stylesheet must reach the page with the swap,
-// without a moment unstyled; a failed link must leave the last good app.wasm served; a trap in a
-// handler must show in the overlay with the function's name.
+// without a moment unstyled; a broken stylesheet must show the tool's coloured error box with no
+// escape character visible (the message keeping the tool's bytes); a compile error must name
+// the app's file relative to the app folder, its line marked; a failed link must leave the last
+// good app.wasm served; a trap in a handler must show in the overlay with the function's name.
 //
 //   node tests/hotswap/hotswap_test.mjs <pellix binary> [cmake]
 //
@@ -117,6 +119,15 @@ describe("hot swap in watch mode", () => {
       { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
     return Date.now() - savedAt;
   }
+
+  // The colour the overlay shows a piece of its output in.
+  const colourOf = (text) => page.evaluate((t) => {
+    const walk = document.createTreeWalker(document.querySelector("#__orvik_error pre"), NodeFilter.SHOW_TEXT);
+    for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+      if (n.nodeValue.includes(t)) return getComputedStyle(n.parentElement).color;
+    }
+    return null;
+  }, text);
 
   const overlayHolds = (text) => page.waitForFunction(
     (t) => document.querySelector("#__orvik_error pre")?.textContent.includes(t), text, { timeout: rebuildPatience })
@@ -231,6 +242,9 @@ describe("hot swap in watch mode", () => {
     }));
     assert.equal(shown.heading, "⚠  orvik — build failed");
     assert.match(shown.output, /pages\.cpp:\d+:\d+: error:/, "the compiler's own diagnostic");
+    // As the guide shows it: the path relative to the application's folder, the line marked.
+    assert.match(shown.output, /(^|\n)app\/pages\.cpp:\d+:\d+: error:/, "the path relative to the app folder");
+    assert.equal(await colourOf("error: expected expression"), "rgb(248, 113, 113)", "the error line is marked");
     assert.ok(shown.output.includes("hotswapBroken"), "it quotes the broken line");
     assert.ok(shown.covers, "the overlay covers the page");
 
@@ -291,6 +305,25 @@ describe("hot swap in watch mode", () => {
     await page.waitForFunction(() => getComputedStyle(document.querySelector(".counter")).borderTopLeftRadius === "12px");
     assert.equal(await badge("Apples").textContent(), "5");
     assert.equal(await page.evaluate(() => window.__unstyledGaps), 0);
+  });
+
+  test("a broken stylesheet shows the tool's error box in colour, with no escape character shown", async () => {
+    const file = path.join(root, entryStylesheet);
+    const css = fs.readFileSync(file, "utf8");
+    const framesBefore = await page.evaluate(() => window.__frames.length);
+    saveAtomically(file, `${css}\n.hotswap-broken { @apply no-such-utility; }\n`);
+    await overlayHolds("no-such-utility");
+    const frame = await page.evaluate((n) => window.__frames.slice(n).map((f) => f.data)
+      .find((d) => d.includes('"error"') && d.includes("no-such-utility")), framesBefore);
+    assert.ok(frame.includes("\\u001b[31mError:"), `the message keeps the tool's bytes: ${frame}`);
+    const visible = await page.locator("#__orvik_error pre").evaluate((pre) => pre.innerText);
+    assert.ok(!visible.includes("\u001b") && !visible.includes("[31m"), `no escape is shown:\n${visible}`);
+    assert.match(visible, /Error: Cannot apply unknown utility class `no-such-utility`/);
+    assert.equal(await colourOf("Error:"), "rgb(248, 113, 113)", "the tool's red");
+
+    saveAtomically(file, css);
+    await overlay().waitFor({ state: "detached", timeout: rebuildPatience });
+    assert.equal(await badge("Apples").textContent(), "5");
   });
 
   test("a failed link keeps the last good app.wasm served", async () => {
