@@ -21,6 +21,25 @@ sigset_t stopSignals() {
   return set;
 }
 
+// Ends the process by `sig` itself, with its default action: whoever started the server (a
+// shell, which then says 130 or 143, a process manager, CI) learns it was stopped, not that
+// it finished. The I/O threads, the watch task and handlers may be mid-work: like a fatal log
+// line, this runs no destructors under them. Only this thread unblocks the signal, so it is
+// delivered here, now.
+[[noreturn]] void endBy(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  // Not reached; should the signal not end the process, the status still says it stopped.
+  std::_Exit(128 + sig);
+}
+
 }  // namespace
 
 void StopOnSignals() {
@@ -33,9 +52,7 @@ void StopOnSignals() {
     vorn::log::Print(std::string("stopping on ") + (sig == SIGINT ? "interrupt" : "terminate") +
                      " signal");
     vorn::process::EndRunning();
-    // The I/O threads, the watch task and handlers may be mid-work: leave at once, as a fatal
-    // log line does, without running destructors under them.
-    std::_Exit(0);
+    endBy(sig);
   }).detach();
 }
 

@@ -1,6 +1,7 @@
 // Stopping the dev server from outside: SIGTERM (a service manager, kill) and SIGINT (Ctrl-C)
 // end the process after one log line, ending a running build step and the warm stylesheet
-// builder first, so that no compiler or builder outlives the server that started it.
+// builder first, so that no compiler or builder outlives the server that started it. The
+// process then ends by that same signal (a shell reports 143 or 130), not with a status of 0.
 #pragma once
 
 namespace vorn::wasmdevserver {

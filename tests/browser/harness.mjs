@@ -101,6 +101,10 @@ export async function serveStatic(dir, handlers = {}) {
   return { url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
 }
 
+// Whether a child process has ended, by exiting or by a signal (a stopped server ends by the
+// signal that stopped it: exitCode then stays null).
+export const ended = (child) => child.exitCode !== null || child.signalCode !== null;
+
 // Starts the pellix server from its example folder (cwd) on a free port, without watch mode
 // unless asked. In watch mode it runs its first build before it listens, so `wait` (how long
 // to wait for the first answer) may need to be longer.
@@ -118,7 +122,7 @@ export async function startPellix(binary, cwd, { watch = false, wait = patience 
   const deadline = Date.now() + wait;
   for (;;) {
     if (spawnError) throw new Error(`pellix could not be started: ${spawnError.message}`);
-    if (child.exitCode !== null) throw new Error(`pellix exited with ${child.exitCode}:\n${output}`);
+    if (ended(child)) throw new Error(`pellix exited with ${child.exitCode ?? child.signalCode}:\n${output}`);
     try {
       const r = await fetch(url + "/");
       if (r.ok) break;
@@ -134,7 +138,7 @@ export async function startPellix(binary, cwd, { watch = false, wait = patience 
     url,
     output: () => output,
     stop: () => new Promise((r) => {
-      if (child.exitCode !== null) return r();
+      if (ended(child)) return r();
       child.on("exit", r);
       child.kill();
     }),
@@ -199,7 +203,7 @@ export function tempDir(prefix) {
 // Kills `server` (from startPellix) if it still runs and removes the folder `dir` with all in
 // it; either may be null.
 export function killAndRemove(server, dir) {
-  if (server && server.child.exitCode === null) server.child.kill("SIGKILL");
+  if (server && !ended(server.child)) server.child.kill("SIGKILL");
   if (dir) fs.rmSync(dir, { recursive: true, force: true });
 }
 

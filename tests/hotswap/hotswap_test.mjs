@@ -20,7 +20,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { atExit, clientStarted, killAndRemove, launch, newPage, ourErrors, repoRoot, startPellix, trackSockets } from "../browser/harness.mjs";
+import { atExit, clientStarted, ended, killAndRemove, launch, newPage, ourErrors, repoRoot, startPellix, trackSockets } from "../browser/harness.mjs";
 import { copyServer, makeRoot, saveAtomically } from "./tree_copy.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
@@ -197,7 +197,7 @@ describe("hot swap in watch mode", () => {
         ` (save-to-"building" ${timings.map((t) => `${t.building} ms`).join(", ")})`);
     }
     await browser?.close();
-    if (server && server.child.exitCode === null) {
+    if (server && !ended(server.child)) {
       await new Promise((r) => { server.child.on("exit", r); server.child.kill(); });
     }
     cleanUp();

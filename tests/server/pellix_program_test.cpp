@@ -248,7 +248,9 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
     ASSERT_TRUE(p.ready(port)) << p.stderrText();
     ASSERT_EQ(kill(p.pid, sig), 0);
     ASSERT_TRUE(eventually([&] { return p.exited(); }));
-    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.status;
+    // Ended by the signal, after its clean-up, as its parent (a shell: 143 or 130, a process
+    // manager, CI) expects of a stopped program.
+    EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == sig) << p.status;
     const std::vector<std::string> want = {
         "serving \"./wwwroot\" on http://" + addr,
         sig == SIGTERM ? "stopping on terminate signal" : "stopping on interrupt signal"};
@@ -469,6 +471,7 @@ TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
   }));
   ASSERT_EQ(kill(p.pid, SIGTERM), 0);
   ASSERT_TRUE(eventually([&] { return p.exited(); }));
+  EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << p.status;
   EXPECT_TRUE(eventually([&] { return kill(build, 0) != 0; })) << "the build step outlived the server";
   // The stop's own line; the build step it ended then reports like any failed build.
   auto entries = logEntries(p.stderrText());
