@@ -111,6 +111,139 @@
     clickAll(openMenus().filter((m) => !m.box.contains(t)).map((m) => m.trigger));
   }
 
+  // Keyboard focus around the same menus and modals, found by the same markers (a dialog
+  // element; role="menu", role="menuitem", aria-haspopup="menu"), with nothing written into
+  // their markup. A render opens or closes them; around each render the runtime compares what
+  // is open with what was open before and moves focus as a native modal dialog and a menu
+  // button would:
+  //   modal: focus to its first control when it opens; Tab and Shift+Tab go round inside it
+  //          while it is the top one; when it closes and focus fell to the page, back to the
+  //          control that opened it, if that is still in the document.
+  //   menu:  opened from the keyboard, focus on its first enabled item (the last one when
+  //          ArrowUp on the trigger opened it); ArrowDown, ArrowUp, Home and End move between
+  //          the items; when it closes with focus inside (Escape, an item chosen), focus goes
+  //          back to the trigger.
+  const focusableSelector = 'a[href], area[href], button, input:not([type="hidden"]), select, textarea, ' +
+    'iframe, summary, [tabindex]:not([tabindex="-1"]), [contenteditable]:not([contenteditable="false"])';
+  const focusablesIn = (root) => [...root.querySelectorAll(focusableSelector)]
+    .filter((el) => !el.disabled && el.getClientRects().length > 0);
+  const enabledItems = (panel) => [...panel.querySelectorAll('[role="menuitem"]')]
+    .filter((el) => !el.disabled && el.getAttribute("aria-disabled") !== "true");
+  const openDialogs = () => [...document.querySelectorAll("dialog[open]")];
+  const menuPanel = (trigger) => {
+    const box = trigger.parentElement;
+    return box ? [...box.children].find((c) => c.getAttribute("role") === "menu") || null : null;
+  };
+  // What takes focus for a trigger: the kit's trigger is a div around a button.
+  const triggerControl = (trigger) => trigger.matches(focusableSelector) ? trigger : focusablesIn(trigger)[0] || null;
+  const focusLost = () => !document.activeElement || document.activeElement === document.body;
+  // Each open dialog's opener. Kept by the shim, which outlives a client: a modal open across a
+  // hot swap still gives focus back.
+  const openers = new WeakMap();
+
+  class OverlayFocus {
+    constructor() {
+      this.dialogs = new Set(openDialogs());
+      this.menus = new Map(openMenus().map((m) => [menuPanel(m.trigger), m.trigger]));
+      this.keyboard = false; // the last input came from a key, not a pointer
+      this.menuStart = "first"; // the item a menu opened from the keyboard starts on
+      this.focusIn = new Set(); // the open dialogs and menus that held focus before the render
+    }
+
+    beforeRender() {
+      const a = document.activeElement;
+      this.focusIn = new Set([...this.dialogs, ...this.menus.keys()].filter((el) => el.contains(a)));
+    }
+
+    afterRender() {
+      // Closings first: a menu item that opens a modal hands focus to the trigger, which the
+      // modal then takes as its opener.
+      for (const [panel, trigger] of this.menus) {
+        if (panel.isConnected && panel.getAttribute("role") === "menu") continue;
+        this.menus.delete(panel);
+        const c = trigger.isConnected && triggerControl(trigger);
+        if (c && this.focusIn.has(panel) && focusLost()) c.focus();
+      }
+      for (const d of this.dialogs) {
+        if (d.isConnected && d.open) continue;
+        this.dialogs.delete(d);
+        const opener = openers.get(d);
+        if (opener && opener.isConnected && focusLost()) opener.focus();
+      }
+      for (const { trigger } of openMenus()) {
+        const panel = menuPanel(trigger);
+        if (this.menus.has(panel)) continue;
+        this.menus.set(panel, trigger);
+        if (this.keyboard) {
+          const items = enabledItems(panel);
+          const item = this.menuStart === "last" ? items[items.length - 1] : items[0];
+          if (item) item.focus();
+        }
+        this.menuStart = "first";
+      }
+      for (const d of openDialogs()) {
+        if (this.dialogs.has(d)) continue;
+        this.dialogs.add(d);
+        const a = document.activeElement;
+        if (a && a !== document.body && !d.contains(a)) openers.set(d, a);
+        const first = focusablesIn(d)[0];
+        if (first) first.focus();
+      }
+      this.focusIn = new Set();
+    }
+
+    onPointerDown() { this.keyboard = false; }
+
+    onKeyDown(ev) {
+      this.keyboard = true;
+      if (ev.defaultPrevented || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+      const a = document.activeElement;
+      if (!(a instanceof Element)) return;
+      if (ev.key === "Tab") return this.keepTabInside(ev, a);
+      const panel = a.closest('[role="menu"]');
+      if (panel && ["ArrowDown", "ArrowUp", "Home", "End"].includes(ev.key)) {
+        const items = enabledItems(panel);
+        if (!items.length) return;
+        const i = items.indexOf(a.closest('[role="menuitem"]'));
+        const n = items.length;
+        const next = { ArrowDown: (i + 1) % n, ArrowUp: i < 0 ? n - 1 : (i - 1 + n) % n, Home: 0, End: n - 1 }[ev.key];
+        ev.preventDefault();
+        items[next].focus();
+        return;
+      }
+      const trigger = a.closest('[aria-haspopup="menu"]');
+      if (trigger && (ev.key === "ArrowDown" || ev.key === "ArrowUp")) {
+        ev.preventDefault();
+        const open = menuPanel(trigger);
+        if (open) {
+          const items = enabledItems(open);
+          const item = ev.key === "ArrowUp" ? items[items.length - 1] : items[0];
+          if (item) item.focus();
+          return;
+        }
+        this.menuStart = ev.key === "ArrowUp" ? "last" : "first";
+        trigger.click();
+      }
+    }
+
+    keepTabInside(ev, a) {
+      const dialogs = openDialogs();
+      const top = dialogs[dialogs.length - 1];
+      if (!top) return;
+      const items = focusablesIn(top);
+      const first = items[0], last = items[items.length - 1];
+      if (!first) {
+        ev.preventDefault();
+      } else if (!top.contains(a)) {
+        ev.preventDefault();
+        (ev.shiftKey ? last : first).focus();
+      } else if (ev.shiftKey ? a === first : a === last) {
+        ev.preventDefault();
+        (ev.shiftKey ? last : first).focus();
+      }
+    }
+  }
+
   // The document's own title, shown by pages without a title of their own. Read before any
   // client sets one; when the server rendered a page with its title, the title element keeps
   // the document's in its data-vorn-title attribute.
@@ -174,8 +307,13 @@
       this.dead = false;
       this.savedState = null;
       this.outBuf = { 1: "", 2: "" };
-      this.onPopState = () => this.call("vorn_popstate");
-      this.onKeyDown = (ev) => dismissOnEscape(ev);
+      this.overlays = null; // OverlayFocus, from start on
+      this.onPopState = () => this.render("vorn_popstate");
+      this.onKeyDown = (ev) => {
+        if (this.overlays) this.overlays.onKeyDown(ev);
+        dismissOnEscape(ev);
+      };
+      this.onPointerDown = () => this.overlays && this.overlays.onPointerDown();
       this.onOutsideClick = (ev) => dismissOutside(ev);
       // Called as onFault(export name, error) after a fault stopped the instance (the boot
       // script shows it to the developer); optional.
@@ -220,6 +358,7 @@
       announcer();
       document.addEventListener("keydown", this.onKeyDown);
       document.addEventListener("click", this.onOutsideClick, true);
+      document.addEventListener("pointerdown", this.onPointerDown, true);
       let ptr = 0, len = 0;
       if (state && state.length) {
         len = state.length;
@@ -227,6 +366,15 @@
         this.bytes().set(state, ptr);
       }
       this.call("vorn_start", ptr, len);
+      this.overlays = new OverlayFocus();
+    }
+
+    // Calls an export that renders (the frame, a history move), with focus kept right around
+    // the menus and modals the render opens or closes.
+    render(name) {
+      if (this.overlays) this.overlays.beforeRender();
+      this.call(name);
+      if (this.overlays && !this.dead) this.overlays.afterRender();
     }
 
     // Stops the client: it snapshots its signals (returned as bytes for the next instance; after
@@ -239,6 +387,8 @@
       removeEventListener("popstate", this.onPopState);
       document.removeEventListener("keydown", this.onKeyDown);
       document.removeEventListener("click", this.onOutsideClick, true);
+      document.removeEventListener("pointerdown", this.onPointerDown, true);
+      this.overlays = null;
       for (const l of this.listeners.values()) l.target.removeEventListener(l.name, l.fn);
       this.listeners.clear();
       for (const t of this.timers.values()) clearTimeout(t);
@@ -449,7 +599,7 @@
           if (rt.frame) return;
           rt.frame = requestAnimationFrame(() => {
             rt.frame = 0;
-            rt.call("vorn_frame");
+            rt.render("vorn_frame");
           });
         },
         setTimer: (id, ms) => {
