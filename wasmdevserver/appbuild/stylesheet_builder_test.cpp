@@ -216,7 +216,12 @@ TEST(StylesheetBuilder, EndsWithTheServer) {
     if (c.signal) ::kill(server, c.signal);
     int status = 0;
     ASSERT_EQ(waitpid(server, &status, 0), server);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    // A stopped server ends by the signal that stopped it.
+    if (c.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    }
     EXPECT_TRUE(Ended(builder)) << c.name << ": the builder outlived the server";
   }
 }
