@@ -61,7 +61,7 @@ endif()
 # definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
 # does not exist stops the configure step: a test must never vanish from the run unnoticed.
 set(VORN_SINGLE_THREADED_TESTS
-  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|el_test|held_text_test|render_html_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
+  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|el_test|held_text_test|render_html_test|route_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
 function(vorn_test name)
   # An application that builds against this checkout (add_subdirectory) builds the framework's
   # libraries, not its tests: they are this project's own, run by its own test command.
