@@ -273,7 +273,7 @@ describe("an application made by scripts/new-app", () => {
     await page.locator("nav").getByRole("link", { name: "Items", exact: true }).click();
     await at("/items", "Items", "Items");
     await page.locator(".items input").fill("a");
-    await page.locator(".items li").nth(1).waitFor();
+    await page.waitForFunction(() => document.querySelectorAll(".items li").length === 2);
     assert.deepEqual(await page.locator(".items li").allTextContents(), ["Compass", "Lantern"]);
     await page.getByRole("link", { name: "Compass" }).click();
     await at("/items/1", "Item 1", "Item 1");
