@@ -7,13 +7,15 @@ thread count and memory.
 
 Bounded: connections are opened once, held for the measurement (a few seconds) and closed;
 each slow sender sends one header byte per second; each client that never reads asks for a
-10 MB file twice (pipelined) with a 4 KiB receive buffer and reads nothing. One process can hold no more descriptors
+10 MB file twice (pipelined) with a 4 KiB receive buffer and reads nothing. Then fifteen
+parallel "POST /rsc" bodies of 500,000 one-byte state entries, and the server's memory. One process can hold no more descriptors
 than its hard limit, so the held connections are spread over holder processes that each stay
 well below it. The server has the same limit: when its connection cap (a little below the
 limit) is reached, it closes the connections idle longest to admit new ones, and the figures
 say how many connections it held and how many held ones it closed. The server is pinned to the
 first 4 cores this script may use, the client processes to the other ones.
 """
+import collections
 import multiprocessing
 import os
 import resource
@@ -23,6 +25,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -194,6 +197,46 @@ def holder(port, idle, slow, nonreading, pipe):
             return
 
 
+def post(port, body):
+    """POSTs `body` to /rsc on a connection of its own; the answer's status."""
+    with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
+        s.sendall(b"POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                  b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
+        data = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    return int(data[9:12]) if data.startswith(b"HTTP/1.1 ") else 0
+
+
+def state_bodies(pid, port, work):
+    """Fifteen parallel posts of the most state entries a body under the 1 MiB limit holds
+    (500,000 of one byte): the server's memory before, at the peak and after."""
+    path = os.path.join(work, "state500k.gob")
+    subprocess.run([os.path.join(BUILD, "bench", "rsc_bodies"), "--many-state", path], check=True)
+    with open(path, "rb") as f:
+        body = f.read()
+    before, _ = memory(pid)
+    with open(f"/proc/{pid}/clear_refs", "w") as f:
+        f.write("5")  # the peak starts again from now
+    statuses = [0] * 15
+
+    def one(i):
+        statuses[i] = post(port, body)
+
+    workers = [threading.Thread(target=one, args=(i,)) for i in range(len(statuses))]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    after, peak = memory(pid)
+    codes = ", ".join(f"{n} x {c}" for c, n in sorted(collections.Counter(statuses).items()))
+    print(f"fifteen parallel {len(body)}-byte bodies of 500,000 state entries (answered {codes}): "
+          f"resident memory {before:.0f} MB before, peak {peak:.0f} MB, after {after:.0f} MB")
+
+
 def main():
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -282,6 +325,7 @@ def main():
         print(f"normal request, quiet: p50 {p(quiet, .5):.2f} ms, p99 {p(quiet, .99):.2f} ms")
         print(f"normal request, {len(lat)} while held: p50 {p(lat, .5):.2f} ms, p99 {p(lat, .99):.2f} ms, max {lat[-1]:.2f} ms, "
               f"{sum(1 for x in lat if x > 50)} over 50 ms, {len(TIMED_OUT)} unanswered within 10 s")
+        state_bodies(proc.pid, port, work)
     finally:
         for p, _, _ in holders:
             p.join(timeout=30)

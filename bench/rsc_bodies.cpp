@@ -1,7 +1,10 @@
 // Writes ready-made "POST /rsc" bodies for the load test and the round-trip benchmark: one
 // first render of the server counter, and one click event on every node of its first tree
-// that has a click handler, each carrying the first answer's state.
+// that has a click handler, each carrying the first answer's state. With --many-state, one
+// body instead: the most state entries a body under the 1 MiB limit holds, 500,000 of one
+// byte (bench/flood.py posts fifteen at once and reads the server's memory).
 // Usage: rsc_bodies OUT_DIR
+//        rsc_bodies --many-state FILE
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,8 +32,15 @@ bool write(const std::string& path, const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--many-state") {
+    vorn::rsc::Request many;
+    many.Kind = "render";
+    many.Name = "ServerCounter";
+    many.State.assign(500000, vorn::rsc::Bytes{'1'});
+    return write(argv[2], vorn::gob::Encode(many)) ? 0 : 1;
+  }
   if (argc != 2) {
-    fprintf(stderr, "usage: rsc_bodies OUT_DIR\n");
+    fprintf(stderr, "usage: rsc_bodies OUT_DIR\n       rsc_bodies --many-state FILE\n");
     return 2;
   }
   std::string dir = argv[1];

@@ -6,6 +6,7 @@
 
 #include "platform/gob/gob.hpp"
 #include "platform/log/log.hpp"
+#include "rsc/posted_request.hpp"
 #include "rsc/registry.hpp"
 #include "rsc/render_ids.hpp"
 #include "rsc/server_event.hpp"
@@ -43,7 +44,7 @@ class openCollection {
 vorn::vdom::Node renderOnce(const RenderFunc& render) { return render ? render() : nullptr; }
 
 // Everything that runs component code, under the lock.
-Response run(const Factory& factory, const Request& req, std::vector<std::string> state) {
+Response run(const Factory& factory, const postedRequest& req, std::vector<std::string> state) {
   std::lock_guard<std::mutex> lock(renderMu);
   openCollection collection(std::move(state));
   RenderFunc render = factory();
@@ -67,29 +68,30 @@ Response run(const Factory& factory, const Request& req, std::vector<std::string
   return resp;
 }
 
-// The posted entries as the collector takes them. Each entry is released as soon as it is
-// copied, so a body of many entries is not held twice over.
-std::vector<std::string> takeState(std::vector<Bytes>& posted) {
+// The posted entries as the collector takes them; the posted copy goes as soon as they are.
+std::vector<std::string> takeState(postedState& posted) {
   std::vector<std::string> state;
   state.reserve(posted.size());
-  for (auto& entry : posted) {
-    state.emplace_back(entry.begin(), entry.end());
-    Bytes().swap(entry);
-  }
-  std::vector<Bytes>().swap(posted);
+  for (size_t i = 0; i < posted.size(); ++i) state.emplace_back(posted[i]);
+  postedState().swap(posted);
   return state;
 }
 
 }  // namespace
 
 Answer answer(std::string_view body) {
-  Request req;
+  if (body.size() > maxBodyBytes) return {Answer::Kind::TooLarge, {}};
+  postedRequest req;
   // Only a registered name goes into the log; a posted one could hold anything.
   std::string component = "(none)";
   // Component code may throw, and decoding and encoding allocate: nothing escapes to the
   // caller, and the lock and the collection are already released by the time we get here.
   try {
-    if (auto err = vorn::gob::Decode(body, req); err.failed()) return {Answer::Kind::BadRequest, {}};
+    if (auto err = vorn::gob::Decode(body, req); err.failed()) {
+      return {req.State.overLimit() ? Answer::Kind::TooLarge : Answer::Kind::BadRequest, {}};
+    }
+    // What the entries cost once taken is charged against the body limit.
+    if (body.size() + req.State.size() * stateEntryCost > maxBodyBytes) return {Answer::Kind::TooLarge, {}};
     Factory factory = lookup(req.Name);
     if (!factory) return {Answer::Kind::NotFound, {}};
     component = req.Name;

@@ -9,11 +9,16 @@
 // Response. Nothing survives the request except through the State the client posts back.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace vorn::rsc {
+
+// Posted bodies above this size are refused unread. A body within it that would cost more to
+// decode than this many bytes (see posted_request.hpp) is refused too.
+inline constexpr std::size_t maxBodyBytes = 1 << 20;
 
 // Serialises every construction, render, event dispatch and snapshot across all requests.
 extern std::mutex renderMu;
@@ -22,6 +27,7 @@ struct Answer {
   enum class Kind {
     Ok,          // body holds the gob-encoded Response
     BadRequest,  // the body is not a gob-encoded Request
+    TooLarge,    // the body is over maxBodyBytes, or would cost more than that to decode
     NotFound,    // no component of that name
     Failed,      // the component threw while being constructed, rendered or handling the event
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
+#include "rsc/posted_request.hpp"
 #include "rsc/testing/test_components.hpp"
 #include "rsc/wire.hpp"
 #include "vdom/signal.hpp"
@@ -160,6 +161,36 @@ TEST_F(Endpoint, MalformedBodiesAndUnknownNamesAreRefused) {
     EXPECT_EQ(a.kind, c.want) << c.what;
     EXPECT_TRUE(a.body.empty()) << c.what;
   }
+}
+
+// Each posted state entry is charged against the body limit for what it costs once decoded:
+// a body of many small entries is refused as an oversized one, before any component runs.
+TEST_F(Endpoint, StateEntriesAreChargedAgainstTheBodyLimit) {
+  auto entries = [](size_t n, std::string name) {
+    return vorn::gob::Encode(Request{.Name = std::move(name), .State = std::vector<Bytes>(n, Bytes{'1'})});
+  };
+  const std::string wrongType =
+      vorn::gob::Encode(StringNodeIDRequest{.Name = "Counter", .NodeID = "1"});
+  struct Case {
+    const char* what;
+    std::string body;
+    Answer::Kind want;
+  };
+  const Case cases[] = {
+      {"a few entries", entries(2, "Nope"), Answer::Kind::NotFound},
+      {"as many as the body may cost", entries(15000, "Nope"), Answer::Kind::NotFound},
+      {"more than the body may cost", entries(16000, "Nope"), Answer::Kind::TooLarge},
+      {"more than any body may hold", entries(vorn::rsc::maxStateEntries + 1, "Nope"), Answer::Kind::TooLarge},
+      {"500,000 of one byte", entries(500000, "Counter"), Answer::Kind::TooLarge},
+      {"over the body limit", std::string(vorn::rsc::maxBodyBytes + 1, '\x01'), Answer::Kind::TooLarge},
+      {"a field of the wrong type is still a bad request", wrongType, Answer::Kind::BadRequest},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorn::rsc::answer(c.body).kind, c.want) << c.what;
+  }
+  // Entries are restored byte for byte from the one buffer they are decoded into.
+  Response r = post({.Name = "Counter", .State = bytes({"7", R"([{"T":0,"V":1}])"})});
+  EXPECT_EQ(strings(r.State), (std::vector<std::string>{"7", R"([{"T":0,"V":1}])"}));
 }
 
 TEST_F(Endpoint, ThrowingComponentsFailCleanly) {

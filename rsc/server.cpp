@@ -16,6 +16,9 @@ void Handler(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     case Answer::Kind::BadRequest:
       vorn::http::ErrorReply(w, "bad request", 400);
       return;
+    case Answer::Kind::TooLarge:
+      vorn::http::ErrorReply(w, "request body too large", 413);
+      return;
     case Answer::Kind::NotFound:
       vorn::http::NotFound(w, r);
       return;

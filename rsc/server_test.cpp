@@ -85,6 +85,9 @@ TEST(RscServer, RefusalsArePlainTextReplies) {
       {"unknown component", vorn::gob::Encode(Request{.Name = "Nope"}), 404, "404 page not found\n"},
       {"component throws", vorn::gob::Encode(Request{.Name = "ThrowsInRender"}), 500, "internal server error\n"},
       {"body over 1 MiB", oversized, 413, "request body too large\n"},
+      {"500,000 one-byte state entries under 1 MiB",
+       vorn::gob::Encode(Request{.Name = "Counter", .State = std::vector<vorn::rsc::Bytes>(500000, {'1'})}), 413,
+       "request body too large\n"},
       {"body of exactly 1 MiB is decoded", atLimit, 400, "bad request\n"},
   };
   for (const auto& c : cases) {

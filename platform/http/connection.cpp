@@ -14,6 +14,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include "platform/http/exchange.hpp"
+#include "platform/http/memory_return.hpp"
 #include "platform/http/response_writer.hpp"
 #include "platform/http/socket_conn.hpp"
 #include "platform/log/log.hpp"
@@ -62,6 +63,13 @@ void giveBack(std::string& out) {
     out.swap(spare);
   }
   std::string().swap(out);
+}
+
+// Frees a request once answered; after a large body, the memory goes back (memory_return.hpp).
+void releaseRequest(Request& req) {
+  bool large = req.body.size() >= kLargeBlock;
+  req = Request();
+  if (large) returnFreedMemory();
 }
 
 }  // namespace
@@ -300,6 +308,7 @@ connection::step connection::dispatch() {
   io.closing = [this] { return srv_->draining.load(); };
   responseWriter w(std::move(io), out_, req.method == "HEAD", version, keepAlive);
   runHandler(*srv_->router, w, req, route);
+  releaseRequest(req);
   if (hijacked_) return step::done;
   return writeResponse(!w.reusable());
 }
@@ -311,7 +320,7 @@ void connection::offload(Request req, Router::Route route, int version, bool kee
   deadline_ = clock::time_point::max();
   offloaded_ = true;
   auto self = shared_from_this();
-  srv_->blocking->run([self, req = std::move(req), route = std::move(route), version, keepAlive] {
+  srv_->blocking->run([self, req = std::move(req), route = std::move(route), version, keepAlive]() mutable {
     std::string out;
     std::deque<bodyPiece> later;
     writerIO io;
@@ -320,6 +329,7 @@ void connection::offload(Request req, Router::Route route, int version, bool kee
     io.later = &later;
     responseWriter w(std::move(io), out, req.method == "HEAD", version, keepAlive);
     runHandler(*self->srv_->router, w, req, route);
+    releaseRequest(req);
     bool reusable = w.reusable();
     boost::asio::post(self->loop_->ioc, [self, out = std::move(out), later = std::move(later),
                                          reusable]() mutable {

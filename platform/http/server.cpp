@@ -24,6 +24,7 @@
 
 #include "platform/http/connection.hpp"
 #include "platform/http/listen.hpp"
+#include "platform/http/memory_return.hpp"
 #include "platform/http/server_core.hpp"
 #include "platform/log/log.hpp"
 
@@ -155,6 +156,7 @@ static void sweepLater(std::shared_ptr<ioLoop> loop) {
 }
 
 void Server::Impl::run() {
+  keepLargeBlocksReturnable();
   for (auto& loop : loops) {
     loop->sweep = std::make_unique<asio::steady_timer>(loop->ioc);
     sweepLater(loop);

@@ -29,8 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gob/gob.hpp"
+#include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
+#include "rsc/wire.hpp"
 #include "tests/testing/background_program.hpp"
 #include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
@@ -887,6 +890,68 @@ TEST(PellixProgram, AStagedShimOlderThanTheFrameworksIsLoggedOnce) {
                                                                                   << p.stderrText();
     EXPECT_EQ(count(p.stderrText(), "wasm_exec.js is older"), c.logged ? 1u : 0u) << c.name;
   }
+}
+
+// A field of /proc/PID/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long statusKiB(pid_t pid, const std::string& field) {
+  std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers' own memory would be measured
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A posted body under the size limit that holds as many state entries as it can (500,000 of
+// one byte) costs the server little memory while it is answered, also fifteen at once, and
+// that memory is given back afterwards; a body of a realistic number of entries is answered.
+TEST(PellixProgram, PostedStateEntriesCostBoundedMemory) {
+  AppTree t;
+  int port = vorn::testing::FreeLoopbackPort();
+  Running p(kPellix, {"-watch=false", "-addr=127.0.0.1:" + std::to_string(port)}, t.app,
+            vorn::process::Environ());
+  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  auto post = [&](const std::string& body) {
+    vorn::http::testing::rawClient c(port);
+    if (!c.send("POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Length: " +
+                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body)) {
+      return 0;
+    }
+    auto r = c.read();
+    return r ? r->status : 0;
+  };
+  auto bodyOf = [](size_t entries) {
+    vorn::rsc::Request req;
+    req.Kind = "render";
+    req.Name = "ServerCounter";
+    req.State.assign(entries, vorn::rsc::Bytes{'1'});
+    return vorn::gob::Encode(req);
+  };
+  EXPECT_EQ(post(bodyOf(2)), 200);
+  EXPECT_EQ(post(bodyOf(2000)), 200);
+
+  const std::string worst = bodyOf(500000);
+  ASSERT_LT(worst.size(), size_t{1} << 20);
+  const long base = statusKiB(p.pid, "VmRSS");
+  std::vector<int> status(15);
+  std::vector<std::thread> clients;
+  for (size_t i = 0; i < status.size(); ++i) clients.emplace_back([&, i] { status[i] = post(worst); });
+  for (auto& c : clients) c.join();
+  for (int s : status) EXPECT_EQ(s, 413);
+  const long peak = statusKiB(p.pid, "VmHWM");
+  const long after = statusKiB(p.pid, "VmRSS");
+  EXPECT_EQ(post(bodyOf(2)), 200);
+  if (kSanitized) return;
+  // Before, one such body took the server from 7 MB to 35-51 MB, and fifteen to 400-500 MB,
+  // of which 250 MB and more stayed.
+  EXPECT_LT(peak - base, 48 << 10) << "peak " << peak << " KiB from " << base << " KiB";
+  EXPECT_LT(after - base, 8 << 10) << "after " << after << " KiB from " << base << " KiB";
 }
 
 }  // namespace
