@@ -279,8 +279,9 @@ describe("an application made by scripts/new-app", () => {
     await at("/items/1", "Item 1", "Item 1");
     assert.equal(await page.locator(".item-name").textContent(), "Compass");
     await page.getByRole("link", { name: "History" }).click();
+    // The title stays, so the tab's own text says when the page was drawn.
+    await page.waitForFunction(() => document.querySelector(".item-tab")?.textContent === "No changes yet.");
     await at("/items/1?tab=history", "Item 1", "Item 1");
-    assert.equal(await page.locator(".item-tab").textContent(), "No changes yet.");
     await page.getByRole("link", { name: "← All items" }).click();
     await at("/items", "Items", "Items");
     assert.equal(await page.locator(".items input").inputValue(), "a", "the list kept its filter");
