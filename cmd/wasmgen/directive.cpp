@@ -159,6 +159,8 @@ Error parsePage(const std::string& file, int line, const std::vector<std::string
       if (value.front() != '/') return at(file, line, "path must start with \"/\": " + value);
       if (value.find_first_of("\"\\") != std::string::npos)
         return at(file, line, "path must not contain quotes or backslashes: " + value);
+      if (value.find_first_of("?#") != std::string::npos)
+        return at(file, line, "path must not contain \"?\" or \"#\" (a page reads its query with d.Query): " + value);
       p.path = value;
     } else if (key == "layout") {
       for (char c : value)
@@ -176,6 +178,7 @@ Error parsePage(const std::string& file, int line, const std::vector<std::string
   }
   if (p.notFound) {
     if (seen.count("path")) return at(file, line, "the not-found page takes no path= (it shows every path no page matches)");
+    if (seen.count("order")) return at(file, line, "the not-found page takes no order= (it is not in the route table)");
     if (!seen.count("layout")) return at(file, line, "page directive needs layout=");
     return checkTitle(file, line, p, nullptr);
   }

@@ -237,6 +237,9 @@ TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {
       {"// vorn:page path=/u layout=app order=1 title=\"\"\nPageRender A(Deps d) {}\n", 1, "empty value for title"},
       {"// vorn:page notfound path=/404 layout=app\nPageRender A(Deps d) {}\n", 1, "the not-found page takes no path="},
       {"// vorn:page notfound\nPageRender A(Deps d) {}\n", 1, "page directive needs layout="},
+      {"// vorn:page notfound layout=app order=9\nPageRender A(Deps d) {}\n", 1, "the not-found page takes no order="},
+      {"// vorn:page path=/items?tab=a layout=app order=1\nPageRender A(Deps d) {}\n", 1,
+       "path must not contain \"?\" or \"#\""},
       {"// vorn:page notfound layout=app title=\"No {id}\"\nPageRender A(Deps d) {}\n", 1,
        "title names {id}, but the not-found page has no parameter id"},
       {"// vorn:page notfound layout=app\nPageRender A(Deps d) {}\n"
