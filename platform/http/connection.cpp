@@ -231,6 +231,15 @@ connection::step connection::parse() {
       return step::more;
     }
     if (!parser_) {
+      used += emptyLinesBefore(std::string_view(in_).substr(used));
+      if (used == in_.size()) {
+        in_.clear();
+        return step::more;
+      }
+      if (in_.size() - used == 1 && in_[used] == '\r') {
+        keepRest();  // an empty line, or a request, still to come
+        return step::more;
+      }
       parser_.emplace(parseLimits{o.maxHeaderBytes, o.maxFieldBytes, o.maxBodyBytes});
       parser_->eager(true);
       headerSeen_ = false;
@@ -238,6 +247,7 @@ connection::step connection::parse() {
       setDeadline(requestStart_ + std::chrono::seconds(o.headerTimeoutSeconds));
     }
     error_code ec;
+    if (!headerSeen_) treatLaterMinorAsHTTP11(in_.data() + used, in_.size() - used);
     used += parser_->put(boost::asio::buffer(in_.data() + used, in_.size() - used), ec);
     if (ec == bhttp::error::need_more) {
       keepRest();

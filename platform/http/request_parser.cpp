@@ -113,6 +113,25 @@ bool otherVersion(std::string_view line) {
 
 }  // namespace
 
+size_t emptyLinesBefore(std::string_view unread) {
+  size_t i = 0;
+  while (i + 1 < unread.size() && unread[i] == '\r' && unread[i + 1] == '\n') i += 2;
+  return i;
+}
+
+void treatLaterMinorAsHTTP11(char* unread, size_t n) {
+  // Beast reads the version as soon as its eight bytes are there, before the line's end: the
+  // line so far is up to its CR, or all there is.
+  std::string_view line(unread, n);
+  line = line.substr(0, line.find('\r'));
+  size_t sp1 = line.find(' ');
+  size_t sp2 = line.rfind(' ');
+  if (sp1 == std::string_view::npos || sp2 == sp1) return;
+  std::string_view v = line.substr(sp2 + 1);
+  if (v.size() != 8 || v.substr(0, 7) != "HTTP/1." || !isDigit(v[7]) || v[7] <= '1') return;
+  unread[sp2 + 8] = '1';
+}
+
 rejection requestParser::rejectionFor(const error_code& ec, std::string_view unread) const {
   if (ec.category() != bhttp::make_error_code(bhttp::error::end_of_stream).category()) {
     return {};  // socket errors, timeouts

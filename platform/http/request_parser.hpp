@@ -76,6 +76,18 @@ class requestParser final : public boost::beast::http::basic_parser<true> {
   std::string refusedDetail_;
 };
 
+// Before a request, for whatever feeds the parser (it must see neither): RFC 9112 section 2.2
+// has a server ignore empty lines (CRLF) received before a request line, which some clients
+// send after a POST body. The count of such bytes at the start of `unread`; a CR at its very
+// end is not counted, since it may begin one.
+size_t emptyLinesBefore(std::string_view unread);
+
+// RFC 9110 section 2.5: a request line of a later HTTP/1.x minor version ("HTTP/1.2") is
+// processed as HTTP/1.1, the highest version this server implements. Rewrites such a version
+// in place to "HTTP/1.1" in `unread`, a request's first bytes (call it each time more of the
+// request line has arrived); a different major version is left to be answered 505.
+void treatLaterMinorAsHTTP11(char* unread, size_t n);
+
 // True when `host` is a valid Host field value: empty, or uri-host [":" port] of RFC 3986
 // (a bracketed IPv6 literal, or a name or IPv4 address of unreserved, sub-delim and
 // percent-escaped characters).

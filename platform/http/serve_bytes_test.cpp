@@ -52,7 +52,12 @@ TEST(HttpServeBytes, RunsTheConnectionsRequestLoop) {
       {"pipelined", "GET /a HTTP/1.1\r\nHost: t\r\n\r\nPOST /b HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\n\r\nhi", {200, 200}},
       {"stops after close", "GET /a HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\nGET /b HTTP/1.1\r\nHost: t\r\n\r\n", {200}},
       {"unclean path", "GET /a/../b HTTP/1.1\r\nHost: t\r\n\r\n", {301}},
-      {"garbage", "\r\n\r\n\r\n", {400}},
+      // Empty lines before a request are ignored (RFC 9112 section 2.2); a bare LF is not one.
+      {"empty lines, then nothing", "\r\n\r\n\r\n", {}},
+      {"empty lines, then a request", "\r\n\r\nGET /a HTTP/1.1\r\nHost: t\r\n\r\n", {200}},
+      {"garbage", "\r\n\n\r\n", {400}},
+      {"later minor version", "GET /a HTTP/1.2\r\nHost: t\r\n\r\nGET /b HTTP/1.2\r\nHost: t\r\n\r\n", {200, 200}},
+      {"other major version", "GET /a HTTP/2.0\r\nHost: t\r\n\r\n", {505}},
       {"bad method", "G@T / HTTP/1.1\r\nHost: t\r\n\r\n", {400}},
       {"nul in target", std::string("GET /\0 HTTP/1.1\r\nHost: t\r\n\r\n", 26), {400}},
       {"negative chunk", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n-1\r\n", {400}},

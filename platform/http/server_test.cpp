@@ -231,6 +231,63 @@ TEST(HttpServer, MalformedRequestsAreAnsweredAndTheServerCarriesOn) {
   }
 }
 
+// RFC 9112 section 2.2: empty lines before a request line are ignored (some clients send a
+// CRLF after a POST body). RFC 9110 section 2.5: a later HTTP/1.x minor version is processed
+// as HTTP/1.1, the highest this server speaks; another major version is still refused (505).
+TEST(HttpServer, EmptyLinesBeforeARequestAndLaterMinorVersions) {
+  struct tc {
+    std::string name, request;
+    std::vector<std::string> bodies;  // of the answers, in order; the connection stays open
+  };
+  const std::vector<tc> cases = {
+      {"one empty line", "\r\nGET /a HTTP/1.1\r\nHost: t\r\n\r\n", {"GET /a "}},
+      {"three empty lines", "\r\n\r\n\r\nGET /a HTTP/1.1\r\nHost: t\r\n\r\n", {"GET /a "}},
+      {"CRLF after a POST body",
+       "POST /p HTTP/1.1\r\nHost: t\r\nContent-Length: 1\r\n\r\nx\r\nGET /next HTTP/1.1\r\nHost: t\r\n\r\n",
+       {"POST /p x", "GET /next "}},
+      {"HTTP/1.2", "GET /v HTTP/1.2\r\nHost: t\r\n\r\nGET /w HTTP/1.2\r\nHost: t\r\n\r\n", {"GET /v ", "GET /w "}},
+      {"HTTP/1.9 after an empty line", "\r\nGET /v HTTP/1.9\r\nHost: t\r\n\r\n", {"GET /v "}},
+  };
+  running srv;
+  for (const tc& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Sent whole, and a byte at a time, so that every split of the lines is seen.
+    for (bool bytewise : {false, true}) {
+      SCOPED_TRACE(bytewise ? "a byte at a time" : "whole");
+      rawClient client(srv.port);
+      if (bytewise) {
+        for (char ch : c.request) {
+          ASSERT_TRUE(client.send(std::string(1, ch)));
+        }
+      } else {
+        ASSERT_TRUE(client.send(c.request));
+      }
+      for (const std::string& body : c.bodies) {
+        auto res = client.read();
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, body);
+        EXPECT_EQ(res->raw.substr(0, 9), "HTTP/1.1 ");
+        EXPECT_FALSE(res->has("Connection"));  // kept alive, as for HTTP/1.1
+      }
+    }
+  }
+  // Processed as HTTP/1.1 means its rules too: a Host is required.
+  auto noHost = roundTrip(srv.port, "GET / HTTP/1.2\r\n\r\n");
+  ASSERT_TRUE(noHost);
+  EXPECT_EQ(noHost->status, 400);
+  auto two = roundTrip(srv.port, "\r\nGET / HTTP/2.0\r\nHost: t\r\n\r\n");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->status, 505);
+  // Empty lines alone leave the connection waiting for a request, not refused.
+  rawClient idle(srv.port);
+  ASSERT_TRUE(idle.send("\r\n\r\n"));
+  ASSERT_TRUE(idle.send("GET /late HTTP/1.1\r\nHost: t\r\n\r\n"));
+  auto late = idle.read();
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->body, "GET /late ");
+}
+
 TEST(HttpServer, LimitsOnHeadersAndBodies) {
   ServerOptions o;
   o.maxBodyBytes = 1000;

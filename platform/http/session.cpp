@@ -1,5 +1,6 @@
 #include "platform/http/session.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -61,6 +62,41 @@ class requestStream {
   transport::clock::time_point deadline_;
 };
 
+// Reads a request's header as bhttp::read_header does, with what comes before a request
+// handled first (see emptyLinesBefore and treatLaterMinorAsHTTP11). False when the stream
+// ended before any byte of a request.
+bool readHeader(requestStream& stream, beast::flat_buffer& buffer, requestParser& parser,
+                error_code& ec) {
+  bool started = false;
+  for (;;) {
+    auto unread = [&] { return std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size()); };
+    if (!started) {
+      buffer.consume(emptyLinesBefore(unread()));
+      started = buffer.size() > 1 || (buffer.size() == 1 && unread()[0] != '\r');
+    }
+    if (started) {
+      treatLaterMinorAsHTTP11(static_cast<char*>(buffer.data().data()), buffer.size());
+      ec = {};
+      buffer.consume(parser.put(buffer.data(), ec));
+      if (!ec && parser.is_header_done()) return true;
+      if (ec && ec != bhttp::error::need_more) return true;
+    }
+    if (buffer.size() >= buffer.max_size()) {
+      ec = bhttp::error::buffer_overflow;
+      return true;
+    }
+    size_t room = std::min<size_t>(buffer.max_size() - buffer.size(), 64 << 10);
+    size_t n = stream.read_some(buffer.prepare(room), ec);
+    buffer.commit(n);
+    if (ec == asio::error::eof) {
+      if (!started && buffer.size() == 0) return false;
+      ec = bhttp::error::partial_message;
+      return true;
+    }
+    if (ec) return true;
+  }
+}
+
 void reject(transport& t, const rejection& r) {
   if (r.status != 0 && writeAll(t, protocolErrorBytes(r.status, r.detail))) t.lingerClose();
 }
@@ -77,7 +113,7 @@ void serveRequests(transport& t, const Router& router, const ServerOptions& opti
     requestStream stream(t, std::chrono::seconds(options.readTimeoutSeconds));
 
     error_code ec;
-    bhttp::read_header(stream, buffer, parser, ec);
+    if (!readHeader(stream, buffer, parser, ec)) return;
     if (ec) return reject(t, parser.rejectionFor(ec, unread()));
     if (parser.headers.has("Expect")) {
       if (!expectsContinue(parser.headers.get("Expect"))) return reject(t, {417, ""});
