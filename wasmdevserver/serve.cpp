@@ -54,6 +54,10 @@ namespace {
 // of a build they missed (their script retries every second).
 constexpr std::chrono::seconds kReconnectWindow{10};
 
+std::string servingLine(const Config& cfg) {
+  return "serving " + vorn::flag::Quote(cfg.Dir) + " on " + listenURL(cfg.Addr);
+}
+
 // Watch mode's part of the start: the shim, the first build (or what the previous server
 // handed over), the live-reload routes and the watch task.
 void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h, vorn::http::Router& router,
@@ -69,13 +73,13 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
     if (!state->errorMessage.empty()) h->restoreErrorMessage(state->errorMessage);
     h->replayReloadFor(kReconnectWindow);
   } else if (cfg.Build) {
-    // Before listening, so the first page a browser gets already has a client to load.
+    // Before serving, so the first page a browser gets already has a client to load.
     const std::string note = cfg.FullStack ? cfg.FullStack->note() : std::string();
     if (!note.empty()) vorn::log::Print("first build: " + note + "…");
     BuildResult r = cfg.Build();
     watch::CompilerWarnings warnings = watch::compilerWarnings(r.output);
     if (cfg.FullStack) {
-      // Before listening both parts must be done: the server may be about to hand over.
+      // Before serving both parts must be done: the server may be about to hand over.
       BuildResult s = cfg.FullStack->finish();
       if (r.error.ok() && !s.error.ok()) r = std::move(s);
       watch::mergeWarnings(warnings, watch::compilerWarnings(s.output));
@@ -91,7 +95,7 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
   }
   router.handle("/livereload", [h](vorn::http::ResponseWriter& w, const vorn::http::Request& r) { h->serveWS(w, r); });
   router.handle("/livereload.js", livereload::serveClientJS);
-  // The first fingerprint is taken here, after the first build and before listening.
+  // The first fingerprint is taken here, after the first build and before serving.
   auto w = std::make_shared<watch::watcher>(cfg, h, state ? std::optional<int64_t>(state->fingerprint) : std::nullopt);
   if (hand->handsOver()) {
     w->onServerChanged([hand, h](int64_t fp) { hand->request({fp, h->errorMessage()}); });
@@ -106,6 +110,13 @@ Error Serve(Config cfg) {
   cfg = withDefaults(std::move(cfg));
   auto hand = handover::session::begin(cfg);
   if (!hand.ok()) return hand.error();
+  // The socket first: a port in use must fail before the shim or a build touches the web root,
+  // which may be that of the server already listening there. Said as it always was: the
+  // start-up line, then the error.
+  if (Error err = (*hand)->listen(cfg.Addr); err.failed()) {
+    vorn::log::Print(servingLine(cfg));
+    return err;
+  }
 
   auto router = std::make_shared<vorn::http::Router>();
   std::shared_ptr<livereload::hub> h = livereload::newHub();
@@ -119,7 +130,7 @@ Error Serve(Config cfg) {
   if (cfg.Handle) cfg.Handle(*router);
   router->handle("/", rootHandler(cfg));
 
-  vorn::log::Print("serving " + vorn::flag::Quote(cfg.Dir) + " on " + listenURL(cfg.Addr));
+  vorn::log::Print(servingLine(cfg));
   return (*hand)->serve(cfg.Addr, router);
 }
 

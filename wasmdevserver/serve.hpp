@@ -2,18 +2,22 @@
 //
 // Serve(cfg):
 //   1. An empty Addr becomes ":8085", an empty Dir "./wwwroot".
-//   2. The router and the live-reload hub are made (the hub in both modes).
-//   3. Watch mode only: the runtime shim is staged into Dir (on failure one line
-//      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before listening,
+//   2. The listening socket is taken on Addr (unless one was handed over), before anything is
+//      staged or built: when that fails (the port is in use), "serving ..." (as in step 8) is
+//      logged and the error comes back at once, the web root untouched.
+//   3. The router and the live-reload hub are made (the hub in both modes).
+//   4. Watch mode only: the runtime shim is staged into Dir (on failure one line
+//      "warning: could not stage wasm_exec.js: <error>"); Build runs once, before serving
+//      (browsers that connect meanwhile wait in the socket's queue),
 //      announced by "first build: <FullStack's note>…" (on failure "initial build failed:
 //      <error>\n<output>" and the hub keeps the error for every browser that connects);
 //      "/livereload" and "/livereload.js" are registered; the watch task starts; "hot reload
 //      enabled (watching [app wasm ...])" is logged.
-//   4. "POST /rsc", the server-component endpoint.
-//   5. Handle, when present, adds the application's routes.
-//   6. "/" is the page handler (see root_handler.hpp).
-//   7. "serving \"./wwwroot\" on http://localhost:8085" is logged (the URL is listenURL(Addr)),
-//      and plain HTTP is served on Addr until listening fails.
+//   5. "POST /rsc", the server-component endpoint.
+//   6. Handle, when present, adds the application's routes.
+//   7. "/" is the page handler (see root_handler.hpp).
+//   8. "serving \"./wwwroot\" on http://localhost:8085" is logged (the URL is listenURL(Addr)),
+//      and plain HTTP is served on the socket until listening fails.
 // Build, shim and rebuild failures are logged and serving goes on; only the listener's
 // failure comes back.
 //

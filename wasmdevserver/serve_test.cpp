@@ -87,7 +87,8 @@ TEST(Serve, ReturnsTheListenError) {
   std::string log = CaptureStderr([&] { err = Serve(cfg); });
   ASSERT_TRUE(err.failed());
   EXPECT_NE(err.message().find("address already in use"), std::string::npos) << err.message();
-  EXPECT_EQ(handled, 1);
+  // The socket is taken first: with the port in use nothing else is set up.
+  EXPECT_EQ(handled, 0);
   // One line, after the date and time.
   ASSERT_GT(log.size(), 20u);
   EXPECT_EQ(log.substr(20), "serving \"./wwwroot\" on http://" + cfg.Addr + "\n");

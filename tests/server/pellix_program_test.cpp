@@ -184,7 +184,7 @@ TEST(PellixProgram, ServesFilesAndTheDocument) {
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p(kPellix, {"-addr", addr, "-watch=false", "ignored", "-nope"}, t.app,
             vorn::process::Environ());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
 
   Response css = get(port, "/app.css");
   EXPECT_EQ(css.status, 200);
@@ -234,7 +234,7 @@ TEST(PellixProgram, StartupLineNamesAURLThatOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.addr);
     Running p(kPellix, {"-watch=false", "-addr=" + c.addr}, t.app, vorn::process::Environ());
-    ASSERT_TRUE(p.ready(std::stoi(port))) << p.stderrText();
+    ASSERT_TRUE(p.serving(std::stoi(port))) << p.stderrText();
     EXPECT_EQ(get(std::stoi(port), "/").status, 200);
     p.stop();
     EXPECT_EQ(logEntries(p.stderrText()), std::vector<std::string>{"serving \"./wwwroot\" on " + c.url});
@@ -248,7 +248,7 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
     int port = vorn::testing::FreeLoopbackPort();
     std::string addr = "127.0.0.1:" + std::to_string(port);
     Running p(kPellix, {"-watch=false", "-addr=" + addr}, t.app, vorn::process::Environ());
-    ASSERT_TRUE(p.ready(port)) << p.stderrText();
+    ASSERT_TRUE(p.serving(port)) << p.stderrText();
     ASSERT_EQ(kill(p.pid, sig), 0);
     ASSERT_TRUE(eventually([&] { return p.exited(); }));
     // Ended by the signal, after its clean-up, as its parent (a shell: 143 or 130, a process
@@ -462,7 +462,7 @@ TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
   WatchTree t;
   int port = vorn::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
   writeFile(t.slowFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, edited");
   pid_t build = 0;
@@ -487,7 +487,7 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
 
   // Start-up: the shim staged from the root wasmgen names, the first build's four steps.
   EXPECT_EQ(ReadFile(t.app / "wwwroot/wasm_exec.js"), "// the runtime shim");
@@ -561,6 +561,36 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
             2);
 }
 
+// A second server on a port that is taken must not touch the first one's web root: it fails on
+// listening before it stages the shim or runs a step of the first build, with the two lines and
+// the status of a taken port.
+TEST(PellixProgram, PortTakenFailsBeforeBuildingOrWriting) {
+  WatchTree t;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::string addr = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  const auto cssTime = fs::last_write_time(t.app / "wwwroot/app.css");
+
+  Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
+  ASSERT_TRUE(eventually([&] { return p.exited(); })) << p.stderrText();
+  close(fd);
+  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << p.status;
+  auto entries = logEntries(p.stderrText());
+  ASSERT_EQ(entries.size(), 2u) << p.stderrText();
+  EXPECT_EQ(entries[0], "serving \"./wwwroot\" on http://" + addr);
+  EXPECT_NE(entries[1].find("address already in use"), std::string::npos) << entries[1];
+  EXPECT_EQ(t.buildLog(), std::vector<std::string>{}) << "no build step ran";
+  EXPECT_EQ(ReadFile(t.app / "wwwroot/app.css"), "body{margin:0}");
+  EXPECT_EQ(fs::last_write_time(t.app / "wwwroot/app.css"), cssTime);
+  EXPECT_FALSE(fs::exists(t.app / "wwwroot/wasm_exec.js")) << "the shim was staged";
+}
+
 TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   WatchTree t;
   writeFile(t.failFlag, "");
@@ -568,7 +598,7 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr", addr, "-watch"}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
 
   auto browser = liveReload(port);
   ASSERT_TRUE(browser);
@@ -685,7 +715,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p(t.builtServer.string(), {"-addr=" + addr}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
   // The server program was not rebuilt: nothing to hand over to.
   EXPECT_EQ(exeOf(p.pid), t.builtServer.string());
 
@@ -778,7 +808,7 @@ TEST(PellixProgram, GoodBuildWarningsAreLoggedAndShown) {
   writeFile(t.warnFlag, "");
   int port = vorn::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
   const std::string client = "app/page.cpp:3:7: warning: unused variable 'x' [-Wunused-variable]\n  int x = 1;\n      ^";
   const std::string server = "app/api.cpp:5:1: warning: only on the server [-Wextra]";
   // The first build's: both parts are done before anyone listens, so the log alone has them.
@@ -818,7 +848,7 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
   int port = vorn::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
   ASSERT_TRUE(fs::exists(t.builtServer));
   auto browser = liveReload(port);
   ASSERT_TRUE(browser);
@@ -850,7 +880,7 @@ TEST(PellixProgram, DiagnosticsNameAppFilesRelativeToTheAppFolder) {
   writeFile(t.absoluteFailFlag, "");
   int port = vorn::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
-  ASSERT_TRUE(p.ready(port)) << p.stderrText();
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
   const std::string app = fs::canonical(t.app).string();
   // The command line keeps its bytes (the overlay folds it); the diagnostics read as the guide
   // shows them; a file outside the app folder keeps its path.
@@ -879,7 +909,7 @@ TEST(PellixProgram, AStagedShimOlderThanTheFrameworksIsLoggedOnce) {
     writeFile(t.app / "wwwroot/wasm_exec.js", c.staged);
     int port = vorn::testing::FreeLoopbackPort();
     Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
-    ASSERT_TRUE(p.ready(port)) << p.stderrText();
+    ASSERT_TRUE(p.serving(port)) << p.stderrText();
     p.stop();
     EXPECT_EQ(ReadFile(t.app / "wwwroot/wasm_exec.js"), c.staged) << c.name << ": never replaced";
     auto entries = logEntries(p.stderrText());

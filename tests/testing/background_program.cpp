@@ -37,6 +37,26 @@ bool accepts(int port) {
   return ok;
 }
 
+// Whether an HTTP server answers on the port. A connect alone says only that the socket
+// listens: the dev server takes it before its first build and answers once that is done (a
+// request meanwhile waits in the queue), so the first byte of an answer is what counts.
+bool answers(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a = loopback(port);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (ok) {
+    const char request[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    timeval limit{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    char first = 0;
+    ok = send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request - 1) &&
+         recv(fd, &first, 1, 0) == 1;
+  }
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
 int FreeLoopbackPort() {
@@ -92,6 +112,10 @@ bool BackgroundProgram::exited() {
 
 bool BackgroundProgram::ready(int port) {
   return vorn::wasmdevserver::testing::eventually([&] { return exited() || accepts(port); }) && !exited();
+}
+
+bool BackgroundProgram::serving(int port) {
+  return vorn::wasmdevserver::testing::eventually([&] { return exited() || answers(port); }) && !exited();
 }
 
 void BackgroundProgram::stop() {

@@ -33,6 +33,10 @@ struct BackgroundProgram {
   bool exited();
   // Waits until it accepts connections on 127.0.0.1:port, or has ended; true for the former.
   bool ready(int port);
+  // Waits until it answers an HTTP request ("GET /") on 127.0.0.1:port, or has ended; true for
+  // the former. For a dev server in watch mode, which listens before its first build and
+  // answers only once that is done.
+  bool serving(int port);
   void stop();
   std::string stderrText() const { return ReadFile(errFile); }
 

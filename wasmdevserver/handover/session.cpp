@@ -18,7 +18,19 @@ constexpr std::chrono::seconds kHandoverDrain{5};
 }  // namespace
 
 session::session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited)
-    : program_(std::move(program)), handsOver_(handsOver), listenFd_(listenFd), inherited_(std::move(inherited)) {}
+    : program_(std::move(program)),
+      handsOver_(handsOver),
+      socketHandedOver_(listenFd >= 0),
+      listenFd_(listenFd),
+      inherited_(std::move(inherited)) {}
+
+Error session::listen(const std::string& addr) {
+  if (listenFd_ >= 0) return {};
+  auto fd = vorn::http::listenTCP(addr);
+  if (!fd.ok()) return fd.error();
+  listenFd_ = *fd;
+  return {};
+}
 
 Result<std::shared_ptr<session>> session::begin(const Config& cfg) {
   // Started by probeProgram: it only asks whether this program gets this far.
@@ -34,7 +46,7 @@ Result<std::shared_ptr<session>> session::begin(const Config& cfg) {
 }
 
 void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
-  if (!handsOver_ || listenFd_ >= 0) return;
+  if (!handsOver_ || socketHandedOver_) return;
   switch (compareProgram(program_)) {
     case rebuilt::unchanged:
       return;
@@ -49,7 +61,8 @@ void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
   Error err = probeProgram(program_, output);
   if (err.ok()) {
     vorn::log::Print("server program changed — handing over to the new build");
-    err = execHandover(program_, -1, {fingerprint(), ""});
+    // The socket goes with it, as in any handover: the port is never free in between.
+    err = execHandover(program_, listenFd_, {fingerprint(), ""});
   }
   vorn::log::Print("handover failed, the old server goes on: " + err.message());
 }
@@ -81,11 +94,7 @@ void session::handOver() {
 }
 
 Error session::serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router) {
-  if (listenFd_ < 0) {
-    auto fd = vorn::http::listenTCP(addr);
-    if (!fd.ok()) return fd.error();
-    listenFd_ = *fd;
-  }
+  if (Error err = listen(addr); err.failed()) return err;
   for (;;) {
     Error err = vorn::http::Serve(listenFd_, router, {}, &stopper_);
     if (!err.ok()) return err;

@@ -33,6 +33,12 @@ class session {
   // handed over are taken in. Error: the handed-over socket is not one to serve.
   static Result<std::shared_ptr<session>> begin(const Config& cfg);
 
+  // Takes the listening socket for `addr` now, unless one was handed over: Serve's second step,
+  // before the shim is staged or anything is built, so that a second server started on a port
+  // in use fails at once and never writes into the web root of the one that serves there.
+  // Error: the address cannot be listened on ("listen tcp ...: bind: address already in use").
+  vorn::Error listen(const std::string& addr);
+
   // The watch state the previous server handed over; nullopt when started otherwise.
   const std::optional<watchState>& inherited() const { return inherited_; }
   // Whether this server hands over at all (watch mode with a server program).
@@ -49,8 +55,9 @@ class session {
   // flight finish (within a bound) and hands over with `state`. Back only when that failed.
   void request(watchState state);
 
-  // Serves `router` on the socket handed over, or else on a new one listening on `addr`, and
-  // hands over whenever asked. Returns only when listening fails, with its error.
+  // Serves `router` on the socket handed over or taken by listen, or else on a new one
+  // listening on `addr`, and hands over whenever asked. Returns only when listening fails,
+  // with its error.
   Error serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router);
 
   explicit session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited);
@@ -59,6 +66,7 @@ class session {
   void handOver();
   const std::string program_;
   const bool handsOver_;
+  const bool socketHandedOver_;  // started with a listening socket (LISTEN_FDS)
   int listenFd_;
   const std::optional<watchState> inherited_;
   vorn::http::Stopper stopper_;
