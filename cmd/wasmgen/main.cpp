@@ -138,6 +138,27 @@ Error writeIfChanged(const fs::path& p, const std::string& content) {
   return Error();
 }
 
+// An app whose directives need the page table must be one that renders from it (as an app made
+// by scripts/new-app does); in an app with the four old functions the page table would end in
+// link errors that name none of the directives. Its declaration is the sign.
+Error needsPageTable(const vorn::wasmgen::Directives& d, const std::vector<source>& sources) {
+  if (!d.NeedsPageTable()) return Error();
+  for (const auto& s : sources)
+    if (s.text.find("PageTable& Pages()") != std::string::npos) return Error();
+  const vorn::wasmgen::PageDirective* p = d.notFound.empty() ? nullptr : &d.notFound.front();
+  std::string what = "a not-found page needs";
+  for (const auto& q : d.pages) {
+    if (!q.hasParams && q.title.empty()) continue;
+    p = &q;
+    what = q.hasParams ? "path parameters need" : "a title needs";
+    break;
+  }
+  return Error::New(p->def.file + ":" + std::to_string(p->def.line) + ": " + what +
+                    " the app's page table, which this app does not use: declare "
+                    "const vorn::route::PageTable& Pages(); in its routes.hpp and render from it, as an app made by "
+                    "scripts/new-app does (server/main.cpp and wasm/main.cpp)");
+}
+
 Error run(const std::string& dir) {
   auto sources = readSources(dir);
   VORN_TRY(sources);
@@ -145,6 +166,7 @@ Error run(const std::string& dir) {
   for (const auto& s : *sources)
     VORN_TRY(vorn::wasmgen::ParseDirectives(vorn::path::Join(dir, s.rel), s.text, d));
   VORN_TRY(vorn::wasmgen::Finish(d));
+  VORN_TRY(needsPageTable(d, *sources));
   auto inc = includeDir(dir, *sources);
   VORN_TRY(inc);
   VORN_TRY(writeIfChanged(fs::path(dir) / kRoutesFile, vorn::wasmgen::RoutesFile(d, *inc)));

@@ -132,6 +132,7 @@ TEST(WasmgenTest, PatternsTitlesAndNotFoundMakeThePageTable) {
   fs::path app = tmp.path / "demo" / "app";
   // A framework header of a neighbour's file name does not name the app's folder.
   WriteFile(app / "deps.hpp", "#pragma once\n#include \"route/deps.hpp\"\n");
+  WriteFile(app / "routes.hpp", "#pragma once\nconst vorn::route::PageTable& Pages();\n");
   WriteFile(app / "pages.cpp",
             "#include \"demo/app/deps.hpp\"\n"
             "// vorn:page path=/items/{id} layout=app order=3 static title=\"Item {id} <of the shop>\"\n"
@@ -238,6 +239,11 @@ TEST(WasmgenTest, MalformedDirectivesFailWithFileAndLine) {
       {"// vorn:page notfound path=/404 layout=app\nPageRender A(Deps d) {}\n", 1, "the not-found page takes no path="},
       {"// vorn:page notfound\nPageRender A(Deps d) {}\n", 1, "page directive needs layout="},
       {"// vorn:page notfound layout=app order=9\nPageRender A(Deps d) {}\n", 1, "the not-found page takes no order="},
+      // An app of the four old functions (the example's kind) cannot show them.
+      {"// vorn:page path=/a layout=app order=1\nPageRender A(Deps d) {}\n"
+       "// vorn:page path=/u/{id} layout=app order=2\nPageRender B(Deps d) {}\n",
+       3, "path parameters need the app's page table, which this app does not use"},
+      {"// vorn:page notfound layout=app\nPageRender A(Deps d) {}\n", 1, "a not-found page needs the app's page table"},
       {"// vorn:page path=/items?tab=a layout=app order=1\nPageRender A(Deps d) {}\n", 1,
        "path must not contain \"?\" or \"#\""},
       {"// vorn:page notfound layout=app title=\"No {id}\"\nPageRender A(Deps d) {}\n", 1,

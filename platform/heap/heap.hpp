@@ -37,11 +37,11 @@ class Heap {
   // the end of the address space the heap may ever reach, all zero.
   Heap(uintptr_t start, uintptr_t end, Grow grow, uint8_t* pageMap, size_t mapPages);
 
-  void* allocate(size_t n);                     // nullptr when memory is exhausted
+  void* allocate(size_t n);                       // nullptr when memory is exhausted
   void* allocateAligned(size_t align, size_t n);  // align: a power of two up to kPage
-  void release(void* p);                        // p from this heap, or nullptr
-  void* resize(void* p, size_t n);              // realloc's rules; n == 0 releases
-  size_t usable(const void* p) const;           // the block's size
+  void release(void* p);                          // p from this heap, or nullptr
+  void* resize(void* p, size_t n);                // realloc's rules; n == 0 releases
+  size_t usable(const void* p) const;             // the block's size
 
  private:
   struct freeBlock {
