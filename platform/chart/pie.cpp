@@ -8,6 +8,7 @@
 #include "platform/chart/internal/canvas.hpp"
 #include "platform/chart/internal/pie_labels.hpp"
 #include "platform/chart/internal/svg.hpp"
+#include "platform/chart/internal/trig.hpp"
 
 namespace vorn::chart {
 
@@ -88,17 +89,17 @@ Result<std::string> Render(const PieChart& c) {
     sep(" ");
     number(cy);
     sep("L");
-    number(cx + r * std::cos(a0));
+    number(cx + r * cosine(a0));
     sep(" ");
-    number(cy + r * std::sin(a0));
+    number(cy + r * sine(a0));
     sep("A");
     number(r);
     sep(" ");
     number(r);
     sep(share > 0.5 ? " 0 1 1 " : " 0 0 1 ");
-    number(cx + r * std::cos(a1));
+    number(cx + r * cosine(a1));
     sep(" ");
-    number(cy + r * std::sin(a1));
+    number(cy + r * sine(a1));
     sep("Z");
     Element(out, "path").attrVerbatim("d", std::string_view(d, static_cast<size_t>(p - d))).paint("fill", fill).close();
     start += share;

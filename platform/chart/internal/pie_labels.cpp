@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/chart/internal/trig.hpp"
+
 namespace vorn::chart::internal {
 
 namespace {
@@ -69,7 +71,7 @@ std::vector<PieLabel> placePieLabels(const std::vector<double>& middles, const L
   std::vector<slot> sides[2];  // 0: left of the centre line, 1: right of it
   for (size_t i = 0; i < middles.size(); i++) {
     const double a = 2 * kPi * middles[i] - kPi / 2;
-    const double ideal = ring.cy + vertical * std::sin(a);
+    const double ideal = ring.cy + vertical * sine(a);
     sides[middles[i] <= 0.5 ? 1 : 0].push_back({i, ideal, ideal});
   }
 
