@@ -262,12 +262,19 @@ requires(!std::same_as<T, uint8_t>) struct Codec<std::vector<T>> {
         // Every element starts inside the message; without this, the end-of-message rule for
         // structs would turn a count that lies into that many empty records.
         if (d.r.empty()) return d.fail("list length exceeds input");
-        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(), depth + 1)) return false;
+        // A failed element is not handed over: the list holds what decoded whole before it.
+        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(), depth + 1)) {
+          out.pop_back();
+          return false;
+        }
       }
     } else {
       for (uint64_t i = 0; i < n; i++) {
         if (d.r.empty()) return d.fail("list length exceeds input");  // as above
-        if (!Codec<T>::decode(d, t->elem, out.emplace_back(), depth + 1)) return false;
+        if (!Codec<T>::decode(d, t->elem, out.emplace_back(), depth + 1)) {
+          out.pop_back();  // as above
+          return false;
+        }
       }
     }
     return true;
@@ -311,10 +318,20 @@ struct Codec<std::map<K, V>> {
       if (!Codec<K>::decode(d, t->key, k, depth + 1)) return false;
       // The value is decoded in its place in the map. Our encoder sends keys in order, so the
       // end is the right place for most of them. A repeated key's later value wins.
+      // A value that fails to decode is not handed over: a new key leaves the map again, and a
+      // repeated key keeps the value it had.
       const size_t before = out.size();
       auto at = out.try_emplace(out.end(), std::move(k));
-      if (out.size() == before) at->second = V{};
-      if (!Codec<V>::decode(d, t->elem, at->second, depth + 1)) return false;
+      if (out.size() == before) {
+        V v{};
+        if (!Codec<V>::decode(d, t->elem, v, depth + 1)) return false;
+        at->second = std::move(v);
+        continue;
+      }
+      if (!Codec<V>::decode(d, t->elem, at->second, depth + 1)) {
+        out.erase(at);
+        return false;
+      }
     }
     return true;
   }

@@ -360,6 +360,25 @@ TEST(GobDecoder, EveryTruncationOfEveryVectorFails) {
   }
 }
 
+// A value that fails part way hands over what decoded whole before the failure, and nothing of
+// the element or map value it failed in.
+TEST(GobDecoder, AFailureKeepsOnlyWhatDecodedWhole) {
+  // The last byte ends the second record; a field delta in its place sends the record on past
+  // the message's end.
+  std::string list = unhex(quotesHex);
+  list.back() = 0x05;
+  std::vector<Quote> quotes;
+  EXPECT_TRUE(vorn::gob::Decode(list, quotes).failed());
+  EXPECT_EQ(quotes, (std::vector<Quote>{twoQuotes[0]}));
+
+  const std::map<std::string, Quote> both = {{"a", twoQuotes[0]}, {"b", twoQuotes[1]}};
+  std::string map = vorn::gob::Encode(both);
+  map.back() = 0x05;
+  std::map<std::string, Quote> got;
+  EXPECT_TRUE(vorn::gob::Decode(map, got).failed());
+  EXPECT_EQ(got, (std::map<std::string, Quote>{{"a", twoQuotes[0]}}));
+}
+
 // One message: its length, then the body given in hex.
 std::string msg(std::string_view bodyHex) {
   std::string body = unhex(bodyHex);
