@@ -57,6 +57,24 @@ TEST(WasmgenTest, ReproducesTheCommittedFilesAndLeavesCurrentOnesAlone) {
   for (size_t i = 0; i < 2; i++) EXPECT_EQ(fs::last_write_time(realApp / generated[i]), before[i]);
 }
 
+// The template's generated files are what wasmgen writes for an app made from it, so a new app's
+// first build finds them current.
+TEST(WasmgenTest, ReproducesTheTemplatesGeneratedFiles) {
+  TempDir tmp;
+  fs::path app = tmp.path / "my_app" / "app";
+  const fs::path templateApp = fs::path(VORN_ROOT) / "scripts/app-template/app";
+  for (const auto& e : fs::directory_iterator(templateApp)) {
+    std::string text = ReadFile(e.path());
+    for (size_t at; (at = text.find("@NAME@")) != std::string::npos;) text.replace(at, 6, "my_app");
+    WriteFile(app / e.path().filename(), text);
+  }
+  for (auto f : generated) fs::remove(app / f);
+  auto r = wasmgen({app.string()});
+  ASSERT_TRUE(r.error.ok()) << r.error.message() << "\n"
+                            << r.output;
+  for (auto f : generated) EXPECT_EQ(ReadFile(app / f), ReadFile(templateApp / f)) << f << " is not what wasmgen writes";
+}
+
 TEST(WasmgenTest, OrdersRoutesByOrderAndWiresServerComponents) {
   TempDir tmp;
   fs::path app = tmp.path / "demo" / "app";
