@@ -1,4 +1,5 @@
-// Shared pieces of the browser tests: headless Chromium through playwright-core, free loopback
+// Shared pieces of the browser tests: headless Chromium through playwright-core (and Firefox
+// through puppeteer-core over WebDriver BiDi for the tests that run in both), free loopback
 // ports, a tiny static server, the real pellix server as a child process, and node marking
 // (to prove that a client took the server's DOM nodes over instead of redrawing them).
 import assert from "node:assert/strict";
@@ -39,6 +40,49 @@ export async function launch() {
   return chromium.launch({ executablePath: findChromium(), args, headless: true, timeout: patience });
 }
 
+function findFirefox() {
+  if (process.env.VORN_FIREFOX) return process.env.VORN_FIREFOX;
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["firefox-esr", "firefox"]) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch {}
+    }
+  }
+  throw new Error("no firefox-esr on PATH (Debian: firefox-esr)");
+}
+
+// Debian's Firefox, driven by puppeteer-core over WebDriver BiDi (puppeteer-core downloads no
+// browser of its own). Requests that would leave the machine go to a proxy that is not there and
+// fail at once, the same on every machine, online or not; loopback is never proxied.
+export async function launchFirefox() {
+  const puppeteer = require("puppeteer-core");
+  return puppeteer.launch({
+    browser: "firefox", protocol: "webDriverBiDi", executablePath: findFirefox(), headless: true, timeout: patience,
+    extraPrefsFirefox: {
+      "network.proxy.type": 1,
+      "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9,
+      "network.proxy.ssl": "127.0.0.1", "network.proxy.ssl_port": 9,
+    },
+  });
+}
+
+// newPage for a Firefox from launchFirefox (puppeteer's page API), recording the same way.
+export async function newFirefoxPage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(patience);
+  page.errors = [];
+  page.logs = [];
+  page.on("console", (m) => {
+    page.logs.push(`${m.type()}: ${m.text()}`);
+    if (m.type() === "error") page.errors.push(m.text());
+  });
+  page.on("pageerror", (e) => page.errors.push(`uncaught: ${e.message}`));
+  return page;
+}
+
 // A page that records console errors and uncaught exceptions, so each test can assert on them.
 export async function newPage(browser) {
   const page = await browser.newPage();
@@ -53,9 +97,13 @@ export async function newPage(browser) {
   return page;
 }
 
-// The page's own console errors: the browser's network log lines ("Failed to load resource")
-// are not the client's.
-export const ourErrors = (page) => page.errors.filter((e) => !e.startsWith("Failed to load resource"));
+// The page's own console errors: the browser's network log lines are not the client's
+// (Chromium: "Failed to load resource: ..."; Firefox: "Loading failed for ...", "Cross-Origin
+// Request Blocked: ..." and, for a socket, "Firefox can't establish a connection ...", which
+// WebDriver BiDi reports as script errors, so they arrive as "uncaught: ...").
+const browserNoise = [/^Failed to load resource/, /^(uncaught: )?Loading failed for /,
+  /^(uncaught: )?Cross-Origin Request Blocked: /, /^(uncaught: )?Firefox can.t establish a connection to the server at /];
+export const ourErrors = (page) => page.errors.filter((e) => !browserNoise.some((re) => re.test(e)));
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -98,7 +146,12 @@ export async function serveStatic(dir, handlers = {}) {
   });
   const port = await freePort();
   await new Promise((r) => server.listen(port, "127.0.0.1", r));
-  return { url: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${port}`,
+    close: () => new Promise((r) => server.close(r)),
+    // fn(req, socket, head) for each upgrade request (a WebSocket), as node's http server gives it.
+    onUpgrade: (fn) => server.on("upgrade", fn),
+  };
 }
 
 // Whether a child process has ended, by exiting or by a signal (a stopped server ends by the
@@ -251,7 +304,8 @@ export function trackSockets() {
 // are built, makes the screenshot folder `shots` (when given), starts `pellix` (-watch=false) on
 // a fresh copy of the example's web root (`prefix` and `webRoot` as for exampleWebRoot) and
 // launches the browser. Returns { browser, server, dir }; stopServedExample ends all three.
-export async function serveExample(pellix, prefix, { shots = "", ...webRoot } = {}) {
+// With `firefox`, the browser is Firefox (launchFirefox) instead of Chromium.
+export async function serveExample(pellix, prefix, { shots = "", firefox = false, ...webRoot } = {}) {
   assert.ok(fs.existsSync(pellix), `${pellix} is missing: build the host tree`);
   const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
   assert.ok(fs.existsSync(path.join(wwwroot, "app.wasm")), "app.wasm is missing: build pellix_client in build/wasm");
@@ -259,7 +313,7 @@ export async function serveExample(pellix, prefix, { shots = "", ...webRoot } = 
   const served = { browser: null, server: null, dir: exampleWebRoot(prefix, webRoot) };
   try {
     served.server = await startPellix(pellix, served.dir);
-    served.browser = await launch();
+    served.browser = await (firefox ? launchFirefox() : launch());
   } catch (e) {
     await stopServedExample(served);
     throw e;
