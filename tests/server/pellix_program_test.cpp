@@ -388,6 +388,15 @@ struct WatchTree : AppTree {
                   "  printf '%s\\n' \"app/page.cpp:3:9: warning: unused variable 'x' (GCC) [-Wunused-variable]\" "
                   "\"app/api.cpp:5:1: warning: only on the server [-Wextra]\"\n"
                   "fi\n"
+                  "if [ -e '" +
+                  (root / "steps-slow").string() +
+                  "' ]; then\n"
+                  "  if [ \"$4\" = pellix ]; then side=server; pause=0.6; else side=client; pause=0.3; fi\n"
+                  "  touch '" +
+                  root.string() +
+                  "'/$side-running\n"
+                  "  sleep $pause\n"
+                  "fi\n"
                   "echo 'ninja: no work to do.'\n",
               true);
     writeFile(root / "wasmruntime/wasm_exec.js", "// the runtime shim");
@@ -589,6 +598,44 @@ TEST(PellixProgram, PortTakenFailsBeforeBuildingOrWriting) {
   EXPECT_EQ(ReadFile(t.app / "wwwroot/app.css"), "body{margin:0}");
   EXPECT_EQ(fs::last_write_time(t.app / "wwwroot/app.css"), cssTime);
   EXPECT_FALSE(fs::exists(t.app / "wwwroot/wasm_exec.js")) << "the shim was staged";
+}
+
+// How many builds the server has started (its "change detected" lines).
+size_t buildsStarted(const Running& p) { return count(p.stderrText(), "change detected, rebuilding\xe2\x80\xa6"); }
+
+// Waits until the server has started no build for `quiet` (a few poll intervals): what a save
+// set off is then over.
+void settled(const Running& p, std::chrono::milliseconds quiet = std::chrono::milliseconds(1000)) {
+  size_t seen = buildsStarted(p);
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - since < quiet) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (size_t now = buildsStarted(p); now != seen) {
+      seen = now;
+      since = std::chrono::steady_clock::now();
+    }
+  }
+}
+
+// Where the dependency log of a tree cannot be read (here: neither tree is a Ninja tree), a
+// file saved during a step is touched so that its tree compiles it again. With the client and
+// the server steps running side by side, each one's touch lands inside the other's step and
+// must not set off a build of its own: one save during a build gives one more build, however
+// the steps overlap.
+TEST(PellixProgram, TouchedSavesGiveAtMostOneMoreBuild) {
+  WatchTree t;
+  int port = vorn::testing::FreeLoopbackPort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
+  // From here on the client's step takes 0.3 s and the server's 0.6 s, and each says when it runs.
+  writeFile(t.root / "steps-slow", "");
+  writeFile(t.app / "app/page.cpp", "// page, edited");
+  // Saved while both steps of that build run.
+  ASSERT_TRUE(eventually([&] { return fs::exists(t.root / "client-running") && fs::exists(t.root / "server-running"); }))
+      << p.stderrText();
+  writeFile(t.app / "app/other.cpp", "// saved during the build");
+  settled(p, std::chrono::milliseconds(2000));
+  EXPECT_EQ(buildsStarted(p), 2u) << p.stderrText();
 }
 
 TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {

@@ -12,6 +12,7 @@
 
 #include "platform/process/process.hpp"
 #include "wasmdevserver/watch/fingerprint.hpp"
+#include "wasmdevserver/watch/touched_files.hpp"
 
 namespace vorn::wasmdevserver::appbuild {
 
@@ -37,16 +38,23 @@ std::string baseName(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// The time of saving counts, not the modification time: a file another step touched stands for
+// the save it was touched for (see watch/touched_files.hpp), and a save before this step began
+// is already in what the step built.
 int collect(const char* path, const struct stat* st, int type, FTW*) {
-  if (type != FTW_F || !watch::isWatchedFile(path) || !notBefore(st->st_mtim, walkSince)) return 0;
-  walkSaved->emplace(baseName(path), savedFile{st->st_dev, st->st_ino, st->st_mtim});
+  if (type != FTW_F || !watch::isWatchedFile(path)) return 0;
+  const timespec saved = watch::savedTime(*st);
+  if (!notBefore(saved, walkSince)) return 0;
+  walkSaved->emplace(baseName(path), savedFile{st->st_dev, st->st_ino, saved});
   return 0;
 }
 
 int visit(const char* path, const struct stat* st, int type, FTW*) {
-  if (type != FTW_F || !watch::isWatchedFile(path) || !notBefore(st->st_mtim, walkSince)) return 0;
+  if (type != FTW_F || !watch::isWatchedFile(path) || !notBefore(watch::savedTime(*st), walkSince)) return 0;
   const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-  (void)::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
+  if (::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  struct stat after {};
+  if (::lstat(path, &after) == 0) watch::noteTouched(*st, after);
   return 0;
 }
 

@@ -12,7 +12,10 @@
 // changes nothing. So where a tree is built by Ninja, only that tree's outputs are put right:
 // every output whose recorded dependencies include a file saved since its step started, and
 // which was written at or after that save, is removed, so the next build makes it again. The
-// touch stays for build tools without a dependency log.
+// touch stays for build tools without a dependency log. Each touch is noted with the save it
+// stands for (watch/touched_files.hpp): the fingerprint does not take it for a change, and
+// "saved since" means saved by someone, so the two trees' steps, which run side by side, do not
+// touch each other's touches again and again. One save during a build is one more build.
 #pragma once
 
 #include <ctime>
@@ -27,7 +30,8 @@ namespace vorn::wasmdevserver::appbuild {
 timespec fileClockNow();
 
 // Sets the modification time of every watched file (see isWatchedFile) under `dirs` that was
-// modified at or after `since` to now. Unreadable entries are skipped.
+// saved at or after `since` (see watch::savedTime) to now, and notes the touch. Unreadable
+// entries are skipped.
 void touchSavedSince(const std::vector<std::string>& dirs, timespec since);
 
 // Removes the outputs of the Ninja tree `buildDir` that may hold the content a watched file

@@ -1,5 +1,6 @@
 #include "wasmdevserver/appbuild/saved_during_build.hpp"
 #include "platform/path/testing/temp_dir.hpp"
+#include "wasmdevserver/watch/fingerprint.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,39 @@ TEST(SavedDuringBuild, OnlyWatchedFilesModifiedSinceTheStartGetANewTime) {
     EXPECT_GE(mtimeOf(root / f).tv_sec, before.tv_sec) << f;
   }
   fs::remove_all(root);
+}
+
+// A touch is the build's, not a save: the fingerprint does not move for it, and a step that
+// began after the save it stands for (but before the touch) does not touch the file again.
+TEST(SavedDuringBuild, ATouchIsNoSave) {
+  vorn::path::testing::TempDir tmp("vorn_touch");
+  const fs::path app = tmp.path / "app";
+  fs::create_directories(app);
+  std::ofstream(app / "page.cpp") << "x";
+  const timespec saved[2] = {{2000, 0}, {2000, 0}};
+  ::utimensat(AT_FDCWD, (app / "page.cpp").c_str(), saved, 0);
+  const std::vector<std::string> dirs = {app.string()};
+  const int64_t before = vorn::wasmdevserver::watch::fingerprint(dirs);
+
+  // A step that began before the save: the file is touched.
+  vorn::wasmdevserver::appbuild::touchSavedSince(dirs, {1500, 0});
+  const timespec touched = mtimeOf(app / "page.cpp");
+  EXPECT_FALSE(same(touched, saved[0]));
+  EXPECT_EQ(vorn::wasmdevserver::watch::fingerprint(dirs), before) << "a touch is no change";
+  // A step that began after the save: nothing to do, however late the touch came.
+  vorn::wasmdevserver::appbuild::touchSavedSince(dirs, {2500, 0});
+  EXPECT_TRUE(same(mtimeOf(app / "page.cpp"), touched));
+  // Another step that began before the save touches it again, still no change.
+  vorn::wasmdevserver::appbuild::touchSavedSince(dirs, {1500, 0});
+  EXPECT_EQ(vorn::wasmdevserver::watch::fingerprint(dirs), before);
+
+  // A real save after the touch is a change, and counts as a save from then on.
+  std::ofstream(app / "page.cpp") << "xy";
+  const timespec later[2] = {{3000, 0}, {3000, 0}};
+  ::utimensat(AT_FDCWD, (app / "page.cpp").c_str(), later, 0);
+  EXPECT_NE(vorn::wasmdevserver::watch::fingerprint(dirs), before);
+  vorn::wasmdevserver::appbuild::touchSavedSince(dirs, {2500, 0});
+  EXPECT_FALSE(same(mtimeOf(app / "page.cpp"), later[0]));
 }
 
 void setMtime(const fs::path& p, time_t sec) {

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "wasmdevserver/watch/touched_files.hpp"
+
 namespace vorn::wasmdevserver::watch {
 
 namespace {
@@ -13,9 +15,11 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 // Unsigned arithmetic: the sum is meant to wrap, and signed overflow would be undefined.
 // A time before the epoch converts modulo 2^64, which is the same wrap.
+// The time of saving, not the modification time: a touch by the build is no save.
 uint64_t contribution(const struct stat& st) {
-  return static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-         static_cast<uint64_t>(st.st_mtim.tv_nsec) + static_cast<uint64_t>(st.st_size);
+  const timespec saved = savedTime(st);
+  return static_cast<uint64_t>(saved.tv_sec) * 1000000000u + static_cast<uint64_t>(saved.tv_nsec) +
+         static_cast<uint64_t>(st.st_size);
 }
 
 // Recursing by hand rather than with a directory iterator, because an iterator gives up at

@@ -1,7 +1,8 @@
 // The source fingerprint: one number that changes when a watched source file changes.
 //
 // It is the sum, wrapping on overflow, of modification time (nanoseconds since the Unix epoch)
-// plus size in bytes over every watched file under the given directories. Being a sum, it does
+// plus size in bytes over every watched file under the given directories; for a file the build
+// touched, the time of the save it was touched for (touched_files.hpp), so a touch is no change. Being a sum, it does
 // not depend on the order of the walk; a file rewritten with the same size and modification
 // time, or moved between watched places unchanged, is not noticed.
 #pragma once
