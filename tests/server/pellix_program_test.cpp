@@ -617,6 +617,29 @@ void settled(const Running& p, std::chrono::milliseconds quiet = std::chrono::mi
   }
 }
 
+// An editor's Save All: three files a few milliseconds apart are one change, one build and
+// one reload, never a build of the first file alone and a second one for the rest.
+TEST(PellixProgram, SaveAllGivesOneBuild) {
+  WatchTree t;
+  int port = vorn::testing::FreeLoopbackPort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  for (const char* name : {"page.cpp", "other.cpp", "page.hpp"}) {
+    writeFile(t.app / "app" / name, std::string("// saved with the others: ") + name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  settled(p);
+  EXPECT_EQ(buildsStarted(p), 1u) << p.stderrText();
+  const std::vector<std::string> steps = t.steps();
+  std::vector<std::string> twice = steps;
+  twice.insert(twice.end(), steps.begin(), steps.end());
+  EXPECT_EQ(t.buildLog(), twice);
+}
+
 // Where the dependency log of a tree cannot be read (here: neither tree is a Ninja tree), a
 // file saved during a step is touched so that its tree compiles it again. With the client and
 // the server steps running side by side, each one's touch lands inside the other's step and

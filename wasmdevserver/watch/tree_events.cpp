@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -112,7 +113,22 @@ bool treeEvents::drain() {
   }
 }
 
-bool treeEvents::wait(std::chrono::milliseconds timeout) {
+void treeEvents::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  const auto end = now() + limit;
+  auto last = now();
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(last + quiet, end) - now());
+    if (left.count() <= 0) return;
+    // Only the tree's events: a wake stays pending and ends the next wait.
+    struct pollfd p = {fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno != EINTR) return;
+    if (r > 0 && (p.revents & POLLIN) && drain()) last = now();
+  }
+}
+
+bool treeEvents::wait(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     // Rounded up: poll() counts whole milliseconds, and the wait must not end before the deadline.
@@ -128,7 +144,10 @@ bool treeEvents::wait(std::chrono::milliseconds timeout) {
     }
     if (r <= 0) continue;
     if ((p[0].revents & POLLIN) && takeWake()) return true;
-    if ((p[1].revents & POLLIN) && drain()) return true;
+    if ((p[1].revents & POLLIN) && drain()) {
+      if (quiet.count() > 0) settle(quiet, timeout);
+      return true;
+    }
   }
 }
 
@@ -140,7 +159,8 @@ void treeEvents::watchTree(const std::string&) {}
 bool treeEvents::drain() { return false; }
 void treeEvents::wake() {}
 bool treeEvents::takeWake() { return false; }
-bool treeEvents::wait(std::chrono::milliseconds timeout) {
+void treeEvents::settle(std::chrono::milliseconds, std::chrono::milliseconds) {}
+bool treeEvents::wait(std::chrono::milliseconds timeout, std::chrono::milliseconds) {
   std::this_thread::sleep_for(timeout);
   return false;
 }

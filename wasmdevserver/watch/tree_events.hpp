@@ -31,8 +31,12 @@ class treeEvents {
 
   // Returns true as soon as something changed under the trees since the last call, or false
   // once `timeout` has passed without a change. Without inotify it sleeps `timeout` and
-  // returns false.
-  bool wait(std::chrono::milliseconds timeout);
+  // returns false. With `quiet` > 0 a change ends the wait only once no further change has
+  // come for `quiet`, and at the latest `timeout` after that first change: the files an editor
+  // saves together ("Save All", a few milliseconds apart) are then one change, never a first
+  // one alone and the rest after it. A wake() ends the wait at once, except while it waits
+  // for that quiet (the wake is kept for the next wait).
+  bool wait(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet = std::chrono::milliseconds(0));
 
   // Ends the current or next wait at once, as a change would (wait returns true). Safe from any
   // thread; several wakes before a wait end one wait.
@@ -45,6 +49,8 @@ class treeEvents {
   void watchTree(const std::string& dir);
   // Reads every queued event; true when one of them matters to the fingerprint.
   bool drain();
+  // After a change: until no further change came for `quiet`, or `limit` has passed.
+  void settle(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
   // Clears a pending wake; true when there was one.
   bool takeWake();
 

@@ -100,6 +100,25 @@ TEST(TreeEvents, AWakeEndsOneWait) {
   other.join();
 }
 
+// With a quiet time, saves a few milliseconds apart end one wait, after the last of them; a
+// wake meanwhile is kept for the next wait. (The 5 ms gaps are far inside the 200 ms quiet.)
+TEST(TreeEvents, SavesCloseTogetherEndOneWait) {
+  TempDir t;
+  for (const char* f : {"app/a.cpp", "app/b.cpp", "app/c.hpp"}) write(t.at(f), "a");
+  treeEvents ev({t.at("app")});
+  std::thread saver([&] {
+    for (const char* f : {"app/a.cpp", "app/b.cpp", "app/c.hpp"}) {
+      write(t.at(f), "b");
+      if (std::string(f) == "app/b.cpp") ev.wake();
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  });
+  EXPECT_TRUE(ev.wait(longWait, milliseconds(200)));
+  saver.join();
+  EXPECT_TRUE(ev.wait(shortWait)) << "the wake is kept";
+  EXPECT_FALSE(ev.wait(shortWait)) << "all three saves ended the one wait";
+}
+
 TEST(TreeEvents, WithoutTreesWaitsOutTheTime) {
   treeEvents ev({});
   auto start = std::chrono::steady_clock::now();

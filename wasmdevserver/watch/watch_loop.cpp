@@ -107,7 +107,7 @@ void watcher::settleServer() {
 
 void watcher::run() {
   for (;;) {
-    events_->wait(pollInterval);
+    events_->wait(pollInterval, saveQuiet);
     poll();
   }
 }

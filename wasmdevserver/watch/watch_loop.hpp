@@ -11,7 +11,9 @@
 // saved while a build runs (or rewritten by the build itself) starts exactly one more build.
 //
 // Between polls the loop waits for the interval or, where the kernel tells (treeEvents), only
-// until a watched file changes: a save is then polled at once. The fingerprint still decides.
+// until a watched file changes and the tree has been still for saveQuiet (within the
+// interval): a save is polled at once, and the files of one Save All in one poll. The
+// fingerprint still decides.
 // With a Config::FullStack, the rest of a good build (the server program) goes on after the
 // reload: the loop polls on, and a save meanwhile is built and swapped in at once. After each
 // poll (and as soon as the build wakes it, FullStackBuild::onServerEnd) the loop asks whether
@@ -39,6 +41,11 @@
 namespace vorn::wasmdevserver::watch {
 
 inline constexpr std::chrono::milliseconds pollInterval{300};
+// After the first file event, how long the tree must stay still before the poll looks (never
+// longer than pollInterval in all): the rule that several saves within one interval give one
+// build holds for the event wake-up too. An editor's Save All writes its files a few
+// milliseconds apart; a single save is polled this much later than at once.
+inline constexpr std::chrono::milliseconds saveQuiet{40};
 
 // The loop's state without its sleeping, so one poll can be run on demand.
 class watcher {
