@@ -21,7 +21,7 @@
 // numbers are written with "." as the decimal point whatever the process locale is. Renders
 // share no mutable state, so any number of threads may render at once. The package is shared
 // with the browser client: no exceptions, no RTTI, no locale-dependent formatting (numbers are
-// written digit by digit; snprintf only for the rare exponent form).
+// written digit by digit; platform/text's locale-free float writer for the rare exponent form).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/testing/decimal_comma_locale.hpp"
+
 namespace {
 
 using namespace vorn::chart;
@@ -213,6 +215,25 @@ TEST(Chart, WellFormedSizedAndLabelled) {
   EXPECT_NE(xy.find(R"(stroke="#00d965" stroke-width="2")"), std::string::npos);
   EXPECT_EQ(count(xy, R"(r="4")"), 3);
   EXPECT_NE(xy.find(R"(<g fill="#00d965"><circle)"), std::string::npos);
+}
+
+// Numbers are written with '.' whatever the process locale; the rare general form (very large
+// or very small values) goes through the C library's formatting where charconv is missing.
+TEST(Chart, SameBytesUnderADecimalCommaLocale) {
+  XYChart tiny = clicks();
+  tiny.XAxis = {"s", Range{0, 3e-13}};
+  tiny.Series[0].X = {0, 1e-13, 3e-13};
+  XYChart huge = clicks();
+  huge.YAxis = {"n", Range{0, 4.5e16}};
+  huge.Series[0].Y = {1.25e16, 3e16, 4.5e16};
+  auto all = [&] {
+    return must(Render(weekBars())) + must(Render(weekPie())) + must(Render(clicks())) + must(Render(tiny)) +
+           must(Render(huge));
+  };
+  const std::string inC = all();
+  EXPECT_NE(inC.find("e-13"), std::string::npos) << "the general form is exercised";
+  ASSERT_EQ(vorn::text::testing::UseDecimalCommaLocale(), "");
+  EXPECT_EQ(all(), inC);
 }
 
 TEST(Chart, TicksAreRoundNumbers) {

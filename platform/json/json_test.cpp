@@ -13,6 +13,7 @@
 
 #include "platform/record/record.hpp"
 #include "platform/record/testing/records.hpp"
+#include "platform/text/testing/decimal_comma_locale.hpp"
 
 namespace vorn::json {
 namespace {
@@ -155,6 +156,33 @@ TEST(Encode, FloatingPoint) {
   EXPECT_EQ(*Encode(1e21f), "1e+21");
   EXPECT_FALSE(Encode(std::nan("")).ok());
   EXPECT_FALSE(Encode(std::vector<double>{1, INFINITY}).ok());
+}
+
+// Number text is the same whatever the process locale: under one with a decimal comma, printf
+// writes 3.25 as "3,25" and strtod stops reading "3.25" at the '.'.
+TEST(Encode, NumbersIgnoreTheProcessLocale) {
+  ASSERT_EQ(text::testing::UseDecimalCommaLocale(), "");
+  const std::vector<std::pair<double, const char*>> cases = {
+      {3.25, "3.25"},
+      {-0.5, "-0.5"},
+      {1.25e-10, "1.25e-10"},
+      {1.5e300, "1.5e+300"},
+      {0x1p710, "5.386379163185535e+213"},
+      {0.30000000000000004, "0.30000000000000004"},
+  };
+  for (const auto& [v, want] : cases) {
+    EXPECT_EQ(*Encode(v), want);
+    double back = 42;
+    ASSERT_TRUE(Decode(want, back).ok()) << want;
+    EXPECT_EQ(back, v) << want;
+  }
+  std::vector<double> list;
+  ASSERT_TRUE(Decode("[26.25, 1.5e3, -0.125]", list).ok());
+  EXPECT_EQ(list, (std::vector<double>{26.25, 1500, -0.125}));
+  float f = 0;
+  ASSERT_TRUE(Decode("0.1", f).ok());
+  EXPECT_EQ(f, 0.1f);
+  EXPECT_EQ(*Encode(0.1f), "0.1");
 }
 
 TEST(Decode, MatchesMembersByJSONName) {

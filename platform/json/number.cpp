@@ -2,76 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/json/internal/view.hpp"
+#include "platform/text/decimal.hpp"
+#include "platform/text/float_text.hpp"
 
 namespace vorn::json::internal {
-
-namespace {
-
-// Whether mantissa × 10^exp reads back as exactly v (as a float for 32-bit fields: strtof
-// rounds once, where strtod and a cast to float could round twice).
-bool readsBack(std::uint64_t mantissa, int exp, double v, int bits) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%llue%d", static_cast<unsigned long long>(mantissa), exp);
-  if (bits == 32) return std::strtof(buf, nullptr) == static_cast<float>(v);
-  return std::strtod(buf, nullptr) == v;
-}
-
-// The shortest decimal that reads back as a (finite, positive): its digits without trailing
-// zeros, and the power of ten of the first digit. At each length the correctly rounded digits
-// are tried first; when they miss, the neighbour on the other side of a may still lie inside a's
-// rounding interval, which is lopsided at powers of two (the gap below is half the gap above),
-// so the standard shortest form can be one digit shorter than the correctly rounded one.
-void shortestDigits(double a, int bits, std::string& digits, int& exp10) {
-  char buf[40];
-  std::uint64_t mantissa = 0;
-  int exp = 0;  // of the last digit
-  for (int prec = 0; prec < 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*e", prec, a);
-    std::uint64_t m = 0;
-    const char* q = buf;
-    for (; *q != 'e'; ++q) {
-      if (*q != '.') m = m * 10 + static_cast<std::uint64_t>(*q - '0');
-    }
-    const int e = std::atoi(q + 1) - prec;
-    mantissa = m;
-    exp = e;
-    if (readsBack(m, e, a, bits)) break;
-    std::uint64_t pow = 1;
-    for (int i = 0; i < prec; ++i) pow *= 10;
-    std::uint64_t alt = 0;
-    int altExp = e;
-    if (std::strtod(buf, nullptr) < a) {
-      alt = m + 1;
-    } else if (m == pow) {
-      // 1.00…e(n) steps down to 9.99…e(n-1), keeping the number of digits.
-      alt = pow * 10 - 1;
-      altExp = e - 1;
-    } else {
-      alt = m - 1;
-    }
-    if (readsBack(alt, altExp, a, bits)) {
-      mantissa = alt;
-      exp = altExp;
-      break;
-    }
-  }
-  while (mantissa % 10 == 0) {
-    mantissa /= 10;
-    ++exp;
-  }
-  digits.clear();
-  char tmp[24];
-  const int n = std::snprintf(tmp, sizeof tmp, "%llu", static_cast<unsigned long long>(mantissa));
-  digits.assign(tmp, static_cast<std::size_t>(n));
-  exp10 = exp + n - 1;
-}
-
-}  // namespace
 
 bool appendFloat(std::string& out, double v, int bits) {
   if (!std::isfinite(v)) return false;
@@ -79,10 +17,10 @@ bool appendFloat(std::string& out, double v, int bits) {
     out += std::signbit(v) ? "-0" : "0";
     return true;
   }
-  std::string digits;
-  int exp = 0;
   const double a = std::fabs(v);
-  shortestDigits(a, bits, digits, exp);
+  const text::ShortestDecimal shortest = bits == 32 ? text::Shortest(static_cast<float>(a)) : text::Shortest(a);
+  const std::string_view digits = shortest.view();
+  const int exp = shortest.exp10;
   if (v < 0) out += '-';
   // Plain decimal for magnitudes in [1e-6, 1e21), exponent form outside, as the standard
   // encoding does (comparing in the field's own precision); a negative exponent loses its
@@ -94,15 +32,15 @@ bool appendFloat(std::string& out, double v, int bits) {
     out += digits[0];
     if (digits.size() > 1) {
       out += '.';
-      out.append(digits, 1, std::string::npos);
+      out.append(digits.substr(1));
     }
-    char ebuf[16];
     if (exp < 0) {
-      std::snprintf(ebuf, sizeof ebuf, "e-%d", -exp);
+      out += "e-";
+      text::AppendDecimal(out, -exp);
     } else {
-      std::snprintf(ebuf, sizeof ebuf, "e+%02d", exp);
+      out += exp < 10 ? "e+0" : "e+";
+      text::AppendDecimal(out, exp);
     }
-    out += ebuf;
     return true;
   }
   const int n = static_cast<int>(digits.size());
@@ -114,9 +52,9 @@ bool appendFloat(std::string& out, double v, int bits) {
     out += digits;
     out.append(static_cast<std::size_t>(exp + 1 - n), '0');
   } else {
-    out.append(digits, 0, static_cast<std::size_t>(exp + 1));
+    out.append(digits.substr(0, static_cast<std::size_t>(exp + 1)));
     out += '.';
-    out.append(digits, static_cast<std::size_t>(exp + 1), std::string::npos);
+    out.append(digits.substr(static_cast<std::size_t>(exp + 1)));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/json/json.hpp"
 #include "platform/text/decimal.hpp"
+#include "platform/text/float_text.hpp"
 #include "rapidjson/document.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/memorystream.h"
@@ -39,7 +40,8 @@ struct depthLimited {
   bool Uint64(uint64_t u) { return d.Uint64(u); }
   bool Double(double x) { return d.Double(x); }
   // Numbers arrive as their text (RapidJSON only checks the grammar) and are converted here:
-  // integers exactly with from_chars, everything else with strtod, which rounds correctly. That
+  // integers exactly with from_chars, everything else with text::ParseFloat, which rounds
+  // correctly and ignores the process locale. That
   // keeps RapidJSON's own conversion, which has undefined behaviour on inputs such as "0e202",
   // out of the path of outside input.
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
@@ -55,9 +57,11 @@ struct depthLimited {
         if (r.ec == std::errc() && r.ptr == end) return d.Uint64(u);
       }
     }
-    // The copy RapidJSON hands over ends in a NUL, so strtod stops at the number's end. Out of
-    // range gives an infinity, which no target accepts.
-    return d.Double(std::strtod(s, nullptr));
+    // RapidJSON has checked the grammar, which ParseFloat's includes. Out of range gives an
+    // infinity, which no target accepts.
+    double x = 0;
+    if (!text::ParseFloat(std::string_view(s, n), x)) return false;
+    return d.Double(x);
   }
   bool String(const char* s, rapidjson::SizeType n, bool copy) { return d.String(s, n, copy); }
   bool Key(const char* s, rapidjson::SizeType n, bool copy) { return d.Key(s, n, copy); }

@@ -1,7 +1,9 @@
 #include "platform/chart/internal/pow10.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/text/float_text.hpp"
 
 namespace vorn::chart::internal {
 namespace {
@@ -24,8 +26,9 @@ double pow10(int k) {
   if (u >= 100) text[n++] = static_cast<char>('0' + u / 100);
   if (u >= 10) text[n++] = static_cast<char>('0' + u / 10 % 10);
   text[n++] = static_cast<char>('0' + u % 10);
-  text[n] = '\0';
-  return std::strtod(text, nullptr);
+  double v = 0;
+  text::ParseFloat(std::string_view(text, static_cast<size_t>(n)), v);
+  return v;
 }
 
 }  // namespace vorn::chart::internal

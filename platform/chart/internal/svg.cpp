@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/chart/internal/pow10.hpp"
+#include "platform/text/float_text.hpp"
 #include "platform/text/html_escape.hpp"
 #include "platform/text/utf8.hpp"
 
@@ -21,25 +21,6 @@ bool xmlChar(uint32_t cp) {
 
 // Room every put* writer below needs at its destination.
 constexpr size_t kNumRoom = kNumberRoom;
-
-// snprintf writes the locale's decimal point; SVG needs ".". Any run of bytes that cannot be
-// part of a C-locale number is the decimal point of some locale (possibly several bytes long).
-// The result is never longer than `formatted`.
-char* putWithDot(char* p, const char* formatted) {
-  bool inRun = false;
-  for (const char* f = formatted; *f; f++) {
-    const char c = *f;
-    const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E';
-    if (numeric) {
-      *p++ = c;
-      inRun = false;
-    } else if (!inRun) {
-      *p++ = '.';
-      inRun = true;
-    }
-  }
-  return p;
-}
 
 // "00" to "99": two digits per division when writing an integer.
 constexpr char kDigitPairs[] =
@@ -201,9 +182,7 @@ char* putRounded(char* p, double v, int decimals, int generalPrecision) {
   const double scale = decimals >= 0 && decimals <= 22 ? kPow10[decimals] : pow10(decimals);
   const double scaled = v * scale;
   if (std::fabs(scaled) < 9e15) return putFixed(p, roundHalfAway(scaled), decimals);
-  char buf[kNumRoom];
-  std::snprintf(buf, sizeof buf, "%.*g", generalPrecision, v);
-  return putWithDot(p, buf);
+  return text::WriteGeneral(p, v, generalPrecision);
 }
 
 std::string rounded(double v, int decimals, int generalPrecision) {
@@ -310,9 +289,7 @@ std::string tickLabel(double v, double step) {
   }
   if (decimals > 12) {
     char buf[kNumRoom];
-    std::snprintf(buf, sizeof buf, "%.3g", std::isfinite(v) ? v : 0.0);
-    char dotted[kNumRoom];
-    return std::string(dotted, putWithDot(dotted, buf));
+    return std::string(buf, text::WriteGeneral(buf, std::isfinite(v) ? v : 0.0, 3));
   }
   return rounded(v, decimals, 6);
 }
