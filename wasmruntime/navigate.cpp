@@ -32,16 +32,19 @@ void Navigate(const std::string& to) {
   address& a = current();
   if (path != a.path || query != a.query) {
     js::pushState(to.data(), static_cast<int32_t>(to.size()));
+    // Another page takes focus and is announced; another query of the same page (a tab, a
+    // filter) leaves focus on the control that asked for it.
+    if (path != a.path) PageChangesAtNextRender();
     a.path = std::string(path);
     a.query = std::string(query);
-    PageChangesAtNextRender();
   }
   RequestRender();
 }
 
 void onPopState() {
+  address was = current();
   current() = readLocation();
-  PageChangesAtNextRender();
+  if (current().path != was.path) PageChangesAtNextRender();
   // Drawn now, not on the next frame: the browser restores the entry's scroll offset right after
   // this event, and on the previous page's height (often a short one) that offset would be cut.
   renderFrame();

@@ -18,15 +18,15 @@ const std::string& CurrentPath();
 const std::string& CurrentQuery();
 
 // Moves to a path with an optional query ("/items/4?tab=history"): a new history entry (none
-// when that is the current address), scroll to the top, and a render on the next frame, after which focus is on the new page's main
-// content and the page is announced.
+// when that is the current address), scroll to the top, and a render on the next frame. When
+// the path changed, focus is then on the new page's main content and the page is announced.
 void Navigate(const std::string& link);
 
 // Shows `title` as the document's title; "" gives the document back its own. Cheap to call
 // after every render: the document changes only when the title does.
 void SetTitle(const std::string& title);
 
-// The browser moved through its history (the export vorn_popstate): the page is drawn at once,
+// The browser moved through its history (the export vorn_popstate): the page is drawn at once;
 // focus and announcement as after Navigate.
 void onPopState();
 
