@@ -6,8 +6,9 @@
 // A new utility class and an edit of the entry stylesheet must reach the page with the swap,
 // without a moment unstyled; a broken stylesheet must show the tool's coloured error box with no
 // escape character visible (the message keeping the tool's bytes); a compile error must name
-// the app's file relative to the app folder, its line marked; a failed link must leave the last
-// good app.wasm served; a trap in a handler must show in the overlay with the function's name.
+// the app's file relative to the app folder, its line marked; a failed stylesheet or link must
+// leave the last good app.wasm (and app.css) served until a whole build succeeds; a trap in a
+// handler must show in the overlay with the function's name.
 //
 //   node tests/hotswap/hotswap_test.mjs <pellix binary> [cmake]
 //
@@ -323,6 +324,41 @@ describe("hot swap in watch mode", () => {
 
     saveAtomically(file, css);
     await overlay().waitFor({ state: "detached", timeout: rebuildPatience });
+    assert.equal(await badge("Apples").textContent(), "5");
+  });
+
+  // The steps run side by side: the client links while the stylesheet fails. Nothing of that
+  // build may reach the web root; the whole next good build does.
+  test("a failed stylesheet keeps the last good client and stylesheet served until a whole build succeeds", async () => {
+    const cssFile = path.join(root, entryStylesheet);
+    const css = fs.readFileSync(cssFile, "utf8");
+    const servedStylesheet = async () => sha256(Buffer.from(await (await fetch(`${server.url}/app.css`)).arrayBuffer()));
+    const failures = () => server.output().split("build failed: ").length - 1;
+    await quiet();
+    const goodClient = await servedClient();
+    const goodStylesheet = await servedStylesheet();
+    const headingBefore = await heading().textContent();
+
+    saveAtomically(cssFile, `${css}\n.hotswap-broken { @apply hotswap-no-such-utility; }\n`);
+    await overlayHolds("hotswap-no-such-utility");
+    await quiet();
+    // A page edit the client builds and links, in a build whose stylesheet still fails.
+    const failed = failures();
+    const text = `Home — swapped ${process.pid}-css`;
+    saveAtomically(source, withHeading(text));
+    await until("the build with the page edit failed", async () => failures() > failed);
+    await quiet();
+    assert.match(server.output().slice(-3000), /build step client: done in/, `the client built${serverLog()}`);
+    assert.equal(await servedClient(), goodClient, "the served client is the last good one");
+    assert.equal(await servedStylesheet(), goodStylesheet, "the served stylesheet is the last good one");
+    assert.equal(await heading().textContent(), headingBefore, "nothing was swapped in");
+
+    // The stylesheet mended: that build is whole, and brings the page edit with it.
+    saveAtomically(cssFile, css);
+    await page.waitForFunction((t) => document.querySelector("main h2")?.textContent === t, text,
+      { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    await overlay().waitFor({ state: "detached" });
+    assert.notEqual(await servedClient(), goodClient, "the new client is served");
     assert.equal(await badge("Apples").textContent(), "5");
   });
 

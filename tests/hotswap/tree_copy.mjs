@@ -23,7 +23,7 @@ const copiedSources = ["CMakeLists.txt", "CMakePresets.json", "cmake", "platform
   "wasmdevserver", "httputil", "rsc", "route", "wasmruntime", "cmd", "tests", "bench"];
 // Build outputs in the example's web root: the copy makes its own (the shim is staged by watch
 // mode itself, as on a fresh checkout).
-const buildOutputs = new Set(["app.wasm", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
+const buildOutputs = new Set(["app.wasm", "app.wasm.next", "app.css", "wasm_exec.js"].map((f) => path.join("cmd/examples/pellix/wwwroot", f)));
 
 const ownerFile = ".vorn-owner-pid";
 

@@ -83,6 +83,14 @@ void logStep(const step& s) {
 
 std::string stylesheetTemp(const std::string& output) { return output + ".tmp"; }
 
+// Puts the finished `from` in the place of `to` in one step (a page load meanwhile gets one or
+// the other, whole); a failure to do so fails step `s`.
+void publish(step& s, const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    s.result.error = Error::New("rename " + from + " " + to + ": " + std::strerror(errno));
+  }
+}
+
 // How much lower the server steps run than the rest of the build.
 constexpr int kServerStepNice = 10;
 
@@ -220,6 +228,11 @@ BuildResult stagedBuild::client() {
   const std::string cssOutput = fromRoot(app_.FrameworkRoot, tempOutput);
   step css{"stylesheet", {tools_.tailwind, {"-i", cssInput, "-o", cssOutput}, app_.FrameworkRoot}};
   step wasm{"client", {tools_.cmake, {"--build", app_.ClientBuildDir, "--target", app_.ClientTarget}}};
+  if (!app_.ClientOutput.empty()) {
+    std::vector<std::string> env = vorn::process::Environ();
+    env.push_back("VORN_CLIENT_HOLD=1");
+    wasm.command.env = std::move(env);
+  }
   std::thread cssThread([&] {
     runStylesheet(css, stylesheet_.get(), cssInput, cssOutput);
     logStep(css);
@@ -230,11 +243,13 @@ BuildResult stagedBuild::client() {
   cssThread.join();
   settleSavedSince(tools_.ninja, app_.ClientBuildDir, app_.WatchDirs, compileStart);
 
-  // The stylesheet in the web root changes only to a complete, successful result.
-  if (css.result.error.ok()) {
-    if (std::rename(tempOutput.c_str(), app_.StylesheetOutput.c_str()) != 0) {
-      css.result.error = Error::New("rename " + tempOutput + " " + app_.StylesheetOutput + ": " +
-                                    std::strerror(errno));
+  // Nothing of a failed build reaches the web root: the stylesheet and the client are published
+  // together, once both steps succeeded (the browsers load both on a swap).
+  if (css.result.error.ok() && wasm.result.error.ok()) {
+    publish(css, tempOutput, app_.StylesheetOutput);
+    if (!app_.ClientOutput.empty() && css.result.error.ok()) {
+      const std::string held = app_.ClientOutput + ".next";
+      if (::access(held.c_str(), F_OK) == 0) publish(wasm, held, app_.ClientOutput);
     }
   } else {
     std::remove(tempOutput.c_str());

@@ -16,12 +16,14 @@
 //        regenerates the route table and the server-component wiring from directive comments
 //   2. <FrameworkRoot>/node_modules/.bin/tailwindcss -i <entry> -o <output>.tmp
 //        in FrameworkRoot, the two paths taken from there; the finished file is renamed to
-//        <output>, so the page never gets a half-written or failed stylesheet. With the real
+//        <output> when the client's part succeeded (see Publishing below). With the real
 //        tools this is a request to a stylesheet builder kept warm for the server's life (see
 //        stylesheet_builder.hpp), which writes what the CLI would; a build that gets no answer
 //        from it runs the CLI as above
 //   3. cmake --build <ClientBuildDir> --target <ClientTarget>
-//        the WebAssembly client (its build tree writes the web root's app.wasm)
+//        the WebAssembly client; with a ClientOutput, run with VORN_CLIENT_HOLD=1 added to the
+//        environment, so that the tree (vorn_wasm_client) leaves the new client beside the
+//        published one as <ClientOutput>.next instead of replacing it
 //   4. cmake --build <ServerBuildDir> --target <ServerTarget>      (only with a ServerBuildDir)
 //        the server program, which the running server hands over to when it changed
 // Steps 2 to 4 start together once step 1 has succeeded, so the stylesheet and the server
@@ -41,6 +43,14 @@
 // step's result is given out, once none is running or waiting; a build whose client part failed
 // gives none (its server step runs, but the build failed already). When the client and the
 // server share one build tree, a build waits for the server step before it starts.
+//
+// Publishing: the outputs the browsers load change only together and only after a whole
+// client part succeeded: then <output>.tmp becomes the stylesheet and <ClientOutput>.next the
+// client. After a failure in any of steps 1 to 3 both stay the last good ones (the overlay
+// shows why); the stylesheet's temporary file is removed, and a client held back stays held
+// until a later client part succeeds, since its tree, already up to date, will not link it
+// again. A failure of step 4 comes after the client was published: the browsers keep the new
+// client, the server program stays the running one.
 //
 // Paths: in the compile steps' output, a diagnostic's path inside the application's folder (the
 // server's working directory) is shown relative to it, "app/pages.cpp:42:17: error: ..."
@@ -83,6 +93,10 @@ struct AppBuild {
   // The configured wasm32 build tree and the client's target in it.
   std::string ClientBuildDir;
   std::string ClientTarget;
+  // The client file that target publishes in the web root ("wwwroot/app.wasm"), held back
+  // until a whole client part succeeded (see Publishing). Empty: the tree publishes it as soon
+  // as it links, even in a build that then fails.
+  std::string ClientOutput;
   // The configured host build tree, the server's target in it, and the program that target
   // writes. An empty ServerBuildDir leaves the server out of the build (it never hands over).
   std::string ServerBuildDir;

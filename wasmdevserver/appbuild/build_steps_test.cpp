@@ -61,7 +61,12 @@ struct FakeTree {
       f << "t=$4\n"
         << "echo $t says hello\necho $t complains >&2\necho $t again\n"
         << "echo \"mark=$VORN_BUILD_TEST_MARK\"\n"
-        << "[ \"$t\" = pellix ] && exit " << serverCode << "\n";
+        << "[ \"$t\" = pellix ] && exit " << serverCode << "\n"
+        // A client that links is published as vorn_wasm_client does: held back beside the
+        // published one when the dev server asks. Unless the test says the tree is up to date.
+        << "if [ " << code << " = 0 ] && [ \"$VORN_BUILD_TEST_LINK\" != no ]; then\n"
+        << "  if [ -n \"$VORN_CLIENT_HOLD\" ]; then echo linked > wwwroot/app.wasm.next; else echo linked > wwwroot/app.wasm; fi\n"
+        << "fi\n";
     } else {
       f << "echo " << name << " says hello\n"
         << "echo " << name << " complains >&2\n"
@@ -90,6 +95,7 @@ AppBuild exampleLayout() {
   b.StylesheetOutput = "wwwroot/app.css";
   b.ClientBuildDir = "../../../build/wasm";
   b.ClientTarget = "pellix_client";
+  b.ClientOutput = "wwwroot/app.wasm";
   b.ServerBuildDir = "../../../build/default";
   b.ServerTarget = "pellix";
   b.ServerProgram = "../../../build/default/bin/pellix";
@@ -122,6 +128,7 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
     FakeTree t;
     const std::string before = "the last good stylesheet\n";
     std::ofstream(t.app / "wwwroot/app.css") << before;
+    std::ofstream(t.app / "wwwroot/app.wasm") << "the last good client\n";
     BuildTools tools{t.tool("wasmgen", c.codes[0]), t.tool("tailwind", c.codes[1]),
                      t.tool("cmake", c.codes[2], c.codes[3])};
     if (c.codes[0] == missing) tools.wasmgen = (t.root / "tools/none").string();
@@ -147,13 +154,13 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
     }
     EXPECT_EQ(ran, want) << c.name;
 
-    // The stylesheet changes only to a whole, successful result; no temporary file stays.
-    bool cssBuilt = c.laterSteps && c.codes[1] == 0;
-    std::ifstream css(t.app / "wwwroot/app.css");
-    std::stringstream got;
-    got << css.rdbuf();
-    EXPECT_EQ(got.str(), cssBuilt ? "built\n" : before) << c.name;
+    // The stylesheet and the client change only together, after a whole client part that
+    // succeeded; no temporary file stays, a client held back waits for the next good build.
+    const bool published = c.laterSteps && c.codes[1] == 0 && c.codes[2] == 0;
+    EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.css"), published ? "built\n" : before) << c.name;
+    EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.wasm"), published ? "linked\n" : "the last good client\n") << c.name;
     EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp")) << c.name;
+    EXPECT_EQ(fs::exists(t.app / "wwwroot/app.wasm.next"), c.laterSteps && c.codes[2] == 0 && !published) << c.name;
 
     // One progress line per step that ran, saying how it ended.
     const char* names[] = {"wasmgen", "stylesheet", "client", "server"};
@@ -168,6 +175,27 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
                                                         << progress;
     }
   }
+}
+
+// A client linked in a build whose stylesheet failed is not served; its tree is up to date
+// then, so the next build links nothing, and that build (when whole) publishes the held one.
+TEST(BuildSteps, AClientHeldBackIsPublishedByTheNextGoodBuild) {
+  FakeTree t;
+  std::ofstream(t.app / "wwwroot/app.wasm") << "the last good client\n";
+  BuildTools failing{t.tool("wasmgen", 0), t.tool("tailwind", 1), t.tool("cmake", 0)};
+  (void)vorn::log::testing::CaptureStderr([&] { (void)vorn::wasmdevserver::appbuild::runBuild(exampleLayout(), failing); });
+  EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.wasm"), "the last good client\n");
+  ASSERT_TRUE(fs::exists(t.app / "wwwroot/app.wasm.next"));
+
+  ASSERT_EQ(setenv("VORN_BUILD_TEST_LINK", "no", 1), 0);
+  BuildTools good{t.tool("wasmgen", 0), t.tool("tailwind", 0), t.tool("cmake", 0)};
+  vorn::wasmdevserver::BuildResult r;
+  (void)vorn::log::testing::CaptureStderr([&] { r = vorn::wasmdevserver::appbuild::runBuild(exampleLayout(), good); });
+  unsetenv("VORN_BUILD_TEST_LINK");
+  EXPECT_TRUE(r.error.ok()) << r.error.message();
+  EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.wasm"), "linked\n");
+  EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.wasm.next"));
+  EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.css"), "built\n");
 }
 
 TEST(BuildSteps, TheClientsPartComesBackWhileTheServerStillBuilds) {

@@ -39,6 +39,7 @@ vorn::wasmdevserver::appbuild::AppBuild appBuild() {
   b.StylesheetOutput = "wwwroot/app.css";
   b.ClientBuildDir = "build/wasm";
   b.ClientTarget = "@NAME@_client";
+  b.ClientOutput = "wwwroot/app.wasm";
   b.ServerBuildDir = "build/default";
   b.ServerTarget = "@NAME@";
   b.ServerProgram = "build/default/bin/@NAME@";

@@ -10,6 +10,7 @@ vorn::wasmdevserver::appbuild::AppBuild appBuild() {
   b.StylesheetOutput = "wwwroot/app.css";
   b.ClientBuildDir = "../../../build/wasm";
   b.ClientTarget = "pellix_client";
+  b.ClientOutput = "wwwroot/app.wasm";
   b.ServerBuildDir = "../../../build/dev";
   b.ServerTarget = "pellix";
   b.ServerProgram = "../../../build/dev/bin/pellix";
