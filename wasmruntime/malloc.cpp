@@ -18,8 +18,10 @@ uintptr_t growMemory(size_t pages) {
   return before < 0 ? 0 : static_cast<uintptr_t>(before) * vorn::heap::kPage;
 }
 
-// One byte per page of the 4 GiB a wasm32 memory can reach (zeroed, so not in the module).
-uint8_t pageMap[(size_t{1} << 32) / vorn::heap::kPage];
+// One byte per page of the 4 GiB a wasm32 memory can reach (zeroed, so not in the module). The
+// count is worked out in 64 bits: size_t is 32 bits here, and 1 << 32 would not fit it.
+constexpr size_t kMemoryPages = static_cast<size_t>((uint64_t{1} << 32) / vorn::heap::kPage);
+uint8_t pageMap[kMemoryPages];
 
 vorn::heap::Heap& heap() {
   // Built on first use: libc and static constructors may allocate before anything else runs.
