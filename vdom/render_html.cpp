@@ -97,6 +97,19 @@ class writer {
     need(s.size());
     const char* q = s.data();
     const char* end = q + s.size();
+#if defined(__SSE2__)
+    // A value of one block (most keys and short texts): one load tells whether it needs
+    // escaping, and the same block is the copy.
+    if (kWideReads && s.size() <= 16 && BlockInPage(q)) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const unsigned mask = s.size() == 16 ? 0xFFFFu : (1u << s.size()) - 1;
+      if ((text::internal::specialBits(block) & mask) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_), block);
+        p_ += s.size();
+        return;
+      }
+    }
+#endif
     const char* run = q;
     for (;;) {
       q = FindHTMLSpecial(q, end);
