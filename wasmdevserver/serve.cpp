@@ -94,7 +94,7 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
     }
   }
   router.handle("/livereload", [h](vorn::http::ResponseWriter& w, const vorn::http::Request& r) { h->serveWS(w, r); });
-  router.handle("/livereload.js", livereload::serveClientJS);
+  router.handle("/livereload.js", [h](vorn::http::ResponseWriter& w, const vorn::http::Request& r) { h->serveClientJS(w, r); });
   // The first fingerprint is taken here, after the first build and before serving.
   auto w = std::make_shared<watch::watcher>(cfg, h, state ? std::optional<int64_t>(state->fingerprint) : std::nullopt);
   if (hand->handsOver()) {

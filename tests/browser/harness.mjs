@@ -33,9 +33,10 @@ function findChromium() {
   throw new Error("no chromium on PATH (Debian: chromium)");
 }
 
-export async function launch() {
+// `extraArgs`: further Chromium switches (a host resolver rule, say).
+export async function launch(extraArgs = []) {
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
+    "--disable-component-update", "--disable-sync", ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: findChromium(), args, headless: true, timeout: patience });
 }

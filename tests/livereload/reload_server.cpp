@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     hub->serveWS(w, r);
     ++*upgrades;
   });
-  router->handle("/livereload.js", vorn::wasmdevserver::livereload::serveClientJS);
+  router->handle("/livereload.js", [hub](ResponseWriter& w, const Request& r) { hub->serveClientJS(w, r); });
   router->handle("/", [](ResponseWriter& w, const Request&) {
     text(w, page(""), "text/html; charset=utf-8");
   });

@@ -1,5 +1,9 @@
 #include "wasmdevserver/livereload/client_js.hpp"
 
+#include <string>
+
+#include "wasmdevserver/livereload/json_str.hpp"
+
 namespace vorn::wasmdevserver::livereload {
 
 // Plain ES5 so that any browser a developer opens runs it; non-ASCII texts are written as
@@ -356,6 +360,39 @@ const std::string_view liveReloadScript = R"js((function () {
     else if (msg.type === "warnings") showWarnings(msg.count, msg.msg);
   }
 
+  // The server refuses this page's host for the live-reload socket (it says why in its log
+  // too): every try would be refused alike, so the page says it once, out of the way, and
+  // tries nothing.
+  var REFUSED_ID = "__orvik_livereload_refused";
+
+  function showRefused(text) {
+    console.warn("[hot reload] " + text);
+    var el = document.createElement("div");
+    el.id = REFUSED_ID;
+    el.setAttribute("role", "status");
+    el.style.cssText =
+      "position:fixed;left:16px;bottom:16px;z-index:2147483646;box-sizing:border-box;" +
+      "max-width:560px;max-width:min(560px,calc(100vw - 32px));margin:0;padding:12px 40px 12px 16px;" +
+      "border:1px solid #52525b;border-radius:8px;background:rgba(24,24,27,0.96);color:#e4e4e7;" +
+      "box-shadow:0 8px 24px rgba(0,0,0,0.35);font:12px/1.5 ui-sans-serif, system-ui, sans-serif";
+    var body = document.createElement("div");
+    body.textContent = text;
+    var close = document.createElement("button");
+    close.type = "button";
+    close.title = "Dismiss";
+    close.setAttribute("aria-label", "Dismiss");
+    close.textContent = "\u00d7";
+    close.style.cssText =
+      "position:absolute;top:6px;right:8px;padding:0 6px;border:0;background:none;color:#a1a1aa;" +
+      "font:18px/1 sans-serif;cursor:pointer";
+    close.onclick = function () {
+      if (el.parentNode) el.parentNode.removeChild(el);
+    };
+    el.appendChild(body);
+    el.appendChild(close);
+    document.body.appendChild(el);
+  }
+
   // Retries forever at a fixed pace: this is what brings the page back after a server restart.
   function connect() {
     var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/livereload";
@@ -377,7 +414,8 @@ const std::string_view liveReloadScript = R"js((function () {
     };
   }
 
-  connect();
+  if (typeof window.__vornLiveReloadRefused === "string") showRefused(window.__vornLiveReloadRefused);
+  else connect();
 })();
 )js";
 
@@ -386,6 +424,16 @@ void serveClientJS(vorn::http::ResponseWriter& w, const vorn::http::Request&) {
   w.header().set("Cache-Control", "no-store");
   w.writeHeader(200);
   (void)w.write(liveReloadScript);
+}
+
+void serveClientJSRefused(vorn::http::ResponseWriter& w, std::string_view why) {
+  // jsonStr escapes "<" and the line separators too: the text is a safe literal in a script.
+  std::string body = "window.__vornLiveReloadRefused = " + jsonStr(why) + ";\n";
+  body += liveReloadScript;
+  w.header().set("Content-Type", "text/javascript; charset=utf-8");
+  w.header().set("Cache-Control", "no-store");
+  w.writeHeader(200);
+  (void)w.write(body);
 }
 
 }  // namespace vorn::wasmdevserver::livereload

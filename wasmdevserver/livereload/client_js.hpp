@@ -2,7 +2,9 @@
 //
 // Loaded by the tag the page handler inserts before "</body>" in watch mode. It connects to
 // "/livereload" on the page's own host (wss: on https pages), reconnects every 1000 ms for as
-// long as the page lives, and acts on the hub's three messages:
+// long as the page lives (unless the server told it that the socket refuses this host, see
+// serveClientJSRefused: then it says why once and connects never), and acts on the hub's
+// messages:
 //   building  logs "[hot reload] rebuilding…" to the console;
 //   reload    hot-swaps the new client: __orvikPrepare() fetches and compiles it while the old
 //             one keeps running, then, in one task, the overlay goes, __orvikDispose() stops the
@@ -33,5 +35,11 @@ extern const std::string_view liveReloadScript;
 // Answers every request, whatever its method or content, with the script as
 // "text/javascript; charset=utf-8" and "Cache-Control: no-store".
 void serveClientJS(vorn::http::ResponseWriter& w, const vorn::http::Request& r);
+
+// The same script for a page whose host the live-reload socket refuses: one line before it,
+// window.__vornLiveReloadRefused = <`why` as a JSON string>; so that the script, instead of
+// connecting, says `why` once, in the console and in a small notice in the lower left corner
+// (id "__orvik_livereload_refused", with a button to dismiss it).
+void serveClientJSRefused(vorn::http::ResponseWriter& w, std::string_view why);
 
 }  // namespace vorn::wasmdevserver::livereload

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "platform/http/reply.hpp"
+#include "platform/log/log.hpp"
 #include "platform/text/ascii.hpp"
 #include "wasmdevserver/livereload/accept_key.hpp"
+#include "wasmdevserver/livereload/client_js.hpp"
 #include "wasmdevserver/livereload/json_str.hpp"
 #include "wasmdevserver/livereload/origin.hpp"
 
@@ -95,6 +97,21 @@ void hub::broadcast(const std::string& message) {
 
 void hub::setListenAddr(std::string addr) { listenAddr_ = std::move(addr); }
 
+std::optional<std::string> hub::refusedHost(const vorn::http::Request& r) {
+  std::string host = r.host.empty() ? r.headers.get("Host") : r.host;
+  if (trustedHost(host, listenAddr_)) return std::nullopt;
+  if (refused_.first(host)) vorn::log::Print(refusedHostMessage(host, listenAddr_));
+  return host;
+}
+
+void hub::serveClientJS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
+  if (auto host = refusedHost(r)) {
+    serveClientJSRefused(w, refusedHostMessage(*host, listenAddr_));
+    return;
+  }
+  livereload::serveClientJS(w, r);
+}
+
 void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   if (text::ToLowerASCII(r.headers.get("Upgrade")).find("websocket") == std::string::npos) {
     vorn::http::ErrorReply(w, "expected websocket upgrade", 400);
@@ -104,15 +121,16 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
   // A page of another site that got its name to resolve to this machine (DNS rebinding)
   // sends that name as Host and as Origin, which then agree: the Host must be one that only
   // this machine answers to.
-  if (!trustedHost(host, listenAddr_)) {
+  if (refusedHost(r)) {
     vorn::http::ErrorReply(w, "forbidden", 403);
     return;
   }
   // A browser always names the page's origin here; any other site's page could otherwise
-  // subscribe to this server's build output. Non-browser clients send no Origin and pass.
+  // subscribe to this server's build output. Non-browser clients send no Origin and pass. A
+  // page served through a TLS proxy names https and the same host.
   if (r.headers.has("Origin")) {
     std::string origin = r.headers.get("Origin");
-    if (!httpScheme(origin) || !sameOrigin(origin, host)) {
+    if (!webScheme(origin) || !sameOrigin(origin, host)) {
       vorn::http::ErrorReply(w, "forbidden", 403);
       return;
     }

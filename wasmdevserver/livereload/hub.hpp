@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/http/handler.hpp"
+#include "wasmdevserver/livereload/refused_host.hpp"
 #include "wasmdevserver/livereload/ws_conn.hpp"
 
 namespace vorn::wasmdevserver::livereload {
@@ -72,12 +74,18 @@ class hub : public std::enable_shared_from_this<hub> {
 
   // Handler of "/livereload" (any method). Answers 400 "expected websocket upgrade" when the
   // Upgrade header does not contain "websocket" (any case), 403 "forbidden" when the Host is
-  // not trusted (see trustedHost) or an Origin header is not "http://" + the request's Host (an
-  // absent Origin is allowed), and 500
+  // not trusted (see trustedHost; the first refusal of each host is logged, see
+  // refused_host.hpp) or an Origin header is not "http://" or "https://" (a page behind a TLS
+  // proxy) + the request's Host (an absent Origin is allowed), and 500
   // "hijacking unsupported" when the connection cannot be taken over. Otherwise completes the
   // RFC 6455 handshake, adds the browser, sends it the stored error if any, and leaves a reader
   // that discards whatever the browser sends until the stream ends, then closes and removes it.
   void serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r);
+
+  // Handler of "/livereload.js": the script (client_js.hpp). For a Host that serveWS would
+  // refuse, the script is told why first (serveClientJSRefused) and the first such request of
+  // each host is logged, so the page says it once instead of trying a socket that cannot open.
+  void serveClientJS(vorn::http::ResponseWriter& w, const vorn::http::Request& r);
 
   // How many browsers are connected.
   size_t clientCount();
@@ -94,6 +102,10 @@ class hub : public std::enable_shared_from_this<hub> {
   bool replayReload_ = false;
   std::chrono::milliseconds sendTimeout_;
   std::string listenAddr_;  // read-only once serving
+  refusedHosts refused_;
+
+  // The Host of `r` when serveWS would refuse it (logged the first time), else nullopt.
+  std::optional<std::string> refusedHost(const vorn::http::Request& r);
 };
 
 // A hub with no clients and no stored error. The hub must be owned by a shared_ptr, as here:

@@ -11,6 +11,9 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
+#include "platform/log/testing/capture_stderr.hpp"
+#include "wasmdevserver/livereload/client_js.hpp"
+#include "wasmdevserver/livereload/json_str.hpp"
 #include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
@@ -31,6 +34,8 @@ struct HubServer {
     auto router = std::make_shared<vorn::http::Router>();
     router->handle("/livereload", [h = h](vorn::http::ResponseWriter& w,
                                           const vorn::http::Request& r) { h->serveWS(w, r); });
+    router->handle("/livereload.js", [h = h](vorn::http::ResponseWriter& w,
+                                             const vorn::http::Request& r) { h->serveClientJS(w, r); });
     server = vorn::http::testing::StartOnLoopback(router);
     port = server->port();
   }
@@ -93,8 +98,11 @@ TEST(Hub, HandshakeAcceptsOrRefuses) {
       {"cross origin", "Upgrade: websocket\r\nOrigin: http://evil.example\r\n", 403, "forbidden\n"},
       {"other port", "Upgrade: websocket\r\nOrigin: http://127.0.0.1:1\r\n", 403, "forbidden\n"},
       {"opaque origin", "Upgrade: websocket\r\nOrigin: null\r\n", 403, "forbidden\n"},
-      {"other scheme", "Upgrade: websocket\r\nOrigin: https://127.0.0.1:" + std::to_string(s.port) + "\r\n",
-       403, "forbidden\n"},
+      // A page served through a TLS proxy that passes the Host on.
+      {"https page, same host", "Upgrade: websocket\r\nOrigin: https://127.0.0.1:" + std::to_string(s.port) + "\r\n",
+       101, ""},
+      {"https page, other host", "Upgrade: websocket\r\nOrigin: https://evil.example\r\n", 403, "forbidden\n"},
+      {"https page, other port", "Upgrade: websocket\r\nOrigin: https://127.0.0.1:1\r\n", 403, "forbidden\n"},
       {"websocket scheme", "Upgrade: websocket\r\nOrigin: ws://127.0.0.1:" + std::to_string(s.port) + "\r\n",
        403, "forbidden\n"},
       // DNS rebinding: another site's name resolved to this machine; Host and Origin agree.
@@ -234,4 +242,37 @@ TEST(Hub, StalledBrowsersHoldUpNobody) {
 }
 
 }  // namespace
+// A refused host is said once in the log (per host), and the script served to a page of that
+// host carries the same words; a trusted host gets the script unchanged.
+TEST(Hub, ARefusedHostIsSaidOnceInTheLogAndToItsPage) {
+  HubServer s;
+  s.h->setListenAddr(":8085");
+  auto get = [&](const std::string& target, const std::string& host, const std::string& extra = "") {
+    auto c = wsClient::dial(s.port);
+    EXPECT_TRUE(c && c->send("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + extra + "\r\n"));
+    return c ? c->readToEnd() : std::string();
+  };
+  const std::string said = refusedHostMessage("devbox:8085", ":8085");
+  std::string script;
+  std::string log = vorn::log::testing::CaptureStderr([&] {
+    for (int i = 0; i < 3; i++) EXPECT_EQ(get("/livereload", "devbox:8085", "Upgrade: websocket\r\n").rfind("HTTP/1.1 403 ", 0), 0u);
+    script = get("/livereload.js", "DevBox:8085");
+    (void)get("/livereload", "other.example:8085", "Upgrade: websocket\r\n");
+  });
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find('\n', at);
+    lines.push_back(log.substr(at + 20, end - at - 20));  // after the date and time
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 2u) << log;
+  EXPECT_EQ(lines[0], said);
+  EXPECT_EQ(lines[1], refusedHostMessage("other.example:8085", ":8085"));
+  const std::string body = script.substr(script.find("\r\n\r\n") + 4);
+  EXPECT_EQ(body, "window.__vornLiveReloadRefused = " + jsonStr(refusedHostMessage("DevBox:8085", ":8085")) + ";\n" +
+                      std::string(liveReloadScript));
+  const std::string trusted = get("/livereload.js", "127.0.0.1:8085");
+  EXPECT_EQ(trusted.substr(trusted.find("\r\n\r\n") + 4), liveReloadScript);
+}
+
 }  // namespace vorn::wasmdevserver::livereload

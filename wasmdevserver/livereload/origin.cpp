@@ -60,8 +60,9 @@ bool trustedHost(std::string_view host, std::string_view listenHost) {
   return !own.empty() && text::EqualFoldASCII(h, own);
 }
 
-bool httpScheme(std::string_view origin) {
-  return origin.size() > 7 && text::EqualFoldASCII(origin.substr(0, 7), "http://");
+bool webScheme(std::string_view origin) {
+  return (origin.size() > 7 && text::EqualFoldASCII(origin.substr(0, 7), "http://")) ||
+         (origin.size() > 8 && text::EqualFoldASCII(origin.substr(0, 8), "https://"));
 }
 
 }  // namespace vorn::wasmdevserver::livereload

@@ -24,7 +24,8 @@ namespace vorn::wasmdevserver::livereload {
 // makes a browser send the attacker's own name here, so a name outside these is refused.
 bool trustedHost(std::string_view host, std::string_view listenHost);
 
-// True when `origin` has the "http" scheme, the only one this server speaks.
-bool httpScheme(std::string_view origin);
+// True when `origin` has the "http" scheme, the one this server speaks, or "https", the one a
+// TLS proxy in front of it speaks to the browser.
+bool webScheme(std::string_view origin);
 
 }  // namespace vorn::wasmdevserver::livereload
