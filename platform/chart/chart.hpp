@@ -15,7 +15,9 @@
 //
 // The picture keeps its own size (its width and height in pixels, and a viewBox of the same
 // size), and on a page it shrinks to the width of the box it is placed in, height following,
-// rather than being cut off; it never grows past its own size.
+// but only until its smallest text is drawn at 11 CSS pixels: a narrower box should scroll
+// (overflow:auto) to show the rest. It never grows past its own size. It is an image
+// (role="img") named by its title, where it has one.
 //
 // Every text that reaches the picture (titles, labels, axis names) is escaped for XML, and
 // numbers are written with "." as the decimal point whatever the process locale is. Renders

@@ -154,7 +154,7 @@ TEST(Chart, GoldenBar) {
   c.BarWidth = 20, c.BarSpacing = 30;
   c.Bars = {{"a", 1}, {"b", -0.5}};
   EXPECT_EQ(must(Render(c)),
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120" style="max-width:100%;height:auto" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><rect width="200" height="120" fill="#ffffff"/><text x="100" y="21.6" text-anchor="middle" font-size="16" font-weight="600" fill="#111827">T</text><g font-size="12" fill="#4b5563"><line x1="41.92" y1="76" x2="180" y2="76" stroke="#e5e7eb"/><text x="33.92" y="76" text-anchor="end" dominant-baseline="middle">-1</text><line x1="41.92" y1="63" x2="180" y2="63" stroke="#e5e7eb"/><text x="33.92" y="63" text-anchor="end" dominant-baseline="middle">0</text><line x1="41.92" y1="50" x2="180" y2="50" stroke="#e5e7eb"/><text x="33.92" y="50" text-anchor="end" dominant-baseline="middle">1</text><line x1="41.92" y1="50" x2="41.92" y2="76" stroke="#9ca3af"/></g><g font-size="12" fill="#4b5563"><rect x="75.96" y="50" width="20" height="13" fill="#6366f1"/><text x="85.96" y="44" text-anchor="middle" fill="#111827">1</text><text x="85.96" y="93.6" text-anchor="middle">a</text><rect x="125.96" y="63" width="20" height="6.5" fill="#6366f1"/><text x="135.96" y="85.1" text-anchor="middle" fill="#111827">-0.5</text><text x="135.96" y="93.6" text-anchor="middle">b</text></g><line x1="41.92" y1="63" x2="180" y2="63" stroke="#9ca3af"/></svg>)");
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120" style="max-width:100%;min-width:183.33px;height:auto" role="img" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><title>T</title><rect width="200" height="120" fill="#ffffff"/><text x="100" y="21.6" text-anchor="middle" font-size="16" font-weight="600" fill="#111827">T</text><g font-size="12" fill="#4b5563"><line x1="41.92" y1="76" x2="180" y2="76" stroke="#e5e7eb"/><text x="33.92" y="76" text-anchor="end" dominant-baseline="middle">-1</text><line x1="41.92" y1="63" x2="180" y2="63" stroke="#e5e7eb"/><text x="33.92" y="63" text-anchor="end" dominant-baseline="middle">0</text><line x1="41.92" y1="50" x2="180" y2="50" stroke="#e5e7eb"/><text x="33.92" y="50" text-anchor="end" dominant-baseline="middle">1</text><line x1="41.92" y1="50" x2="41.92" y2="76" stroke="#9ca3af"/></g><g font-size="12" fill="#4b5563"><rect x="75.96" y="50" width="20" height="13" fill="#6366f1"/><text x="85.96" y="44" text-anchor="middle" fill="#111827">1</text><text x="85.96" y="93.6" text-anchor="middle">a</text><rect x="125.96" y="63" width="20" height="6.5" fill="#6366f1"/><text x="135.96" y="85.1" text-anchor="middle" fill="#111827">-0.5</text><text x="135.96" y="93.6" text-anchor="middle">b</text></g><line x1="41.92" y1="63" x2="180" y2="63" stroke="#9ca3af"/></svg>)");
 }
 
 TEST(Chart, GoldenPie) {
@@ -162,7 +162,7 @@ TEST(Chart, GoldenPie) {
   c.Width = 120, c.Height = 100;
   c.Values = {{"x", 3}, {"y", 1}};
   EXPECT_EQ(must(Render(c)),
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="100" viewBox="0 0 120 100" style="max-width:100%;height:auto" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><rect width="120" height="100" fill="#ffffff"/><g stroke="#ffffff" stroke-width="1.5" stroke-linejoin="round"><path d="M60 50L60 40A10 10 0 1 1 50 50Z" fill="#6366f1"/><path d="M60 50L50 50A10 10 0 0 1 60 40Z" fill="#0ea5e9"/></g><g font-size="12" fill="#4b5563"><text x="72.73" y="69.9" text-anchor="start">x</text><text x="47.27" y="38.5" text-anchor="end">y</text></g></svg>)");
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="100" viewBox="0 0 120 100" style="max-width:100%;min-width:110px;height:auto" role="img" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><rect width="120" height="100" fill="#ffffff"/><g stroke="#ffffff" stroke-width="1.5" stroke-linejoin="round"><path d="M60 50L60 40A10 10 0 1 1 50 50Z" fill="#6366f1"/><path d="M60 50L50 50A10 10 0 0 1 60 40Z" fill="#0ea5e9"/></g><g font-size="12" fill="#4b5563"><text x="72.73" y="69.9" text-anchor="start">x</text><text x="47.27" y="38.5" text-anchor="end">y</text></g></svg>)");
 }
 
 TEST(Chart, GoldenXY) {
@@ -176,7 +176,7 @@ TEST(Chart, GoldenXY) {
   s.Style.DotWidth = 2;
   c.Series = {s};
   EXPECT_EQ(must(Render(c)),
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120" style="max-width:100%;height:auto" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><rect width="200" height="120" fill="#ffffff"/><g font-size="12" fill="#4b5563"><line x1="48.88" y1="54" x2="168" y2="54" stroke="#e5e7eb"/><text x="40.88" y="54" text-anchor="end" dominant-baseline="middle">0</text><line x1="48.88" y1="37" x2="168" y2="37" stroke="#e5e7eb"/><text x="40.88" y="37" text-anchor="end" dominant-baseline="middle">0.5</text><line x1="48.88" y1="20" x2="168" y2="20" stroke="#e5e7eb"/><text x="40.88" y="20" text-anchor="end" dominant-baseline="middle">1</text><line x1="48.88" y1="20" x2="48.88" y2="54" stroke="#9ca3af"/></g><g font-size="12" fill="#4b5563"><line x1="48.88" y1="20" x2="48.88" y2="54" stroke="#e5e7eb"/><text x="48.88" y="71.6" text-anchor="middle">0</text><line x1="108.44" y1="20" x2="108.44" y2="54" stroke="#e5e7eb"/><text x="108.44" y="71.6" text-anchor="middle">5</text><line x1="168" y1="20" x2="168" y2="54" stroke="#e5e7eb"/><text x="168" y="71.6" text-anchor="middle">10</text><line x1="48.88" y1="54" x2="168" y2="54" stroke="#9ca3af"/><text x="108.44" y="93.6" text-anchor="middle" font-size="12">x</text></g><polyline points="48.88,54 168,20" fill="none" stroke="#6366f1" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"/><g fill="#6366f1"><circle cx="48.88" cy="54" r="2"/><circle cx="168" cy="20" r="2"/></g></svg>)");
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120" style="max-width:100%;min-width:183.33px;height:auto" role="img" font-family="system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif"><rect width="200" height="120" fill="#ffffff"/><g font-size="12" fill="#4b5563"><line x1="48.88" y1="54" x2="168" y2="54" stroke="#e5e7eb"/><text x="40.88" y="54" text-anchor="end" dominant-baseline="middle">0</text><line x1="48.88" y1="37" x2="168" y2="37" stroke="#e5e7eb"/><text x="40.88" y="37" text-anchor="end" dominant-baseline="middle">0.5</text><line x1="48.88" y1="20" x2="168" y2="20" stroke="#e5e7eb"/><text x="40.88" y="20" text-anchor="end" dominant-baseline="middle">1</text><line x1="48.88" y1="20" x2="48.88" y2="54" stroke="#9ca3af"/></g><g font-size="12" fill="#4b5563"><line x1="48.88" y1="20" x2="48.88" y2="54" stroke="#e5e7eb"/><text x="48.88" y="71.6" text-anchor="middle">0</text><line x1="108.44" y1="20" x2="108.44" y2="54" stroke="#e5e7eb"/><text x="108.44" y="71.6" text-anchor="middle">5</text><line x1="168" y1="20" x2="168" y2="54" stroke="#e5e7eb"/><text x="168" y="71.6" text-anchor="middle">10</text><line x1="48.88" y1="54" x2="168" y2="54" stroke="#9ca3af"/><text x="108.44" y="93.6" text-anchor="middle" font-size="12">x</text></g><polyline points="48.88,54 168,20" fill="none" stroke="#6366f1" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"/><g fill="#6366f1"><circle cx="48.88" cy="54" r="2"/><circle cx="168" cy="20" r="2"/></g></svg>)");
 }
 
 TEST(Chart, WellFormedSizedAndLabelled) {
@@ -195,6 +195,17 @@ TEST(Chart, WellFormedSizedAndLabelled) {
   EXPECT_NE(bar.find(">Weekly values (bar)</text>"), std::string::npos);
   EXPECT_NE(bar.find("font-size=\"15\" font-weight=\"600\""), std::string::npos);
   EXPECT_NE(pie.find(">Share by day (pie)</text>"), std::string::npos);
+  // An image named by its title; it shrinks on a page only until its 12-px labels are 11 px.
+  EXPECT_NE(bar.find(R"(role="img" font-family)"), std::string::npos);
+  EXPECT_NE(bar.find("><title>Weekly values (bar)</title><rect "), std::string::npos);
+  EXPECT_NE(bar.find("min-width:938.67px;"), std::string::npos);
+  BarChart smallTitle = weekBars();
+  smallTitle.TitleFontSize = 10;
+  EXPECT_NE(must(Render(smallTitle)).find("min-width:1024px;"), std::string::npos)
+      << "text already below the floor keeps the picture at its own size";
+  BarChart untitled = weekBars();
+  untitled.Title = "";
+  EXPECT_EQ(must(Render(untitled)).find("<title>"), std::string::npos);
 
   // One bar and one slice per value, each with its label and, for bars, its value, in order.
   EXPECT_EQ(count(bar, "<rect x="), 7);
@@ -271,6 +282,7 @@ TEST(Chart, EscapesEveryText) {
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(xmlProblem(svgs[i]), "") << svgs[i];
     EXPECT_EQ(count(svgs[i], ">" + want + "</text>"), wanted[i]) << svgs[i];
+    EXPECT_EQ(count(svgs[i], "<title>" + want + "</title>"), 1) << svgs[i];
     EXPECT_EQ(svgs[i].find("<i"), std::string::npos);
   }
 }

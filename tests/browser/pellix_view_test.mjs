@@ -1,6 +1,6 @@
 // What a user sees of the pellix pages at a desktop width (1280 px) and a phone width (390 px),
-// measured in a real browser against the real pellix server (-watch=false): the charts fit
-// their boxes whole, pie labels never run into each other, the tooltip's bubble is as wide as
+// measured in a real browser against the real pellix server (-watch=false): the charts keep
+// their text readable and fit their boxes or scroll in them, pie labels never run into each other, the tooltip's bubble is as wide as
 // its text, the accordion's chevrons point the way their items open, and menus and the modal
 // close by Escape and by a click outside. (What each control does is in pellix_pages_test.mjs.)
 //
@@ -32,32 +32,57 @@ async function open(p, width) {
   return page;
 }
 
-// Where each chart's SVG lies against the box that holds it, in the page's pixels.
+// Where each chart's SVG lies against the box that holds it, in the page's pixels, and the size
+// its text is drawn at.
 const chartFits = (page) => page.evaluate(() => [...document.querySelectorAll("main svg")]
   .filter((svg) => svg.getAttribute("viewBox"))
   .map((svg) => {
     const box = svg.parentElement;
     const b = box.getBoundingClientRect(), s = svg.getBoundingClientRect();
-    const pad = parseFloat(getComputedStyle(box).paddingLeft);
+    const cs = getComputedStyle(box);
+    const pad = parseFloat(cs.paddingLeft);
+    const room = box.clientWidth - pad - parseFloat(cs.paddingRight);
     const [, , vw, vh] = svg.getAttribute("viewBox").split(" ").map(Number);
+    const scale = s.width / vw;
+    const texts = [...svg.querySelectorAll("text")];
     return {
       title: svg.querySelector("text").textContent,
+      role: svg.getAttribute("role"),
+      alt: svg.querySelector(":scope > title")?.textContent ?? null,
       inside: s.left >= b.left + pad - 0.5 && s.right <= b.right - pad + 0.5 && s.top >= b.top - 0.5 && s.bottom <= b.bottom + 0.5,
-      scrolls: box.scrollWidth > box.clientWidth || box.scrollHeight > box.clientHeight,
+      scrollsX: box.scrollWidth > box.clientWidth,
+      scrollsY: box.scrollHeight > box.clientHeight,
+      boxInView: b.left >= -0.5 && b.right <= document.documentElement.clientWidth + 0.5,
       ratio: Math.abs(s.width / s.height - vw / vh),
       notWider: s.width <= vw + 0.5,
+      smallestText: Math.min(...texts.map((t) => parseFloat(getComputedStyle(t).fontSize) * scale)),
       width: s.width,
-      box: b.width,
+      room,
+      vw,
     };
   }));
 
+// Every chart keeps its text readable (never below 11 CSS px): it shrinks with its box only as
+// far as that allows, and a box narrower than that scrolls sideways instead, itself staying
+// within the page's width. Each is an image to assistive technology, named by its title.
 function assertFits(fits, what) {
   assert.ok(fits.length > 0, `${what}: a chart is drawn`);
   for (const f of fits) {
-    assert.ok(f.inside, `${what}: "${f.title}" lies inside its box (${f.width} of ${f.box} px)`);
-    assert.ok(!f.scrolls, `${what}: "${f.title}" needs no scrolling`);
-    assert.ok(f.ratio < 0.01, `${what}: "${f.title}" keeps its proportions`);
-    assert.ok(f.notWider, `${what}: "${f.title}" is never drawn wider than its own size`);
+    const name = `${what}: "${f.title}"`;
+    assert.ok(f.smallestText >= 11 - 0.01, `${name} draws its smallest text at ${f.smallestText} px (at least 11)`);
+    assert.ok(f.width >= Math.min(f.vw, f.room) - 0.5, `${name} uses the room it has (${f.width} of ${f.room} px)`);
+    if (f.width > f.room + 0.5) {
+      assert.ok(f.scrollsX, `${name} is wider than its box (${f.width} of ${f.room} px), which scrolls`);
+    } else {
+      assert.ok(f.inside, `${name} lies inside its box (${f.width} of ${f.room} px)`);
+      assert.ok(!f.scrollsX, `${name} needs no scrolling`);
+    }
+    assert.ok(!f.scrollsY, `${name} never scrolls up and down`);
+    assert.ok(f.boxInView, `${name}: its box stays within the page's width`);
+    assert.ok(f.ratio < 0.01, `${name} keeps its proportions`);
+    assert.ok(f.notWider, `${name} is never drawn wider than its own size`);
+    assert.equal(f.role, "img", `${name} is an image`);
+    assert.equal(f.alt, f.title, `${name} is named by its title`);
   }
 }
 
@@ -80,7 +105,7 @@ const labelClashes = (page) => page.evaluate(() => {
 
 for (const width of widths) {
   describe(`pellix at ${width} px`, () => {
-    test("the charts fit their boxes and the pie's labels never overlap, also after shuffles", async () => {
+    test("the charts keep their text readable in their boxes and the pie's labels never overlap, also after shuffles", async () => {
       const page = await open("/chart", width);
       assertFits(await chartFits(page), "server-drawn");
       let labels = await labelClashes(page);

@@ -54,6 +54,8 @@ Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_
   c.height = static_cast<double>(height == 0 ? kDefaultHeight : height);
   c.title = title;
   c.titleSize = titleFontSize == 0 ? kDefaultTitleSize : titleFontSize;
+  const double smallestText = std::fmin(std::fmin(kLabelSize, kNameSize), title.empty() ? kLabelSize : c.titleSize);
+  c.minWidth = smallestText > kMinReadableText ? c.width * kMinReadableText / smallestText : c.width;
 
   double top = padding.Top.value_or(kDefaultPadding);
   // The title sits in the top padding; when that band is too low for it, the box moves down
@@ -76,16 +78,24 @@ void begin(std::string& out, const Canvas& c) {
   appendNum(viewBox, c.width);
   viewBox += ' ';
   appendNum(viewBox, c.height);
+  // Drawn at its own size, but no wider than the box it is placed in: a picture wider than its
+  // column shrinks, its height following the view box's ratio, until its smallest text would go
+  // below kMinReadableText; min-width wins over max-width there, and a box that scrolls shows
+  // the rest (the page's boxes are overflow:auto).
+  std::string style = "max-width:100%;min-width:";
+  appendNum(style, c.minWidth);
+  style += "px;height:auto";
   Element(out, "svg")
       .attrVerbatim("xmlns", "http://www.w3.org/2000/svg")
       .attr("width", c.width)
       .attr("height", c.height)
       .attrVerbatim("viewBox", viewBox)
-      // Drawn at its own size, but never wider than the box it is placed in: a picture wider than
-      // its column shrinks, its height following the view box's ratio, instead of being cut off.
-      .attrVerbatim("style", "max-width:100%;height:auto")
+      .attrVerbatim("style", style)
+      .attrVerbatim("role", "img")
       .attrVerbatim("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
       .open();
+  // The picture's text alternative: its title, as an image's name.
+  if (!c.title.empty()) Element(out, "title").text(c.title);
   Element(out, "rect").attr("width", c.width).attr("height", c.height).paint("fill", kBackground).close();
   if (c.title.empty()) return;
   // Centre the title's cap height in the band above the box.

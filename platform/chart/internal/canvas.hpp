@@ -17,6 +17,9 @@ constexpr double kDefaultPadding = 20;
 constexpr double kDefaultTitleSize = 16;
 constexpr double kLabelSize = 12;  // tick labels, bar and slice labels
 constexpr double kNameSize = 12;   // axis names
+// The smallest text a page may draw a picture at, in CSS pixels: a picture shrinks with its box
+// only until its smallest text is this size, and the box scrolls beyond that.
+constexpr double kMinReadableText = 11;
 
 constexpr Color kBackground{255, 255, 255, 255};
 constexpr Color kTitleColor{17, 24, 39, 255};    // near black
@@ -56,6 +59,9 @@ struct Canvas {
   double bottom = 0;
   std::string_view title;  // the chart's own, which outlives its render
   double titleSize = 0;
+  // The narrowest a page may draw the picture: where its smallest text is kMinReadableText (its
+  // own width when that text is no larger).
+  double minWidth = 0;
 };
 
 // The canvas of a chart with these settings, or an error when a setting is not finite or
@@ -63,8 +69,8 @@ struct Canvas {
 Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_t width,
                           int64_t height, const Padding& padding);
 
-// Writes the start of the SVG element (sized, and shrinking to fit its box on a page), its
-// background and the title.
+// Writes the start of the SVG element (sized, shrinking to fit its box on a page down to
+// minWidth, an image named by the title), its background and the title.
 void begin(std::string& out, const Canvas& c);
 // Writes the end of the SVG element.
 void finish(std::string& out);

@@ -93,11 +93,13 @@ PageRender ChartPage(Deps d) {
             P(Attr("class", "mt-1 text-neutral-500"),
               Text("Rendered to SVG on the server, hydrated on the client; Shuffle re-renders client-side."))),
         Button({.Color = "primary", .Text = "Shuffle data", .OnClick = [data] { data->Set(randomValues()); }}),
+        // A chart keeps its text readable by scrolling in its box on a narrow screen; a box that
+        // scrolls takes the keyboard's focus, so that it can be scrolled without a pointer.
         Div(Attr("class", "grid gap-4 lg:grid-cols-12"),
             Div(Attr("class", "lg:col-span-7 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto"),
-                Raw(barSVG(values))),
+                Attr("tabindex", "0"), Raw(barSVG(values))),
             Div(Attr("class", "lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto"),
-                Raw(pieSVG(values)))));
+                Attr("tabindex", "0"), Raw(pieSVG(values)))));
   };
 }
 

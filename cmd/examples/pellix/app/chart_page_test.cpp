@@ -34,8 +34,8 @@ std::vector<std::string> barValues(const std::string& svg) {
 TEST(PellixChart, ServerMarkupHoldsBothCharts) {
   const std::string html = render("/chart").first;
   EXPECT_EQ(count(html, "<svg xmlns=\"http://www.w3.org/2000/svg\""), 2);
-  const size_t bar = html.find("<div class=\"lg:col-span-7 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\"><svg ");
-  const size_t pie = html.find("<div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\"><svg ");
+  const size_t bar = html.find("<div class=\"lg:col-span-7 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\" tabindex=\"0\"><svg ");
+  const size_t pie = html.find("<div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs overflow-auto\" tabindex=\"0\"><svg ");
   ASSERT_NE(bar, std::string::npos);
   ASSERT_NE(pie, std::string::npos);
   ASSERT_LT(bar, pie);
@@ -161,10 +161,10 @@ TEST(PellixChart, PageMarkup) {
                 "re-renders client-side.</p></div><button class=\"" +
                     btn + primary + "py-2 px-8\" type=\"button\">Shuffle "
                                     "data</button><div class=\"grid gap-4 lg:grid-cols-12\"><div class=\"lg:col-span-7 rounded-default border "
-                                    "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\">" +
+                                    "border-neutral-200 bg-white p-3 shadow-xs overflow-auto\" tabindex=\"0\">" +
                     barSVG(fixedChartData()) +
                     "</div><div class=\"lg:col-span-5 rounded-default border border-neutral-200 bg-white p-3 shadow-xs "
-                    "overflow-auto\">" +
+                    "overflow-auto\" tabindex=\"0\">" +
                     pieSVG(fixedChartData()) + "</div></div></div>",
                 0),
             0u)
