@@ -21,9 +21,8 @@ elseif(VORN_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
-if(NOT VORN_WASM)
-  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-endif()
+# One warning set for every tree, the wasm32 client's included (clang there, GCC on the host).
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # The test command (scripts/test) builds with warnings as errors, so a warning cannot pass into
 # main unseen; day-to-day builds keep them as warnings.
 option(VORN_WERROR "treat compiler warnings as errors" OFF)

@@ -19,11 +19,14 @@ namespace chart = vorn::chart;
 
 namespace {
 
+#ifndef __wasm__
+// The click times are the server's: only the server half of the component reads the clock.
 int64_t nowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+#endif  // __wasm__
 
 }  // namespace
 
