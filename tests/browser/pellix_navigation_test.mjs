@@ -87,10 +87,17 @@ describe("client navigation", () => {
     await page.waitForFunction(() => location.pathname === "/chart");
     await heading(page).filter({ hasText: /^Charts — / }).waitFor();
     assert.equal(await page.evaluate(() => scrollY), 0, "the new page starts at the top");
+    // Browsers restore the offset right after popstate, on the height the document has then
+    // (some engines wait for the page to grow, others do not): the page must be drawn by then.
+    await page.evaluate(() => addEventListener("popstate", () => {
+      window.__heightAtPopstate = document.documentElement.scrollHeight;
+    }, { once: true }));
     await page.evaluate(() => history.back());
     await page.waitForFunction(() => location.pathname === "/kit");
     await heading(page).filter({ hasText: "UI Kit" }).waitFor();
     await settled(page);
+    const atPopstate = await page.evaluate(() => window.__heightAtPopstate);
+    assert.ok(atPopstate >= left + 900, `the kit page is drawn when popstate has run (${atPopstate} px high)`);
     const back = await page.evaluate(() => scrollY);
     assert.ok(Math.abs(back - left) <= 2, `Back lands at ${back} px, where the reader left (${left} px)`);
     // Forward goes to the top of the chart page again, as the reader left it.
