@@ -1,7 +1,5 @@
 #include "wasmdevserver/root_handler.hpp"
 
-#include <sys/stat.h>
-
 #include <string_view>
 #include <utility>
 
@@ -15,15 +13,6 @@ namespace {
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-// Follows symbolic links, as serving the file will. A name with a NUL byte cannot name a file
-// (and would be cut short by the system call), so it is a failed query like any other.
-bool isServableFile(const std::string& filePath) {
-  if (filePath.find('\0') != std::string::npos) return false;
-  struct stat st;
-  if (stat(filePath.c_str(), &st) != 0) return false;
-  return !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -71,10 +60,13 @@ vorn::http::Handler rootHandler(Config cfg) {
     std::string clean = vorn::path::Clean("/" + r.path);
     std::string filePath = vorn::path::Join(cfg.Dir, clean);
 
-    if (clean != "/" && isServableFile(filePath)) {
-      if (endsWith(filePath, ".wasm")) w.header().set("Content-Type", "application/wasm");
-      vorn::http::ServeFile(w, r, filePath);
-      return;
+    // A file (not a directory) of the web root is served; anything else is a page. One open
+    // decides, with no stat before it.
+    if (clean != "/") {
+      bool wasm = endsWith(filePath, ".wasm");
+      if (wasm) w.header().set("Content-Type", "application/wasm");
+      if (vorn::http::ServeFileIfPresent(w, r, filePath)) return;
+      if (wasm) w.header().del("Content-Type");
     }
 
     RenderedPage rendered;

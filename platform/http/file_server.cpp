@@ -358,43 +358,68 @@ bool answeredByPath(ResponseWriter& w, const Request& r, const std::string& path
   return false;
 }
 
-// Opens and serves `path`, read afresh: nothing of a file is kept between requests.
-void openAndServe(ResponseWriter& w, const Request& r, const std::string& path) {
-  fileHandle f;
-  // O_NONBLOCK so that a FIFO in the tree cannot hang this thread in open(); only regular
-  // files are served anyway.
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (f.fd < 0) {
-    int e = errno;
-    if (e == EACCES || e == EPERM) {
-      serveError(w, "403 Forbidden", 403);
-    } else if (e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP) {
-      NotFound(w, r);
-    } else {
-      serveError(w, "500 Internal Server Error", 500);
-    }
-    return;
-  }
-  struct stat st;
-  if (::fstat(f.fd, &st) != 0) {
+bool missing(int e) { return e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP; }
+
+// Opens `path` for serving, read afresh: nothing of a file is kept between requests.
+// O_NONBLOCK so that a FIFO in the tree cannot hang this thread in open(); only regular files
+// are served anyway.
+int openForServing(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
+// The answer to an open that failed with `e`.
+void openFailed(ResponseWriter& w, const Request& r, int e) {
+  if (e == EACCES || e == EPERM) {
+    serveError(w, "403 Forbidden", 403);
+  } else if (missing(e)) {
+    NotFound(w, r);
+  } else {
     serveError(w, "500 Internal Server Error", 500);
-    return;
   }
+}
+
+// Serves the open file `f` (stated as `st`).
+void serveOpen(ResponseWriter& w, const Request& r, const std::string& path, const struct stat& st, int fd) {
   if (!S_ISREG(st.st_mode)) {
     // Directories are the caller's business (there is never a listing); devices and FIFOs
     // are never content.
     NotFound(w, r);
     return;
   }
-  serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_size),
-               f.fd);
+  serveContent(w, r, path, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_size), fd);
 }
 
 }  // namespace
 
 void ServeFile(ResponseWriter& w, const Request& r, const std::string& path) {
   if (answeredByPath(w, r, path)) return;
-  openAndServe(w, r, path);
+  fileHandle f;
+  f.fd = openForServing(path);
+  if (f.fd < 0) return openFailed(w, r, errno);
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return serveError(w, "500 Internal Server Error", 500);
+  serveOpen(w, r, path, st, f.fd);
+}
+
+bool ServeFileIfPresent(ResponseWriter& w, const Request& r, const std::string& path) {
+  // A name with a NUL byte names no file (the system call would cut it short).
+  if (path.find('\0') != std::string::npos) return false;
+  fileHandle f;
+  f.fd = openForServing(path);
+  struct stat st;
+  if (f.fd < 0) {
+    int e = errno;
+    if (missing(e)) return false;
+    // Unreadable: present when it exists and is no directory, as a stat would have said.
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!answeredByPath(w, r, path)) openFailed(w, r, e);
+    return true;
+  }
+  if (::fstat(f.fd, &st) != 0) {
+    serveError(w, "500 Internal Server Error", 500);
+    return true;
+  }
+  if (S_ISDIR(st.st_mode)) return false;
+  if (!answeredByPath(w, r, path)) serveOpen(w, r, path, st, f.fd);
+  return true;
 }
 
 }  // namespace vorn::http

@@ -16,6 +16,12 @@ namespace vorn::http {
 // (301). A missing file is a 404, a file that cannot be read a 403 or 500.
 void ServeFile(ResponseWriter& w, const Request& r, const std::string& path);
 
+// ServeFile for a caller with another answer when there is no file: false, with nothing
+// written, when `path` names nothing or a directory; otherwise answers exactly as ServeFile
+// (403 for a file that cannot be read, 404 for a device or FIFO) and returns true. One open
+// stands for the stat a caller would otherwise make first.
+bool ServeFileIfPresent(ResponseWriter& w, const Request& r, const std::string& path);
+
 // The content type registered for the extension of `name` (".css" -> "text/css; charset=utf-8"),
 // or "" when the extension has none.
 std::string TypeByExtension(const std::string& name);

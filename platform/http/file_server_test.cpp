@@ -567,3 +567,33 @@ TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
 
 }  // namespace
 }  // namespace vorn::http
+
+namespace vorn::http {
+namespace {
+
+// ServeFileIfPresent answers byte for byte as ServeFile whenever there is a file (readable or
+// not), and writes nothing when there is none or a directory, so its caller can answer.
+TEST_F(HttpFileServer, ServeFileIfPresentAnswersAsServeFileOrNotAtAll) {
+  router_->handle("/present/", [this](ResponseWriter& w, const Request& r) {
+    if (!ServeFileIfPresent(w, r, root_ + r.path.substr(8))) (void)w.write("fallback");
+  });
+  auto ask = [&](const std::string& target, const std::string& method = "GET") {
+    auto r = roundTrip(server_->port(), method + " " + target + " HTTP/1.1\r\nHost: t\r\n\r\n", method == "HEAD");
+    EXPECT_TRUE(r) << target;
+    return r ? withoutDates(r->raw) : std::string();
+  };
+  for (std::string path : {"/range.txt", "/sniff-html", "/empty", "/app.wasm", "/sub/index.html", "/secret.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ask("/present" + path), ask(path));
+    EXPECT_EQ(ask("/present" + path, "HEAD"), ask(path, "HEAD"));
+  }
+  for (std::string path : {"/missing.css", "/sub", "/sub/", "/range.txt/x", "/missing/index.html"}) {
+    SCOPED_TRACE(path);
+    response r = get("/present" + path);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "fallback");
+  }
+}
+
+}  // namespace
+}  // namespace vorn::http
