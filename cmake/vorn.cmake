@@ -237,23 +237,37 @@ endfunction()
 # from the client's precompiled header: after a save that program is rebuilt from the one source
 # that changed against the framework's libraries, which the same tree builds optimised once. A
 # one-page edit then compiles in about a tenth of the optimised compile's time (clang from the
-# header, 0.17 s, against 1.6 s for -O2 -g here). Every other tree (the tests', the release
+# header, 0.12 s, against 1.6 s for -O2 -g here). Every other tree (the tests', the release
 # build) compiles the application like the framework.
 function(vorn_dev_app target)
   if(VORN_WASM OR NOT VORN_DEV_APP)
     return()
   endif()
   cmake_parse_arguments(D "PCH" "" "" ${ARGN})
-  # Unoptimised, with debug information: the application's own code is the one stepped through.
-  target_compile_options(${target} PRIVATE -O0 -g)
-  if(D_PCH)
-    vorn_app_pch_headers(headers)
-    target_precompile_headers(${target} PRIVATE ${headers})
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      # The templates the header uses are instantiated once, in the header, not in every source.
-      target_compile_options(${target} PRIVATE -fpch-instantiate-templates)
-    endif()
+  # Unoptimised and without debug information, which is a quarter of such a compile (the
+  # default tree, -O2 -g, is the one to step through).
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  if(NOT D_PCH)
+    return()
   endif()
+  vorn_app_pch_headers(headers)
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  # As in the client's development build (vorn_client_pch): the templates the header uses are
+  # instantiated, and its inline code compiled, once, into an object of its own, instead of in
+  # every source (0.17 s -> 0.12 s for a page here).
+  target_compile_options(${target} PRIVATE -fpch-instantiate-templates)
+  set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx)
+  file(CONFIGURE OUTPUT ${pch}.list CONTENT "${headers}\n")
+  set_source_files_properties(${pch}.cxx PROPERTIES COMPILE_OPTIONS "-fpch-codegen" OBJECT_DEPENDS ${pch}.list)
+  add_custom_command(OUTPUT ${pch}.code.o
+    COMMAND ${CMAKE_CXX_COMPILER} -O0 -g0 -c ${pch}.pch -o ${pch}.code.o
+    DEPENDS ${pch}.pch
+    COMMENT "Compiling the code of ${target}'s precompiled header")
+  add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.o)
+  target_link_libraries(${target} INTERFACE ${pch}.code.o)
 endfunction()
 
 # vorn_write_layer_table(FILE packages...): writes, for scripts/layer-check, each package in

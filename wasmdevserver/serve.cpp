@@ -71,7 +71,11 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
   if (state) {
     // The previous server built what the sources hold (or stored why it could not).
     if (!state->errorMessage.empty()) h->restoreErrorMessage(state->errorMessage);
-    h->replayReloadFor(kReconnectWindow);
+    if (state->reload) {
+      h->reloadOnJoinFor(kReconnectWindow, state->warnings);
+    } else {
+      h->replayReloadFor(kReconnectWindow);
+    }
   } else if (cfg.Build) {
     // Before serving, so the first page a browser gets already has a client to load.
     const std::string note = cfg.FullStack ? cfg.FullStack->note() : std::string();
@@ -98,7 +102,9 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
   // The first fingerprint is taken here, after the first build and before serving.
   auto w = std::make_shared<watch::watcher>(cfg, h, state ? std::optional<int64_t>(state->fingerprint) : std::nullopt);
   if (hand->handsOver()) {
-    w->onServerChanged([hand, h](int64_t fp) { hand->request({fp, h->errorMessage()}); });
+    w->onServerChanged([hand, h](int64_t fp, bool reload, const std::string& warnings) {
+      hand->request({fp, h->errorMessage(), reload, warnings});
+    });
   }
   std::thread([w] { w->run(); }).detach();
   vorn::log::Print("hot reload enabled (watching " + bracketList(cfg.WatchDirs) + ")");

@@ -404,8 +404,9 @@ describe("hot swap in watch mode", () => {
   test("a client that faults while it starts shows in the overlay instead of reloading", async () => {
     await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
     const loadsBefore = loads;
-    // A static initialiser runs when the new module starts, before any page exists.
-    saveAtomically(source, `${fs.readFileSync(source, "utf8")}\nstatic const int hotswapStartFault = (__builtin_trap(), 0);\n`);
+    // A static initialiser runs when the new module starts, before any page exists. The
+    // client's alone: a server program that faults at start is a failed build, never swapped in.
+    saveAtomically(source, `${fs.readFileSync(source, "utf8")}\n#ifdef __wasm__\nstatic const int hotswapStartFault = (__builtin_trap(), 0);\n#endif\n`);
     await overlayHolds("RuntimeError");
     const shown = await overlay().evaluate((el) => ({ heading: el.firstChild.textContent, output: el.querySelector("pre").textContent }));
     assert.equal(shown.heading, "⚠  orvik — client stopped");
@@ -429,30 +430,83 @@ describe("hot swap in watch mode", () => {
     assert.equal(await heading().textContent(), servedHeading);
   });
 
-  test("the server counter shows its edited label after the next click, without a page load", async () => {
+  // The server page's heading (rendered on both sides) and the server counter's label (the
+  // server's alone) in one save: both halves change.
+  const serverLabel = 'Text("Server counter: ")';
+  const headingAt = /(Attr\("class", "text-2xl font-semibold tracking-tight text-text-heading"\), Text\(")[^"]*("\))/;
+  const labelAt = /(Span\(Attr\("class", "text-neutral-700"\), Text\(")[^"]*("\))/;
+  const withServerEdits = (text, heading, label) => {
+    assert.match(text, headingAt, `${counterSource} still has the page heading`);
+    assert.match(text, labelAt, `${counterSource} still has the label`);
+    return text.replace(headingAt, `$1${heading}$2`).replace(labelAt, `$1${label}$2`);
+  };
+  const mainText = () => page.locator("main").textContent();
+  const serverPlus = () => page.locator("main").getByRole("button", { name: "+", exact: true });
+
+  test("a server-only edit appears in the open page without a click or reload, state kept", async () => {
     // The faults of the earlier tests are in this page's log already: only new ones count.
     const errorsBefore = ourErrors(page).length;
     await page.goto(server.url + "/server");
     await clientStarted(page);
     const loadsBefore = loads;
-    const plus = page.locator("main").getByRole("button", { name: "+", exact: true });
     await page.locator("main").getByText("Server counter:").waitFor();
-    await plus.click();
+    await serverPlus().click();
     await page.locator("main .badge").filter({ hasText: /^1$/ }).waitFor();
 
     const file = path.join(root, counterSource);
     const original = fs.readFileSync(file, "utf8");
-    assert.ok(original.includes('Text("Server counter: ")'), `${counterSource} still holds the label`);
+    assert.ok(original.includes(serverLabel), `${counterSource} still holds the label`);
     const label = `Clicks on the server ${process.pid}: `;
     const switches = servings();
-    saveAtomically(file, original.replace('Text("Server counter: ")', `Text("${label}")`));
-    await until("the rebuilt server took over", () => servings() > switches);
-
-    await plus.click();
-    await page.locator("main").getByText(label.trim()).waitFor();
+    saveAtomically(file, original.replace(serverLabel, `Text("${label}")`));
+    // No click: the page fetches its server components again once the new server answers.
+    await page.locator("main").getByText(label.trim()).waitFor({ timeout: rebuildPatience })
+      .catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
+    assert.ok(servings() > switches, `the rebuilt server program took over${serverLog()}`);
+    assert.equal(await page.locator("main .badge").textContent(), "1", "the component's state was carried");
+    await serverPlus().click();
     await page.locator("main .badge").filter({ hasText: /^2$/ }).waitFor();
     assert.equal(loads, loadsBefore, "no navigation happened");
     assert.deepEqual(ourErrors(page).slice(errorsBefore), []);
+  });
+
+  test("a save that changes both halves shows no mix once its last step is done", async () => {
+    await quiet();
+    const file = path.join(root, counterSource);
+    const heading = `Server side ${process.pid}`;
+    const label = `Both halves ${process.pid}: `;
+    const switches = servings();
+    saveAtomically(file, withServerEdits(fs.readFileSync(file, "utf8"), heading, label));
+    await until("the rebuilt server took over", () => servings() > switches);
+    await quiet();
+    // The last step is done: the client's heading and the server's label are both the new ones.
+    const text = await mainText();
+    assert.ok(text.includes(heading), `the new client runs: ${text}`);
+    assert.ok(text.includes(label.trim()), `the new server's component is shown: ${text}`);
+    assert.equal(await overlay().count(), 0);
+  });
+
+  test("reloading while the server step runs gets a page the final client agrees with", async () => {
+    await quiet();
+    const file = path.join(root, counterSource);
+    const heading = `Reloaded side ${process.pid}`;
+    const label = `Reloaded halves ${process.pid}: `;
+    const switches = servings();
+    const logFrom = server.output().length;
+    saveAtomically(file, withServerEdits(fs.readFileSync(file, "utf8"), heading, label));
+    // The client part is done (its step line), the server part still builds: reload now.
+    await until("the client step ended", async () => /build step client: /.test(server.output().slice(logFrom)));
+    const loadsBefore = loads;
+    await page.reload();
+    await clientStarted(page);
+    await until("the rebuilt server took over", () => servings() > switches);
+    await quiet();
+    const text = await mainText();
+    assert.ok(text.includes(heading), `the new client runs: ${text}`);
+    assert.ok(text.includes(label.trim()), `its server component is the new server's: ${text}`);
+    assert.ok(!text.includes("Both halves"), `nothing of the older server stays: ${text}`);
+    assert.equal(loads, loadsBefore + 1, "one page load: the reload");
+    assert.equal(await overlay().count(), 0);
   });
 
   test("a page in a new file is built, routed and served, with no build file touched", async () => {

@@ -794,15 +794,18 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   Load load(port);
   ASSERT_TRUE(eventually([&] { return load.ok > 50; }));
 
-  // A good build that rebuilt the server: the browsers are told to swap, then the process
-  // becomes the new program on the same socket, and the load never notices.
+  // A good build that rebuilt the server: the process becomes the new program on the same
+  // socket, and the load never notices. The new program tells the browsers to swap as they
+  // reconnect, so the new client talks to the new server only.
   writeFile(t.newServerFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, server edited");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
-  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
   EXPECT_EQ(nextMessage(*browser), "<end of stream>") << "the old process's live-reload socket closes";
   ASSERT_TRUE(eventually([&] { return exeOf(p.pid) == t.builtServer.string(); })) << p.stderrText();
   ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "serving \"./wwwroot\"") == 2; })) << p.stderrText();
+  browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}") << "the new server tells a reconnecting browser";
   int before = load.ok;
   ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
   EXPECT_FALSE(p.exited());
@@ -824,8 +827,8 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   writeFile(t.failServerFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, server broken");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
-  // The client's part was good, so the browsers swap it in; the server's part then fails.
-  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  // The client's part was good, but the browsers are told once both parts are: the error, and
+  // no reload into a client whose server is not the one that runs.
   EXPECT_EQ(nextMessage(*browser),
             "{\"type\":\"error\",\"msg\":\"server_counter.cpp:9:9: error: server side\\n\"}");
   before = load.ok;
@@ -836,7 +839,6 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   writeFile(t.faultyServerFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, server faulty");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
-  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
   EXPECT_EQ(nextMessage(*browser),
             "{\"type\":\"error\",\"msg\":\"the rebuilt server program does not start: signal: illegal "
             "instruction\\nstarting\\n\"}");
@@ -864,10 +866,8 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
       "change detected, rebuilding\xe2\x80\xa6",
       "rebuild ok \xe2\x80\x94 reloading clients",
       "change detected, rebuilding\xe2\x80\xa6",
-      "rebuild ok \xe2\x80\x94 reloading clients",
       "build failed: exit status 1\nserver_counter.cpp:9:9: error: server side",
       "change detected, rebuilding\xe2\x80\xa6",
-      "rebuild ok \xe2\x80\x94 reloading clients",
       "build failed: the rebuilt server program does not start: signal: illegal instruction\nstarting",
   };
   EXPECT_EQ(entries, want) << p.stderrText();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/log/log.hpp"
@@ -109,8 +110,15 @@ std::optional<watchState> inheritedState() {
   watchState s;
   char* end = nullptr;
   s.fingerprint = std::strtoll(raw.c_str(), &end, 10);
+  if (std::string_view(end, static_cast<size_t>(raw.c_str() + eol - end)) == " reload") {
+    s.reload = true;
+    end = const_cast<char*>(raw.c_str()) + eol;
+  }
   if (end != raw.c_str() + eol) return std::nullopt;
-  s.errorMessage = raw.substr(eol + 1);
+  size_t eol2 = raw.find('\n', eol + 1);
+  if (eol2 == std::string::npos) return std::nullopt;
+  s.warnings = raw.substr(eol + 1, eol2 - eol - 1);
+  s.errorMessage = raw.substr(eol2 + 1);
   return s;
 }
 
@@ -173,7 +181,8 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
 
   int memfd = ::memfd_create("vorn-devserver-state", MFD_CLOEXEC);
   if (memfd < 0) return osError("memfd_create");
-  if (!writeAll(memfd, std::to_string(state.fingerprint) + "\n" + state.errorMessage)) {
+  if (!writeAll(memfd, std::to_string(state.fingerprint) + (state.reload ? " reload" : "") + "\n" + state.warnings + "\n" +
+                           state.errorMessage)) {
     Error err = osError("write handover state");
     ::close(memfd);
     return err;

@@ -28,6 +28,12 @@ struct watchState {
   int64_t fingerprint = 0;
   // The hub's stored error message ("" for none), sent to every browser that connects.
   std::string errorMessage;
+  // Whether the browsers are still to be told to swap in the build that made the new program:
+  // the new server tells each browser that reconnects, so their new client's first requests
+  // are the new server's.
+  bool reload = false;
+  // The warnings message to send them after the reload ("" for none; one line of JSON).
+  std::string warnings;
 };
 
 // Keeps descriptors 3 and 4 for a handover (on /dev/null while they are not in use), so no

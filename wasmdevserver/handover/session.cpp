@@ -62,7 +62,7 @@ void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
   if (err.ok()) {
     vorn::log::Print("server program changed — handing over to the new build");
     // The socket goes with it, as in any handover: the port is never free in between.
-    err = execHandover(program_, listenFd_, {fingerprint(), ""});
+    err = execHandover(program_, listenFd_, {fingerprint(), "", false, ""});
   }
   vorn::log::Print("handover failed, the old server goes on: " + err.message());
 }

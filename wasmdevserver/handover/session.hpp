@@ -51,8 +51,9 @@ class session {
   // says so once (sayNotTheProgram).
   void afterFirstBuild(const std::function<int64_t()>& fingerprint);
 
-  // The watch task, when the rebuilt program changed: stops serving, lets the requests in
-  // flight finish (within a bound) and hands over with `state`. Back only when that failed.
+  // The watch task, when the rebuilt program changed: stops taking requests (new connections
+  // wait in the socket's backlog for the new program), lets the requests in flight finish
+  // (within a bound) and hands over with `state`. Back only when that failed.
   void request(watchState state);
 
   // Serves `router` on the socket handed over or taken by listen, or else on a new one

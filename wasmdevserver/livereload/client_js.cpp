@@ -13,6 +13,10 @@ const std::string_view liveReloadScript = R"js((function () {
 
   var OVERLAY_ID = "__orvik_error";
   var RETRY_MS = 1000;
+  // A socket that was open and closes is tried again almost at once: a server that hands over
+  // to its rebuilt program closes it, and the new program (which tells this page to swap in the
+  // client that goes with it) is already there, its connections waiting in the same socket.
+  var RECONNECT_MS = 10;
 
   function overlayElement() {
     var el = document.getElementById(OVERLAY_ID);
@@ -403,9 +407,13 @@ const std::string_view liveReloadScript = R"js((function () {
       setTimeout(connect, RETRY_MS);
       return;
     }
+    var opened = false;
+    ws.onopen = function () {
+      opened = true;
+    };
     ws.onmessage = onMessage;
     ws.onclose = function () {
-      setTimeout(connect, RETRY_MS);
+      setTimeout(connect, opened ? RECONNECT_MS : RETRY_MS);
     };
     ws.onerror = function () {
       try {

@@ -66,6 +66,13 @@ void hub::replayReloadFor(std::chrono::milliseconds window) {
   replayReload_ = false;
 }
 
+void hub::reloadOnJoinFor(std::chrono::milliseconds window, std::string followUp) {
+  std::lock_guard<std::mutex> lock(mu_);
+  replayUntil_ = std::chrono::steady_clock::now() + window;
+  replayReload_ = true;
+  replayFollowUp_ = std::move(followUp);
+}
+
 std::string hub::errorMessage() {
   std::lock_guard<std::mutex> lock(mu_);
   return lastError_;
@@ -84,6 +91,7 @@ void hub::broadcast(const std::string& message) {
   if (std::chrono::steady_clock::now() < replayUntil_) {
     if (message == reloadMessage) replayReload_ = true;
     if (message == buildingMessage) replayReload_ = false;
+    if (message == reloadMessage || message == buildingMessage) replayFollowUp_.clear();
   }
   for (auto it = clients_.begin(); it != clients_.end();) {
     if (Error err = (*it)->sendText(shared); !err.ok()) {
@@ -162,6 +170,7 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
       (void)client->sendText(std::string_view(lastError_));
     } else if (replayReload_ && std::chrono::steady_clock::now() < replayUntil_) {
       (void)client->sendText(std::string_view(reloadMessage));
+      if (!replayFollowUp_.empty()) (void)client->sendText(std::string_view(replayFollowUp_));
     }
   }
   // The reader holds the hub weakly: it must not keep a dropped server's hub alive, and

@@ -64,6 +64,10 @@ class hub : public std::enable_shared_from_this<hub> {
   // old process and reconnect a moment later, and must not miss the swap of a build that
   // ended meanwhile. (A page loaded in that window swaps once more, to the client it has.)
   void replayReloadFor(std::chrono::milliseconds window);
+  // The same, and every browser that joins in the window is sent the reload (then `followUp`,
+  // when not empty) even though this hub broadcast none: the previous program handed over
+  // before it told the browsers.
+  void reloadOnJoinFor(std::chrono::milliseconds window, std::string followUp);
   // The stored error message, or "" when there is none.
   std::string errorMessage();
 
@@ -100,6 +104,7 @@ class hub : public std::enable_shared_from_this<hub> {
   std::string lastError_;
   std::chrono::steady_clock::time_point replayUntil_{};
   bool replayReload_ = false;
+  std::string replayFollowUp_;  // sent after a replayed reload
   std::chrono::milliseconds sendTimeout_;
   std::string listenAddr_;  // read-only once serving
   refusedHosts refused_;

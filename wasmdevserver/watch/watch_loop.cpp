@@ -37,7 +37,9 @@ watcher::~watcher() {
   if (cfg_.FullStack) cfg_.FullStack->onServerEnd(nullptr);
 }
 
-void watcher::onServerChanged(std::function<void(int64_t)> handOver) { handOver_ = std::move(handOver); }
+void watcher::onServerChanged(std::function<void(int64_t, bool, const std::string&)> handOver) {
+  handOver_ = std::move(handOver);
+}
 
 bool watcher::poll() {
   int64_t current = fingerprint(cfg_.WatchDirs);
@@ -58,27 +60,43 @@ void watcher::build() {
   if (!cfg_.Build) return;
   BuildResult r = cfg_.Build();
   if (r.error.failed()) {
+    pending_.reset();
     vorn::log::Print("build failed: " + r.error.message() + "\n" + r.output);
     hub_->setError(r.output);
     return;
   }
+  warnings_ = compilerWarnings(r.output);
+  if (holdsForServer()) {
+    // The browsers are told once both halves are ready: a new client must not run beside the
+    // old server's components, nor swap in at all when the server half fails.
+    pending_ = warnings_;
+    return;
+  }
+  reloadClients(warnings_);
+}
+
+bool watcher::holdsForServer() const { return cfg_.FullStack && !cfg_.FullStack->serverProgram().empty(); }
+
+void watcher::reloadClients(const CompilerWarnings& logged) {
   vorn::log::Print("rebuild ok — reloading clients");
   hub_->clearError();
-  // The browsers swap the new client in while the server program is still being built.
   hub_->broadcast(reloadMessage);
-  warnings_ = compilerWarnings(r.output);
-  reportWarnings(warnings_, warnings_, *hub_);
+  reportWarnings(logged, warnings_, *hub_);
 }
 
 void watcher::settleServer() {
   if (!cfg_.FullStack) return;
   std::optional<BuildResult> s = cfg_.FullStack->serverEnded();
   if (!s) return;
+  std::optional<CompilerWarnings> pending = std::exchange(pending_, std::nullopt);
   if (!s->error.ok()) {
     vorn::log::Print("build failed: " + s->error.message() + "\n" + s->output);
     hub_->setError(s->output);
     return;
   }
+  // What the browsers are shown with the reload: the client part's warnings alone, then with
+  // the server's added, as if the two parts had reported one after the other.
+  const CompilerWarnings clientAll = warnings_;
   CompilerWarnings added;
   mergeWarnings(added, compilerWarnings(s->output));
   CompilerWarnings onlyServer;
@@ -86,10 +104,9 @@ void watcher::settleServer() {
     CompilerWarnings one{{w}};
     if (mergeWarnings(warnings_, one)) onlyServer.items.push_back(w);
   }
-  reportWarnings(onlyServer, warnings_, *hub_);
   const std::string program = cfg_.FullStack->serverProgram();
-  if (!handOver_ || program.empty()) return;
-  const handover::rebuilt r = handover::compareProgram(program);
+  const handover::rebuilt r =
+      handOver_ && !program.empty() ? handover::compareProgram(program) : handover::rebuilt::unchanged;
   if (r == handover::rebuilt::otherProgram) handover::sayNotTheProgram(program);
   if (r == handover::rebuilt::changed) {
     // A program that faults before it could serve must not be handed the socket: the old
@@ -100,9 +117,36 @@ void watcher::settleServer() {
       hub_->setError(err.message() + "\n" + printed);
       return;
     }
-    vorn::log::Print("server program changed — handing over to the new build");
-    handOver_(previous_);
   }
+  // The client part's own warnings, then those only the server's compiler gave.
+  CompilerWarnings logged = pending ? *pending : CompilerWarnings{};
+  if (pending) {
+    vorn::log::Print("rebuild ok — reloading clients");
+    hub_->clearError();
+  }
+  auto tell = [this, pending, logged, clientAll, onlyServer] {
+    if (pending) {
+      hub_->broadcast(reloadMessage);
+      reportWarnings(logged, clientAll, *hub_);
+    }
+    reportWarnings(onlyServer, warnings_, *hub_);
+  };
+  if (r != handover::rebuilt::changed) {
+    tell();
+    return;
+  }
+  // Logged here; the browsers get them from the new server, after the reload.
+  if (logged.count() > 0) vorn::log::Print(warningsLogText(logged));
+  if (onlyServer.count() > 0) vorn::log::Print(warningsLogText(onlyServer));
+  const std::string warnings =
+      warnings_.count() > 0 ? livereload::warningsMessageFor(warnings_.count(), warnings_.text()) : "";
+  vorn::log::Print("server program changed — handing over to the new build");
+  // The browsers are told by the new server as they reconnect: every request of the client
+  // they swap in is then the new server's, on connections of its own.
+  handOver_(previous_, pending.has_value(), warnings);
+  // Back: the handover failed, and this server goes on.
+  if (pending) hub_->broadcast(reloadMessage);
+  if (!warnings.empty()) hub_->broadcast(warnings);
 }
 
 void watcher::run() {

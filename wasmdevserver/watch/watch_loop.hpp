@@ -14,17 +14,20 @@
 // until a watched file changes and the tree has been still for saveQuiet (within the
 // interval): a save is polled at once, and the files of one Save All in one poll. The
 // fingerprint still decides.
-// With a Config::FullStack, the rest of a good build (the server program) goes on after the
-// reload: the loop polls on, and a save meanwhile is built and swapped in at once. After each
-// poll (and as soon as the build wakes it, FullStackBuild::onServerEnd) the loop asks whether
-// the newest server part has ended: a failure there is logged and stored like any build
-// failure (the browsers, which have swapped the new client in meanwhile, then show it); when
-// it succeeded, warnings of the server's compiler at places the client's build did not warn
-// about are logged the same way and the browsers get all of them; when it rewrote the program
-// this server runs, the line "server program changed — handing over to the new build" follows
-// and the handover hook runs (see handover/), never while a build runs. A server started from
-// another program than the one the build writes never hands over: it says so once
-// (handover::sayNotTheProgram) and keeps serving.
+// With a Config::FullStack that builds a server program, the browsers are told once both
+// halves are ready: after a good client part the loop polls on (a save meanwhile is built at
+// once, and its server step takes the place of the one waiting), and after each poll (and as
+// soon as the build wakes it, FullStackBuild::onServerEnd) it asks whether the newest server
+// part has ended. A failure there is logged and stored like any build failure, and the
+// browsers get the error and never the reload (they keep the client that matches the server
+// that goes on). When it succeeded, "rebuild ok — reloading clients" is logged and, with the
+// client's warnings and those of the server's compiler at places the client's build did not
+// warn about, the browsers are told as above; when it rewrote the program this server runs,
+// the line "server program changed — handing over to the new build" comes before that and the
+// new server tells the browsers as they reconnect (see handover/), so the swapped client's
+// requests are all the new server's. Never while a build runs. A server
+// started from another program than the one the build writes never hands over: it says so
+// once (handover::sayNotTheProgram) and keeps serving.
 #pragma once
 
 #include <chrono>
@@ -59,8 +62,10 @@ class watcher {
   watcher& operator=(const watcher&) = delete;
 
   // Runs after a good build that changed the server program, with the fingerprint that build
-  // covered; it comes back only when the handover failed, and polling goes on.
-  void onServerChanged(std::function<void(int64_t fingerprint)> handOver);
+  // covered, whether the browsers are still to be told to swap its client in, and the warnings
+  // message for them ("" for none): the new server tells them as they reconnect. It comes back
+  // only when the handover failed; the browsers are then told here, and polling goes on.
+  void onServerChanged(std::function<void(int64_t fingerprint, bool reload, const std::string& warnings)> handOver);
 
   // One poll: fingerprint, and on a difference the rebuild and its messages; then a server
   // part that ended is settled. Returns whether a change was seen.
@@ -73,12 +78,17 @@ class watcher {
  private:
   void build();
   void settleServer();
+  // Whether a good client part waits for the server part before the browsers are told.
+  bool holdsForServer() const;
+  void reloadClients(const CompilerWarnings& logged);
   Config cfg_;
   std::shared_ptr<livereload::hub> hub_;
   // Before previous_: a save between the two is then still an event, never lost.
   std::unique_ptr<treeEvents> events_;
   int64_t previous_;
-  std::function<void(int64_t)> handOver_;
+  std::function<void(int64_t, bool, const std::string&)> handOver_;
+  // Set while a good client part waits for its server part: the client's warnings to log then.
+  std::optional<CompilerWarnings> pending_;
   // The warnings of the newest good client part, which its server part adds to.
   CompilerWarnings warnings_;
 };

@@ -201,10 +201,11 @@ TEST(WatchLoop, SaveDuringBuildGivesExactlyOneMoreBuild) {
 // A server part that ends when the test says so.
 class serverPart : public FullStackBuild {
  public:
-  serverPart(std::shared_ptr<std::optional<BuildResult>> result, std::shared_ptr<std::function<void()>> wake)
-      : result_(std::move(result)), wake_(std::move(wake)) {}
+  serverPart(std::shared_ptr<std::optional<BuildResult>> result, std::shared_ptr<std::function<void()>> wake,
+             std::string program = "")
+      : result_(std::move(result)), wake_(std::move(wake)), program_(std::move(program)) {}
   std::string note() const override { return ""; }
-  std::string serverProgram() const override { return ""; }
+  std::string serverProgram() const override { return program_; }
   BuildResult finish() override {
     ADD_FAILURE() << "the watch task waited for the server part";
     return BuildResult{};
@@ -215,6 +216,7 @@ class serverPart : public FullStackBuild {
  private:
   std::shared_ptr<std::optional<BuildResult>> result_;
   std::shared_ptr<std::function<void()>> wake_;
+  std::string program_;
 };
 
 TEST(WatchLoop, TheNextBuildDoesNotWaitForTheServerPart) {
@@ -252,6 +254,46 @@ TEST(WatchLoop, TheNextBuildDoesNotWaitForTheServerPart) {
     EXPECT_EQ(*builds, 2);
   }
   EXPECT_FALSE(static_cast<bool>(*wake)) << "a watcher gone wakes nothing";
+}
+
+// With a server program in the build, the browsers are told once both parts are ready: the
+// reload after a good server part, the error alone after a failed one.
+TEST(WatchLoop, TheBrowsersAreToldOnceTheServerPartEnded) {
+  TempDir t;
+  save(t.at("app/page.cpp"), "a", 1000);
+  Browser b;
+  auto serverResult = std::make_shared<std::optional<BuildResult>>();
+  auto wake = std::make_shared<std::function<void()>>();
+  Config cfg;
+  cfg.WatchDirs = {t.at("app")};
+  cfg.Build = [] { return BuildResult{}; };
+  cfg.FullStack = std::make_shared<serverPart>(serverResult, wake, t.at("bin/server"));
+  watcher w(cfg, b.h);
+  struct Case {
+    BuildResult server;
+    std::vector<std::string> log;
+    std::string message;
+  } cases[] = {
+      {BuildResult{}, {"change detected, rebuilding…\n", "rebuild ok — reloading clients\n"}, "{\"type\":\"reload\"}"},
+      {BuildResult{"api.cpp:1:1: error: server only\n", vorn::Error::New("exit status 1")},
+       {"change detected, rebuilding…\n", "build failed: exit status 1\napi.cpp:1:1: error: server only\n"},
+       "{\"type\":\"error\",\"msg\":\"api.cpp:1:1: error: server only\\n\"}"},
+  };
+  int64_t sec = 2000;
+  for (const Case& c : cases) {
+    std::vector<std::string> log = logLines([&] {
+      save(t.at("app/page.cpp"), std::to_string(sec), sec);
+      sec += 1000;
+      EXPECT_TRUE(w.poll());
+      EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
+      // The client part is done; the server part still runs: nothing more yet.
+      EXPECT_FALSE(w.poll());
+      *serverResult = c.server;
+      EXPECT_FALSE(w.poll());
+    });
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(b.next(), c.message);
+  }
 }
 
 TEST(WatchLoop, WithoutBuildOnlyBuildingIsSent) {
