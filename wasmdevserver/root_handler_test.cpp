@@ -17,6 +17,7 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "route/pages.hpp"
 #include "vdom/tags.hpp"
@@ -104,8 +105,7 @@ struct WebRoot {
     std::ofstream(base / "secret.txt") << "TOPSECRET";
   }
   void write(const std::string& rel, const std::string& content) const {
-    fs::create_directories((dir / rel).parent_path());
-    std::ofstream(dir / rel, std::ios::binary) << content;
+    vorn::path::testing::WriteFile(dir / rel, content);
   }
 };
 

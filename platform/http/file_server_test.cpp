@@ -20,6 +20,7 @@
 #include "platform/http/serve_bytes.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 
 namespace vorn::http {
@@ -88,7 +89,7 @@ class HttpFileServer : public ::testing::Test {
 
   void put(const std::string& name, const std::string& content) {
     std::string p = root_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << content;
+    vorn::path::testing::WriteFile(p, content);
     timespec times[2] = {{kMtime, 0}, {kMtime, 0}};
     ::utimensat(AT_FDCWD, p.c_str(), times, 0);
   }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/testing/ended.hpp"
 
@@ -29,7 +30,7 @@ using vorn::process::Command;
 struct TempDir : vorn::path::testing::TempDir {
   std::string file(const std::string& name, const std::string& content, fs::perms perms) const {
     fs::path p = path / name;
-    std::ofstream(p) << content;
+    vorn::path::testing::WriteFile(p, content);
     fs::permissions(p, perms);
     return p.string();
   }

@@ -16,6 +16,7 @@
 
 #include "platform/gob/gob.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "rsc/wire.hpp"
 #include "tests/testing/background_program.hpp"
@@ -25,9 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using vorn::http::testing::roundTrip;
+using vorn::path::testing::ReadFile;
 using vorn::testing::BackgroundProgram;
 using vorn::testing::FreeLoopbackPort;
-using vorn::testing::ReadFile;
 
 // The nginx access log may trail an answer a little; twenty seconds is plenty.
 bool eventually(const std::function<bool()>& ok) {

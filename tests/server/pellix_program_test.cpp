@@ -31,6 +31,7 @@
 
 #include "platform/gob/gob.hpp"
 #include "platform/http/testing/raw_client.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
 #include "rsc/wire.hpp"
@@ -41,7 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vorn::testing::ReadFile;
+using vorn::path::testing::ReadFile;
 using vorn::wasmdevserver::testing::eventually;
 using vorn::wasmdevserver::testing::wsClient;
 
@@ -57,10 +58,9 @@ const std::string kUsage =
 // file half written (truncated, then filled), which a busy machine can show it, and which is
 // rightly two changes and two builds.
 void writeFile(const fs::path& p, const std::string& content, bool executable = false) {
-  fs::create_directories(p.parent_path());
   fs::path part = p;
   part += ".part";
-  std::ofstream(part, std::ios::binary) << content;
+  vorn::path::testing::WriteFile(part, content);
   if (executable) fs::permissions(part, fs::perms::owner_all);
   fs::rename(part, p);
 }

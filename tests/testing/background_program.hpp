@@ -1,5 +1,5 @@
 // Support for the whole-program tests: a program run in the background the way a user starts a
-// server, and the small helpers those tests share (a free loopback port, a whole file read back).
+// server, and a free loopback port.
 #pragma once
 
 #include <sys/types.h>
@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/path/testing/files.hpp"
+
 namespace vorn::testing {
 
 // A port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
-
-// The whole content of `p`, or "" when it cannot be read.
-std::string ReadFile(const std::filesystem::path& p);
 
 // A program started in `dir` in a process group of its own (so stopping it also ends whatever
 // it started, a build step say), standard input from /dev/null, standard output dropped and
@@ -38,7 +37,7 @@ struct BackgroundProgram {
   // answers only once that is done.
   bool serving(int port);
   void stop();
-  std::string stderrText() const { return ReadFile(errFile); }
+  std::string stderrText() const { return vorn::path::testing::ReadFile(errFile); }
 
   pid_t pid = -1;
   std::filesystem::path errFile;

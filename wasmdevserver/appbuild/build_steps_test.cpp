@@ -281,10 +281,7 @@ TEST(BuildSteps, SavesDuringTheServerStepAreBuiltAtOnceAndServerStepsNeverOverla
     ASSERT_TRUE(awaitWake(2));
     EXPECT_FALSE(b.serverEnded());
   });
-  std::ifstream in(steps);
-  std::stringstream ran;
-  ran << in.rdbuf();
-  EXPECT_EQ(ran.str(), "start\nend\nstart\nend\nstart\nend\n");
+  EXPECT_EQ(vorn::path::testing::ReadFile(steps), "start\nend\nstart\nend\nstart\nend\n");
   // The server steps give way to the client's: they run at a lower priority than the build.
   int ours = getpriority(PRIO_PROCESS, 0);
   std::ifstream niceFile(t.root / "server-nice");

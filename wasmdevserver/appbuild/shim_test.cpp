@@ -1,4 +1,5 @@
 #include "wasmdevserver/appbuild/shim.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -6,24 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace vorn::wasmdevserver::appbuild {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string& path, const std::string& data, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << data;
-  ::chmod(path.c_str(), mode);
-}
+using vorn::path::testing::ReadFile;
+using vorn::path::testing::WriteFile;
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -36,13 +26,13 @@ class Shim : public ::testing::Test {
     root = tmp + "/framework";
     ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((root + "/wasmruntime").c_str(), 0755), 0);
-    spit(root + "/wasmruntime/wasm_exec.js", shim);
+    WriteFile(root + "/wasmruntime/wasm_exec.js", shim);
   }
   // A stand-in for wasmgen: a real program that prints `output` and exits with `status`.
   std::string tool(const std::string& output, int status = 0) {
     std::string path = tmp + "/wasmgen" + std::to_string(++tools);
-    spit(path, "#!/bin/sh\n[ \"$1\" = --root ] || exit 9\nprintf '%s' '" + output + "'\nexit " + std::to_string(status) + "\n",
-         0755);
+    WriteFile(path, "#!/bin/sh\n[ \"$1\" = --root ] || exit 9\nprintf '%s' '" + output + "'\nexit " + std::to_string(status) + "\n");
+    ::chmod(path.c_str(), 0755);
     return path;
   }
 
@@ -55,7 +45,7 @@ class Shim : public ::testing::Test {
 TEST_F(Shim, CopiesFromTheRootTheToolNames) {
   const std::string web = tmp + "/site/deep/wwwroot";                   // parents are created
   ASSERT_TRUE(ensureShimFrom(web, tool("  \n" + root + "\n\t")).ok());  // output is trimmed
-  EXPECT_EQ(slurp(web + "/wasm_exec.js"), shim);
+  EXPECT_EQ(ReadFile(web + "/wasm_exec.js"), shim);
   struct stat st;
   ASSERT_EQ(::stat((web + "/wasm_exec.js").c_str(), &st), 0);
   mode_t mask = ::umask(0);
@@ -66,10 +56,10 @@ TEST_F(Shim, CopiesFromTheRootTheToolNames) {
 TEST_F(Shim, ExistingEntryIsNeverReplaced) {
   const std::string web = tmp + "/web";
   ASSERT_EQ(::mkdir(web.c_str(), 0755), 0);
-  spit(web + "/wasm_exec.js", "// from an older build\n");
+  WriteFile(web + "/wasm_exec.js", "// from an older build\n");
   // The tool is not even asked: it does not exist.
   EXPECT_TRUE(ensureShimFrom(web, tmp + "/no-such-tool").ok());
-  EXPECT_EQ(slurp(web + "/wasm_exec.js"), "// from an older build\n");
+  EXPECT_EQ(ReadFile(web + "/wasm_exec.js"), "// from an older build\n");
 
   // A dangling link counts as present; nothing is written through it.
   const std::string web2 = tmp + "/web2";
@@ -106,7 +96,7 @@ TEST_F(Shim, FailuresLeaveNoFile) {
 // The system's part of an error text is written in lower case like every other message.
 TEST_F(Shim, SystemErrorsReadInLowerCase) {
   const std::string file = tmp + "/plain-file";
-  spit(file, "not a directory\n");
+  WriteFile(file, "not a directory\n");
   struct Case {
     std::string web;
     std::string want;
@@ -149,11 +139,11 @@ TEST_F(Shim, AStagedShimThatDiffersIsNamedInOneLine) {
   };
   for (const auto& c : cases) {
     ::unlink((web + "/wasm_exec.js").c_str());
-    if (!c.staged.empty()) spit(web + "/wasm_exec.js", c.staged);
+    if (!c.staged.empty()) WriteFile(web + "/wasm_exec.js", c.staged);
     EXPECT_EQ(staleShimNoticeFrom(web, c.tool), c.want) << c.name;
     // It only looks: the staged file is never replaced.
     if (!c.staged.empty()) {
-      EXPECT_EQ(slurp(web + "/wasm_exec.js"), c.staged) << c.name;
+      EXPECT_EQ(ReadFile(web + "/wasm_exec.js"), c.staged) << c.name;
     }
   }
 }

@@ -1,6 +1,7 @@
 // treeEvents on a real directory tree. A wait that returns true was ended by the change (the
 // bounds are far longer than any wake-up takes); one that returns false ran out its time.
 #include "wasmdevserver/watch/tree_events.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,7 @@ using std::chrono::milliseconds;
 
 using vorn::path::testing::TempDir;
 
-void write(const std::string& p, const std::string& content) {
-  fs::create_directories(fs::path(p).parent_path());
-  std::ofstream(p) << content;
-}
+void write(const std::string& p, const std::string& content) { vorn::path::testing::WriteFile(p, content); }
 
 constexpr milliseconds longWait{10000};
 constexpr milliseconds shortWait{150};

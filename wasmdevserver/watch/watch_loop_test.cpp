@@ -23,6 +23,7 @@
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "wasmdevserver/full_stack_build.hpp"
 #include "wasmdevserver/testing/eventually.hpp"
@@ -42,8 +43,7 @@ using vorn::path::testing::TempDir;
 // Writes the file with an explicit modification time, so every save is a distinct change
 // however coarse the file system's clock.
 void save(const std::string& p, const std::string& content, int64_t mtimeSec) {
-  fs::create_directories(fs::path(p).parent_path());
-  std::ofstream(p) << content;
+  vorn::path::testing::WriteFile(p, content);
   struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtimeSec), 0}};
   utimensat(AT_FDCWD, p.c_str(), ts, 0);
 }
