@@ -18,7 +18,7 @@
 #include "platform/http/reply.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/temp_dir.hpp"
-#include "wasmdevserver/testing/eventually.hpp"
+#include "platform/process/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
@@ -123,7 +123,7 @@ TEST(Serve, ApplicationRoutesBesideThePageHandler) {
     c->send(method + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     return c->readToEnd();
   };
-  ASSERT_TRUE(testing::eventually([&] { return !get("GET", "/hello.txt").empty(); }));
+  ASSERT_TRUE(vorn::process::testing::Eventually([&] { return !get("GET", "/hello.txt").empty(); }));
   struct Case {
     std::string method, target, bodyEnd;
   };

@@ -18,9 +18,9 @@
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
+#include "platform/process/testing/eventually.hpp"
 #include "rsc/wire.hpp"
 #include "tests/testing/background_program.hpp"
-#include "wasmdevserver/testing/eventually.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ using vorn::testing::FreeLoopbackPort;
 
 // The nginx access log may trail an answer a little; twenty seconds is plenty.
 bool eventually(const std::function<bool()>& ok) {
-  return vorn::wasmdevserver::testing::eventually(ok, std::chrono::seconds(20));
+  return vorn::process::testing::Eventually(ok, std::chrono::seconds(20));
 }
 
 using vorn::path::testing::TempDir;

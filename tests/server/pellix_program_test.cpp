@@ -34,16 +34,16 @@
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/process.hpp"
+#include "platform/process/testing/eventually.hpp"
 #include "rsc/wire.hpp"
 #include "tests/testing/background_program.hpp"
-#include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vorn::path::testing::ReadFile;
-using vorn::wasmdevserver::testing::eventually;
+using vorn::process::testing::Eventually;
 using vorn::wasmdevserver::testing::wsClient;
 
 const std::string kPellix = PELLIX_BINARY;
@@ -250,7 +250,7 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
     Running p(kPellix, {"-watch=false", "-addr=" + addr}, t.app, vorn::process::Environ());
     ASSERT_TRUE(p.serving(port)) << p.stderrText();
     ASSERT_EQ(kill(p.pid, sig), 0);
-    ASSERT_TRUE(eventually([&] { return p.exited(); }));
+    ASSERT_TRUE(Eventually([&] { return p.exited(); }));
     // Ended by the signal, after its clean-up, as its parent (a shell: 143 or 130, a process
     // manager, CI) expects of a stopped program.
     EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == sig) << p.status;
@@ -475,16 +475,16 @@ TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
   writeFile(t.slowFlag, "");
   writeFile(t.app / "app/page.cpp", "// page, edited");
   pid_t build = 0;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(Eventually([&] {
     std::string pid = ReadFile(t.slowFlag);
     if (pid.empty()) return false;
     build = std::stoi(pid);
     return true;
   }));
   ASSERT_EQ(kill(p.pid, SIGTERM), 0);
-  ASSERT_TRUE(eventually([&] { return p.exited(); }));
+  ASSERT_TRUE(Eventually([&] { return p.exited(); }));
   EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << p.status;
-  EXPECT_TRUE(eventually([&] { return kill(build, 0) != 0; })) << "the build step outlived the server";
+  EXPECT_TRUE(Eventually([&] { return kill(build, 0) != 0; })) << "the build step outlived the server";
   // The stop's own line; the build step it ended then reports like any failed build.
   auto entries = logEntries(p.stderrText());
   EXPECT_NE(std::find(entries.begin(), entries.end(), "stopping on terminate signal"), entries.end())
@@ -522,7 +522,7 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
   // The browsers swap while the server program still builds: its step ends after "reload".
-  EXPECT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 2; }));
+  EXPECT_TRUE(Eventually([&] { return count(p.stderrText(), "build step server: ") == 2; }));
   std::vector<std::string> twice = steps;
   twice.insert(twice.end(), steps.begin(), steps.end());
   EXPECT_EQ(t.buildLog(), twice);
@@ -539,7 +539,7 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   ASSERT_TRUE(late);
   EXPECT_EQ(nextMessage(*late), error);
   // The server's part of the failed build ends after the failure was reported.
-  EXPECT_TRUE(eventually([&] { return withoutProgress(logEntries(p.stderrText())).size() + 12 == logEntries(p.stderrText()).size(); }));
+  EXPECT_TRUE(Eventually([&] { return withoutProgress(logEntries(p.stderrText())).size() + 12 == logEntries(p.stderrText()).size(); }));
 
   p.stop();
   std::vector<std::string> progress;
@@ -587,7 +587,7 @@ TEST(PellixProgram, PortTakenFailsBeforeBuildingOrWriting) {
   const auto cssTime = fs::last_write_time(t.app / "wwwroot/app.css");
 
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
-  ASSERT_TRUE(eventually([&] { return p.exited(); })) << p.stderrText();
+  ASSERT_TRUE(Eventually([&] { return p.exited(); })) << p.stderrText();
   close(fd);
   EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << p.status;
   auto entries = logEntries(p.stderrText());
@@ -654,7 +654,7 @@ TEST(PellixProgram, TouchedSavesGiveAtMostOneMoreBuild) {
   writeFile(t.root / "steps-slow", "");
   writeFile(t.app / "app/page.cpp", "// page, edited");
   // Saved while both steps of that build run.
-  ASSERT_TRUE(eventually([&] { return fs::exists(t.root / "client-running") && fs::exists(t.root / "server-running"); }))
+  ASSERT_TRUE(Eventually([&] { return fs::exists(t.root / "client-running") && fs::exists(t.root / "server-running"); }))
       << p.stderrText();
   writeFile(t.app / "app/other.cpp", "// saved during the build");
   settled(p, std::chrono::milliseconds(2000));
@@ -792,7 +792,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   auto browser = liveReload(port);
   ASSERT_TRUE(browser);
   Load load(port);
-  ASSERT_TRUE(eventually([&] { return load.ok > 50; }));
+  ASSERT_TRUE(Eventually([&] { return load.ok > 50; }));
 
   // A good build that rebuilt the server: the process becomes the new program on the same
   // socket, and the load never notices. The new program tells the browsers to swap as they
@@ -801,13 +801,13 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   writeFile(t.app / "app/page.cpp", "// page, server edited");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
   EXPECT_EQ(nextMessage(*browser), "<end of stream>") << "the old process's live-reload socket closes";
-  ASSERT_TRUE(eventually([&] { return exeOf(p.pid) == t.builtServer.string(); })) << p.stderrText();
-  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "serving \"./wwwroot\"") == 2; })) << p.stderrText();
+  ASSERT_TRUE(Eventually([&] { return exeOf(p.pid) == t.builtServer.string(); })) << p.stderrText();
+  ASSERT_TRUE(Eventually([&] { return count(p.stderrText(), "serving \"./wwwroot\"") == 2; })) << p.stderrText();
   browser = liveReload(port);
   ASSERT_TRUE(browser);
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}") << "the new server tells a reconnecting browser";
   int before = load.ok;
-  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+  ASSERT_TRUE(Eventually([&] { return load.ok > before + 50; }));
   EXPECT_FALSE(p.exited());
 
   // The new process did not build again.
@@ -818,7 +818,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   // A build that ends while the browsers' script is still reconnecting: a browser that
   // connects afterwards is sent its reload.
   writeFile(t.app / "app/page.cpp", "// page, saved while the browsers reconnect");
-  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 3; })) << p.stderrText();
+  ASSERT_TRUE(Eventually([&] { return count(p.stderrText(), "build step server: ") == 3; })) << p.stderrText();
   browser = liveReload(port);
   ASSERT_TRUE(browser);
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
@@ -832,7 +832,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   EXPECT_EQ(nextMessage(*browser),
             "{\"type\":\"error\",\"msg\":\"server_counter.cpp:9:9: error: server side\\n\"}");
   before = load.ok;
-  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+  ASSERT_TRUE(Eventually([&] { return load.ok > before + 50; }));
 
   // A server program that faults before it serves is never handed the socket.
   fs::remove(t.failServerFlag);
@@ -843,7 +843,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
             "{\"type\":\"error\",\"msg\":\"the rebuilt server program does not start: signal: illegal "
             "instruction\\nstarting\\n\"}");
   before = load.ok;
-  ASSERT_TRUE(eventually([&] { return load.ok > before + 50; }));
+  ASSERT_TRUE(Eventually([&] { return load.ok > before + 50; }));
   load.finish();
   EXPECT_EQ(load.refused, 0);
   EXPECT_EQ(load.failed, 0) << (load.failures.empty() ? "" : load.failures[0]);
@@ -926,7 +926,7 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
   writeFile(t.app / "app/page.cpp", "// page, server edited");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
-  ASSERT_TRUE(eventually([&] { return count(p.stderrText(), "build step server: ") == 2; })) << p.stderrText();
+  ASSERT_TRUE(Eventually([&] { return count(p.stderrText(), "build step server: ") == 2; })) << p.stderrText();
   EXPECT_FALSE(fs::exists(t.newServerFlag)) << "the second build wrote a new server program";
   EXPECT_EQ(get(port, "/livereload.js").status, 200);
   EXPECT_EQ(exeOf(p.pid), (t.bin / "pellix").string()) << p.stderrText();

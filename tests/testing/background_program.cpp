@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "wasmdevserver/testing/eventually.hpp"
+#include "platform/process/testing/eventually.hpp"
 
 extern char** environ;
 
@@ -101,11 +101,11 @@ bool BackgroundProgram::exited() {
 }
 
 bool BackgroundProgram::ready(int port) {
-  return vorn::wasmdevserver::testing::eventually([&] { return exited() || accepts(port); }) && !exited();
+  return vorn::process::testing::Eventually([&] { return exited() || accepts(port); }) && !exited();
 }
 
 bool BackgroundProgram::serving(int port) {
-  return vorn::wasmdevserver::testing::eventually([&] { return exited() || answers(port); }) && !exited();
+  return vorn::process::testing::Eventually([&] { return exited() || answers(port); }) && !exited();
 }
 
 void BackgroundProgram::stop() {

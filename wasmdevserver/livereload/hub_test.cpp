@@ -12,17 +12,17 @@
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
+#include "platform/process/testing/eventually.hpp"
 #include "wasmdevserver/livereload/client_js.hpp"
 #include "wasmdevserver/livereload/json_str.hpp"
-#include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver::livereload {
 namespace {
 
-using testing::eventually;
 using testing::upgradeRequest;
 using testing::wsClient;
+using vorn::process::testing::Eventually;
 
 struct HubServer {
   std::shared_ptr<hub> h;
@@ -50,7 +50,7 @@ struct HubServer {
     std::string head = c->readHead();
     EXPECT_EQ(head.rfind("HTTP/1.1 101 ", 0), 0u) << head;
     // The handshake goes out before the client joins the set.
-    EXPECT_TRUE(eventually([&] { return h->clientCount() == expectClients; }));
+    EXPECT_TRUE(Eventually([&] { return h->clientCount() == expectClients; }));
     return c;
   }
 };
@@ -75,7 +75,7 @@ TEST(Hub, HandshakeAnswerIsExact) {
   EXPECT_EQ(c->readHead(),
             "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
             "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
-  EXPECT_TRUE(eventually([&] { return s.h->clientCount() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return s.h->clientCount() == 1; }));
 }
 
 TEST(Hub, HandshakeAcceptsOrRefuses) {
@@ -199,7 +199,7 @@ TEST(Hub, ClientLeavesWhenItsStreamEnds) {
   // A masked close frame and some noise: discarded like everything a browser sends.
   ASSERT_TRUE(leaves->send(bytes({0x88, 0x82, 1, 2, 3, 4, 0x02, 0xea}) + "junk"));
   leaves->shutdownWrite();
-  EXPECT_TRUE(eventually([&] { return s.h->clientCount() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return s.h->clientCount() == 1; }));
   EXPECT_EQ(leaves->readToEnd(), "");  // closed by the server, nothing sent after
 
   s.h->broadcast(reloadMessage);
@@ -230,11 +230,11 @@ TEST(Hub, StalledBrowsersHoldUpNobody) {
     }
   });
   for (const auto& m : messages) s.h->broadcast(m);
-  EXPECT_TRUE(eventually([&] { return received == kMessages; }, std::chrono::seconds(1)))
+  EXPECT_TRUE(Eventually([&] { return received == kMessages; }, std::chrono::seconds(1)))
       << received << " of " << kMessages << " within a second";
   reader.join();
   EXPECT_TRUE(inOrder);
-  EXPECT_TRUE(eventually([&] { return s.h->clientCount() == 1; }));
+  EXPECT_TRUE(Eventually([&] { return s.h->clientCount() == 1; }));
   s.h->broadcast("end");
   auto f = live->readFrame();
   ASSERT_TRUE(f);

@@ -25,8 +25,8 @@
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
+#include "platform/process/testing/eventually.hpp"
 #include "wasmdevserver/full_stack_build.hpp"
-#include "wasmdevserver/testing/eventually.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver::watch {
@@ -35,8 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using livereload::hub;
 using livereload::newHub;
-using testing::eventually;
 using testing::wsClient;
+using vorn::process::testing::Eventually;
 
 using vorn::path::testing::TempDir;
 
@@ -65,7 +65,7 @@ struct Browser {
       return;
     }
     EXPECT_EQ(client->readHead().rfind("HTTP/1.1 101 ", 0), 0u);
-    EXPECT_TRUE(eventually([&] { return h->clientCount() == 1; }));
+    EXPECT_TRUE(Eventually([&] { return h->clientCount() == 1; }));
   }
   std::string next() {
     auto f = client->readFrame();
@@ -310,7 +310,7 @@ TEST(WatchLoop, WithoutBuildOnlyBuildingIsSent) {
   EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
   EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
   b.client->shutdownWrite();
-  EXPECT_TRUE(eventually([&] { return b.h->clientCount() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return b.h->clientCount() == 0; }));
 }
 
 TEST(WatchLoop, PollsOnItsOwn) {

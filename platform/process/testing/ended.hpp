@@ -6,23 +6,24 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "platform/process/testing/eventually.hpp"
 
 namespace vorn::process::testing {
 
 // Whether the process `pid` has ended (gone, or a zombie nobody reaped yet), waiting up to ten
 // seconds for it.
 inline bool Ended(int pid) {
-  for (int i = 0; i < 1000; i++) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    // The state follows the command's name, which is in parentheses and may hold any byte.
-    size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return Eventually(
+      [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        // The state follows the command's name, which is in parentheses and may hold any byte.
+        size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+      },
+      std::chrono::seconds(10));
 }
 
 }  // namespace vorn::process::testing

@@ -1,15 +1,17 @@
 // Waiting in tests for something another thread or process brings about.
+//
+//   ASSERT_TRUE(vorn::process::testing::Eventually([&] { return server.exited(); }));
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-namespace vorn::wasmdevserver::testing {
+namespace vorn::process::testing {
 
 // Waits for `cond` for up to `limit` (by default a minute: a loaded machine is slow, never
-// this slow); returns whether it came true.
-inline bool eventually(const std::function<bool()>& cond,
+// this slow), asking every 10 ms; returns whether it came true.
+inline bool Eventually(const std::function<bool()>& cond,
                        std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -19,4 +21,4 @@ inline bool eventually(const std::function<bool()>& cond,
   return cond();
 }
 
-}  // namespace vorn::wasmdevserver::testing
+}  // namespace vorn::process::testing
