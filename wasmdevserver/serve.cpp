@@ -114,12 +114,11 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
 
 Error Serve(Config cfg) {
   cfg = withDefaults(std::move(cfg));
-  auto hand = handover::session::begin(cfg);
-  if (!hand.ok()) return hand.error();
+  VORN_ASSIGN_OR_RETURN(const std::shared_ptr<handover::session> hand, handover::session::begin(cfg));
   // The socket first: a port in use must fail before the shim or a build touches the web root,
   // which may be that of the server already listening there. Said as it always was: the
   // start-up line, then the error.
-  if (Error err = (*hand)->listen(cfg.Addr); err.failed()) {
+  if (Error err = hand->listen(cfg.Addr); err.failed()) {
     vorn::log::Print(servingLine(cfg));
     return err;
   }
@@ -127,7 +126,7 @@ Error Serve(Config cfg) {
   auto router = std::make_shared<vorn::http::Router>();
   std::shared_ptr<livereload::hub> h = livereload::newHub();
   h->setListenAddr(cfg.Addr);
-  if (cfg.Watch) startWatching(cfg, h, *router, *hand);
+  if (cfg.Watch) startWatching(cfg, h, *router, hand);
 
   // Server components wait for the render lock: off the I/O threads, so a burst of clicks
   // never stalls the files and pages of the other connections.
@@ -137,7 +136,7 @@ Error Serve(Config cfg) {
   router->handle("/", rootHandler(cfg));
 
   vorn::log::Print(servingLine(cfg));
-  return (*hand)->serve(cfg.Addr, router);
+  return hand->serve(cfg.Addr, router);
 }
 
 }  // namespace vorn::wasmdevserver

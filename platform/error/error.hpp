@@ -12,6 +12,7 @@
 //   auto port = parsePort("80");
 //   VORN_TRY(port);          // returns port's error from the enclosing function
 //   use(*port);
+//   VORN_ASSIGN_OR_RETURN(int p, parsePort("80"));   // the same, as one statement
 #pragma once
 
 #include <cassert>
@@ -93,3 +94,23 @@ Error errorOf(const Result<T>& r) {
     if (auto&& vorn_try_value_ = (x); vorn_try_value_.failed()) \
       return ::vorn::detail::errorOf(vorn_try_value_);          \
   } while (0)
+
+// VORN_ASSIGN_OR_RETURN(lhs, x): when the Result `x` (evaluated once) failed, return its error
+// from the enclosing function as VORN_TRY does; otherwise move its value into `lhs`, a new
+// variable or an existing one. One statement where a call site would spell out the Result, its
+// check and its unwrapping:
+//
+//   vorn::Result<Config> load(const std::string& path) {
+//     VORN_ASSIGN_OR_RETURN(std::string text, readFile(path));
+//     VORN_ASSIGN_OR_RETURN(auto cfg, parse(text));
+//     return cfg;
+//   }
+//
+// It expands to more than one statement, so it cannot be the body of an unbraced if or loop.
+#define VORN_ASSIGN_OR_RETURN(lhs, x) VORN_ASSIGN_OR_RETURN_WITH_(VORN_TRY_JOIN_(vorn_result_, __LINE__), lhs, x)
+#define VORN_ASSIGN_OR_RETURN_WITH_(tmp, lhs, x) \
+  auto tmp = (x);                                \
+  if (tmp.failed()) return tmp.error();          \
+  lhs = std::move(tmp).value()
+#define VORN_TRY_JOIN_(a, b) VORN_TRY_JOIN2_(a, b)
+#define VORN_TRY_JOIN2_(a, b) a##b

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace vorn {
@@ -33,6 +34,25 @@ Result<std::string> tryOnce() {
   return std::string("unreachable");
 }
 
+Result<int> quarterInOneStatementEach(int n) {
+  VORN_ASSIGN_OR_RETURN(const int h, half(n));
+  int q = -1;
+  VORN_ASSIGN_OR_RETURN(q, half(h));
+  return q;
+}
+Result<std::string> assignOnce() {
+  VORN_ASSIGN_OR_RETURN(std::string never, Result<std::string>(countedFailure()));
+  return never;
+}
+Result<std::unique_ptr<int>> boxed(int n) {
+  if (n < 0) return Error::New("negative");
+  return std::make_unique<int>(n);
+}
+Result<int> unboxed(int n) {
+  VORN_ASSIGN_OR_RETURN(auto p, boxed(n));  // a move-only value moves out
+  return *p;
+}
+
 TEST(Error, BothTypesAnswerOkAndFailedTheSameWay) {
   Error none;
   EXPECT_TRUE(none.ok());
@@ -61,6 +81,18 @@ TEST(Error, TryPassesTheFirstFailureUpAndOtherwiseGoesOn) {
   calls = 0;
   EXPECT_EQ(tryOnce().error().message(), "once");
   EXPECT_EQ(calls, 1) << "the expression is evaluated once";
+}
+
+TEST(Error, AssignOrReturnYieldsTheValueOrPassesTheFailureUp) {
+  ASSERT_TRUE(quarterInOneStatementEach(8).ok());
+  EXPECT_EQ(*quarterInOneStatementEach(8), 2);
+  EXPECT_EQ(quarterInOneStatementEach(6).error().message(), "odd: 3") << "the second step's error";
+  EXPECT_EQ(quarterInOneStatementEach(5).error().message(), "odd: 5") << "the first step's error";
+  calls = 0;
+  EXPECT_EQ(assignOnce().error().message(), "once");
+  EXPECT_EQ(calls, 1) << "the expression is evaluated once";
+  EXPECT_EQ(*unboxed(7), 7);
+  EXPECT_EQ(unboxed(-1).error().message(), "negative");
 }
 
 TEST(ErrorDeathTest, AResultBuiltFromNoErrorStopsADebugBuild) {

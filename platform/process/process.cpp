@@ -109,9 +109,7 @@ std::set<pid_t> kept;
 Error spawn(const Command& c, int in, int out, int err, std::set<pid_t>& registry, pid_t& pid) {
   std::string path = c.program;
   if (path.find('/') == std::string::npos) {
-    auto found = LookPath(path);
-    if (found.failed()) return found.error();
-    path = *found;
+    VORN_ASSIGN_OR_RETURN(path, LookPath(path));
   }
 
   // Checked here rather than left to the child so the message names the directory, not the
@@ -255,7 +253,7 @@ Result<Child> Child::Start(const Command& c) {
   Fd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (devNull.fd < 0) return Error::New("open /dev/null: " + vorn::ErrnoText(errno));
   pid_t pid;
-  if (Error e = spawn(c, childIn.fd, childOut.fd, devNull.fd, kept, pid); e.failed()) return e;
+  VORN_TRY(spawn(c, childIn.fd, childOut.fd, devNull.fd, kept, pid));
   Child child;
   child.pid_ = pid;
   std::swap(child.in_, ourIn.fd);

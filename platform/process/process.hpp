@@ -6,7 +6,7 @@
 // signal mask whatever the calling thread has.
 //
 //   auto r = vorn::process::CombinedOutput({"cmake", {"--build", "build/wasm"}});
-//   if (r.error) log(r.error.message() + "\n" + r.output);
+//   if (r.error.failed()) log(r.error.message() + "\n" + r.output);
 //
 // Error texts:
 //   exec: "go": executable file not found in $PATH      no such program on the search path

@@ -97,10 +97,8 @@ constexpr int kServerStepNice = 10;
 }  // namespace
 
 Result<BuildTools> defaultBuildTools(const AppBuild& app) {
-  auto wasmgen = wasmgenBesideExecutable();
-  if (!wasmgen.ok()) return wasmgen.error();
   BuildTools t;
-  t.wasmgen = *wasmgen;
+  VORN_ASSIGN_OR_RETURN(t.wasmgen, wasmgenBesideExecutable());
   // Step 2 runs in the framework root, so a relative path would be taken from there; the
   // absolute one says plainly which file runs.
   std::string root = app.FrameworkRoot.size() && app.FrameworkRoot[0] == '/'
@@ -290,7 +288,7 @@ BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
   stagedBuild b(app, tools);
   BuildResult c = b.client();
   BuildResult s = b.server();
-  if (!c.error.ok() || s.error.ok()) return c;
+  if (c.error.failed() || s.error.ok()) return c;
   return s;
 }
 
@@ -329,7 +327,7 @@ class stagedFullStack : public FullStackBuild {
     stagedBuild* b = staged();
     if (!b) {
       auto tools = defaultBuildTools(app);
-      if (!tools.ok()) return {"", tools.error()};
+      if (tools.failed()) return {"", tools.error()};
       std::lock_guard<std::mutex> lock(mu_);
       staged_ = std::make_unique<stagedBuild>(app, *tools);
       if (wake_) staged_->onServerEnd(wake_);

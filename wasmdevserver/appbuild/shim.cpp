@@ -118,11 +118,11 @@ std::string staleShimNotice(const std::string& dir) {
 std::string staleShimNoticeFrom(const std::string& dir, const std::string& wasmgen) {
   const std::string target = vorn::path::Join(dir, "wasm_exec.js");
   auto staged = readWhole(target);
-  if (!staged.ok()) return "";
+  if (staged.failed()) return "";
   auto candidate = frameworkShim(wasmgen);
-  if (!candidate.ok() || candidate->empty()) return "";
+  if (candidate.failed() || candidate->empty()) return "";
   auto current = readWhole(*candidate);
-  if (!current.ok() || *current == *staged) return "";
+  if (current.failed() || *current == *staged) return "";
   // The shim's version is its text (see wasm_exec.js), so any difference refuses the client.
   return target + " is older than the framework's runtime shim (" + *candidate +
          "), and pages refuse to start their client with it: delete it and restart to stage the current one";

@@ -104,7 +104,7 @@ Result<vorn::process::RunResult> readAnswer(int fd, Clock::time_point deadline) 
       if (got.size() != want) return Error::New("more than one answer");
       return vorn::process::RunResult{got.substr(got.find('\n') + 1), Error::New("exit status 1")};
     }
-    if (Error e = await(fd, POLLIN, deadline); e.failed()) return e;
+    VORN_TRY(await(fd, POLLIN, deadline));
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
       got.append(buf, static_cast<size_t>(n));
@@ -131,9 +131,8 @@ std::optional<vorn::process::RunResult> stylesheetBuilder::build(const std::stri
   const Clock::time_point deadline = Clock::now() + answerWithin_;
   auto answer = [&]() -> Result<vorn::process::RunResult> {
     if (!child_) {
-      auto started = vorn::process::Child::Start(command_);
-      if (started.failed()) return started.error();
-      child_.emplace(std::move(*started));
+      VORN_ASSIGN_OR_RETURN(auto started, vorn::process::Child::Start(command_));
+      child_.emplace(std::move(started));
       VORN_TRY(nonBlocking(child_->input()));
       VORN_TRY(nonBlocking(child_->output()));
     }

@@ -159,10 +159,9 @@ void sayNotTheProgram(const std::string& program) {
 bool probing() { return std::getenv(kProbeVariable) != nullptr; }
 
 Error probeProgram(const std::string& program, std::string& output) {
-  auto args = ownArguments();
-  if (!args.ok()) return args.error();
+  VORN_ASSIGN_OR_RETURN(const std::vector<std::string> args, ownArguments());
   vorn::process::Command c{program};
-  if (!args->empty()) c.args.assign(args->begin() + 1, args->end());
+  if (!args.empty()) c.args.assign(args.begin() + 1, args.end());
   std::vector<std::string> env = vorn::process::Environ();
   env.push_back(std::string(kProbeVariable) + "=1");
   c.env = vorn::process::DedupEnv(env);
@@ -174,10 +173,9 @@ Error probeProgram(const std::string& program, std::string& output) {
 
 Error execHandover(const std::string& program, int listenFd, const watchState& state) {
   if (::access(program.c_str(), X_OK) != 0) return osError("exec " + program);
-  auto args = ownArguments();
-  if (!args.ok()) return args.error();
-  if (args->empty()) args->push_back(program);
-  (*args)[0] = program;
+  VORN_ASSIGN_OR_RETURN(std::vector<std::string> args, ownArguments());
+  if (args.empty()) args.push_back(program);
+  args[0] = program;
 
   int memfd = ::memfd_create("vorn-devserver-state", MFD_CLOEXEC);
   if (memfd < 0) return osError("memfd_create");
@@ -203,7 +201,7 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
   env.push_back(std::string(kStateVariable) + "=" + std::to_string(kStateFd));
 
   std::vector<char*> argv, envp;
-  for (auto& a : *args) argv.push_back(a.data());
+  for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

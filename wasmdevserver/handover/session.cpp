@@ -26,9 +26,7 @@ session::session(std::string program, bool handsOver, int listenFd, std::optiona
 
 Error session::listen(const std::string& addr) {
   if (listenFd_ >= 0) return {};
-  auto fd = vorn::http::listenTCP(addr);
-  if (!fd.ok()) return fd.error();
-  listenFd_ = *fd;
+  VORN_ASSIGN_OR_RETURN(listenFd_, vorn::http::listenTCP(addr));
   return {};
 }
 
@@ -40,9 +38,8 @@ Result<std::shared_ptr<session>> session::begin(const Config& cfg) {
   // Before any thread or socket exists: the descriptors a handover passes stay free, and what
   // an earlier server handed over is taken in.
   if (handsOver) reserveHandoverDescriptors();
-  auto inherited = vorn::http::inheritedListener();
-  if (!inherited.ok()) return inherited.error();
-  return std::make_shared<session>(std::move(program), handsOver, *inherited, inheritedState());
+  VORN_ASSIGN_OR_RETURN(const int inherited, vorn::http::inheritedListener());
+  return std::make_shared<session>(std::move(program), handsOver, inherited, inheritedState());
 }
 
 void session::afterFirstBuild(const std::function<int64_t()>& fingerprint) {
@@ -94,10 +91,9 @@ void session::handOver() {
 }
 
 Error session::serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router) {
-  if (Error err = listen(addr); err.failed()) return err;
+  VORN_TRY(listen(addr));
   for (;;) {
-    Error err = vorn::http::Serve(listenFd_, router, {}, &stopper_);
-    if (!err.ok()) return err;
+    VORN_TRY(vorn::http::Serve(listenFd_, router, {}, &stopper_));
     // Stopped for a handover: on success this process is the new program from here on.
     handOver();
   }

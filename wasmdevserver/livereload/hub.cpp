@@ -94,7 +94,7 @@ void hub::broadcast(const std::string& message) {
     if (message == reloadMessage || message == buildingMessage) replayFollowUp_.clear();
   }
   for (auto it = clients_.begin(); it != clients_.end();) {
-    if (Error err = (*it)->sendText(shared); !err.ok()) {
+    if (Error err = (*it)->sendText(shared); err.failed()) {
       (*it)->close();
       it = clients_.erase(it);
     } else {

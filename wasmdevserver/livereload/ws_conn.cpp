@@ -79,9 +79,9 @@ void wsConn::pump() {
         self->queue_.pop_front();
       }
       // A failed or timed-out write leaves the stream mid-frame: the connection is done.
-      if (!err.ok()) self->closed_ = true;
+      if (err.failed()) self->closed_ = true;
     }
-    if (!err.ok()) {
+    if (err.failed()) {
       self->conn_->close();
       return;
     }
