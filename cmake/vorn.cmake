@@ -34,8 +34,8 @@ endif()
 option(VORN_DEV_APP "the application's sources unoptimised, from a precompiled header (the dev server's own tree)" OFF)
 
 # Host programs link with lld (Debian's lld, which the wasm32 client needs anyway): watch mode
-# relinks the server after every save, and lld links pellix in about a third of GNU ld's time
-# (0.69 s -> 0.26 s; gold 0.45 s). The sanitizer and fuzz trees keep the default linker.
+# relinks the server after every save, and lld links pellix in a fraction of GNU ld's or gold's
+# time. The sanitizer and fuzz trees keep the default linker.
 if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
   find_program(VORN_LLD NAMES ld.lld)
   # The dev server's own tree (VORN_DEV_APP, below) links with mold where it is installed: it
@@ -55,25 +55,25 @@ if(NOT VORN_WASM AND VORN_DEV_APP)
 endif()
 
 # vorn_test(NAME src... LIBS lib... [LABELS l...] [OPTIONS opt...] [DEFINES def...]
-#           [DEPENDS target...]): one GoogleTest executable beside the code it tests, each test
-# case registered with CTest on its own. OPTIONS and DEFINES are its private compile options and
-# definitions; DEPENDS names targets (programs it runs) that must be built first. A source that
-# does not exist stops the configure step: a test must never vanish from the run unnoticed.
-set(VORN_SINGLE_THREADED_TESTS
-  "^(chart_test|chart_internal_test|error_test|errno_text_test|flag_test|gob_test|json_test|path_test|record_test|text_test|http_date_test|http_serve_bytes_test|el_test|held_text_test|render_html_test|route_test|wasmgen_test|render_ids_test|pellix_document_test|webui_.*_test)$")
+#           [DEPENDS target...] [SINGLE_THREADED]): one GoogleTest executable beside the code it
+# tests, each test case registered with CTest on its own. OPTIONS and DEFINES are its private
+# compile options and definitions; DEPENDS names targets (programs it runs) that must be built
+# first. SINGLE_THREADED says that neither the test nor the code it tests starts a thread: the
+# ThreadSanitizer tree then leaves it out. A source that does not exist stops the configure step:
+# a test must never vanish from the run unnoticed.
 function(vorn_test name)
   # An application that builds against this checkout (add_subdirectory) builds the framework's
   # libraries, not its tests: they are this project's own, run by its own test command.
   if(VORN_WASM OR NOT PROJECT_IS_TOP_LEVEL)
     return()
   endif()
-  # ThreadSanitizer finds races only where threads run, so its tree leaves out the tests of
-  # single-threaded units (the default and AddressSanitizer trees run every test). A test not
-  # listed here runs under it: a new one is covered until someone decides otherwise.
-  if(VORN_SANITIZE STREQUAL "thread" AND name MATCHES "${VORN_SINGLE_THREADED_TESTS}")
+  cmake_parse_arguments(T "SINGLE_THREADED" "" "LIBS;LABELS;OPTIONS;DEFINES;DEPENDS" ${ARGN})
+  # ThreadSanitizer finds races only where threads run, so its tree leaves out the tests marked
+  # single-threaded (the default and AddressSanitizer trees run every test). An unmarked test
+  # runs under it: a new one is covered until someone decides otherwise.
+  if(VORN_SANITIZE STREQUAL "thread" AND T_SINGLE_THREADED)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;LABELS;OPTIONS;DEFINES;DEPENDS" ${ARGN})
   foreach(src IN LISTS T_UNPARSED_ARGUMENTS)
     if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
       message(FATAL_ERROR "${name}: test source ${CMAKE_CURRENT_SOURCE_DIR}/${src} does not exist")
@@ -236,8 +236,7 @@ endfunction()
 # (the "dev" preset: VORN_DEV_APP), the application's sources compile unoptimised, and with PCH
 # from the client's precompiled header: after a save that program is rebuilt from the one source
 # that changed against the framework's libraries, which the same tree builds optimised once. A
-# one-page edit then compiles in about a tenth of the optimised compile's time (clang from the
-# header, 0.12 s, against 1.6 s for -O2 -g here). Every other tree (the tests', the release
+# one-page edit then compiles in about a tenth of the optimised compile's time. Every other tree (the tests', the release
 # build) compiles the application like the framework.
 function(vorn_dev_app target)
   if(VORN_WASM OR NOT VORN_DEV_APP)
@@ -257,7 +256,7 @@ function(vorn_dev_app target)
   endif()
   # As in the client's development build (vorn_client_pch): the templates the header uses are
   # instantiated, and its inline code compiled, once, into an object of its own, instead of in
-  # every source (0.17 s -> 0.12 s for a page here).
+  # every source that includes it.
   target_compile_options(${target} PRIVATE -fpch-instantiate-templates)
   set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx)
   file(CONFIGURE OUTPUT ${pch}.list CONTENT "${headers}\n")

@@ -68,8 +68,8 @@ set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C flags of the wasm32 
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C++ flags of the wasm32 MinSizeRel build")
 # Executables link with wasm-ld itself rather than through the clang driver, which for
 # wasm32-wasi only adds the pieces spelled out below and then starts wasm-ld: the driver's own
-# start (about 60 ms of loading its libraries) and the extra process were a third of each relink
-# after a save (270 -> 180 ms). So the link flags here and in the targets are wasm-ld's own.
+# start (loading its libraries) and the extra process were a third of each relink after a save.
+# So the link flags here and in the targets are wasm-ld's own.
 find_program(VORN_WASM_LD NAMES wasm-ld-14 wasm-ld REQUIRED)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} -print-libgcc-file-name
   OUTPUT_VARIABLE VORN_WASM_BUILTINS OUTPUT_STRIP_TRAILING_WHITESPACE)

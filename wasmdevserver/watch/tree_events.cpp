@@ -28,7 +28,9 @@ std::string join(const std::string& dir, const char* name) {
   return p + name;
 }
 
-// A file being created (IN_CREATE) is left out on purpose: its close after writing follows.
+// IN_CREATE is asked for because of directories: one made under a watched folder is watched
+// from then on. A file's IN_CREATE is skipped when the events are read: its IN_CLOSE_WRITE after
+// the writing follows, and a build started on the creation would read a half-written file.
 constexpr uint32_t watchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB |
                                IN_CREATE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
