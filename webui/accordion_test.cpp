@@ -7,7 +7,7 @@
 
 #include "vdom/render_html.hpp"
 #include "webui/icons.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -61,7 +61,7 @@ TEST(WebuiAccordion, ItemToggle) {
   Node enabled = AccordionItem({.Title = "Q", .OnToggle = [&] { ++toggles; }}, {});
   Node disabled = AccordionItem({.Disabled = true, .Title = "Q", .OnToggle = [&] { ++toggles; }}, {});
   Node none = AccordionItem({.Title = "Q"}, {});
-  for (const Node& n : {enabled, disabled, none}) testtree::fire(testtree::all(n, "button").at(0), "click");
+  for (const Node& n : {enabled, disabled, none}) testing::fire(testing::all(n, "button").at(0), "click");
   EXPECT_EQ(toggles, 1);
 }
 
@@ -84,20 +84,20 @@ TEST(WebuiAccordion, SingleAccordion) {
                 "</svg></span></button>"
                 "<div class=\"ui-accordion-content px-4 pb-4 text-neutral-700\"><p>o</p></div></div>");
 
-  auto buttons = testtree::all(n, "button");
+  auto buttons = testing::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);
-  testtree::fire(buttons[1], "click");  // the open one closes
-  testtree::fire(buttons[2], "click");  // another one opens
-  testtree::fire(buttons[0], "click");  // disabled: nothing
+  testing::fire(buttons[1], "click");  // the open one closes
+  testing::fire(buttons[2], "click");  // another one opens
+  testing::fire(buttons[0], "click");  // disabled: nothing
   EXPECT_EQ(changes, (std::vector<int64_t>{-1, 2}));
 
   // No open item for an index that matches none; no callback is harmless.
   Node closed = SingleAccordion(items, -1, nullptr);
-  for (const Node& b : testtree::all(closed, "button")) {
+  for (const Node& b : testing::all(closed, "button")) {
     EXPECT_EQ(b->Attrs.at("aria-expanded"), "false");
-    testtree::fire(b, "click");
+    testing::fire(b, "click");
   }
-  EXPECT_EQ(testtree::all(closed, "p").size(), 0u);
+  EXPECT_EQ(testing::all(closed, "p").size(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -48,7 +48,7 @@ TEST(WebuiBadges, ClickableGolden) {
   EXPECT_EQ(RenderHTML(b), "<button class=\"" + base +
                                " text-white bg-red-700 cursor-pointer disabled:opacity-50 disabled:cursor-not-allowed "
                                "border-0 ml-1\" disabled=\"disabled\" title=\"Remove\" type=\"button\">x</button>");
-  EXPECT_TRUE(testtree::fire(b, "click"));
+  EXPECT_TRUE(testing::fire(b, "click"));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(badgeClass({.Pill = true, .OnClick = [] {}}),
             base +

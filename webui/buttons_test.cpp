@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -72,13 +72,13 @@ TEST(WebuiButtons, ButtonGolden) {
                                "disabled=\"disabled\" title=\"Send it\" type=\"submit\">" +
                                svgOpen16 + checkPath + "</svg>Go<span>!</span></button>");
   // A disabled button keeps its handler.
-  EXPECT_TRUE(testtree::fire(b, "click"));
+  EXPECT_TRUE(testing::fire(b, "click"));
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(testtree::handlerNames(b), std::vector<std::string>{"button:click"});
+  EXPECT_EQ(testing::handlerNames(b), std::vector<std::string>{"button:click"});
 }
 
 TEST(WebuiButtons, NoHandlerWithoutOnClick) {
-  EXPECT_TRUE(testtree::handlerNames(Button({.Text = "x", .Disabled = true})).empty());
+  EXPECT_TRUE(testing::handlerNames(Button({.Text = "x", .Disabled = true})).empty());
 }
 
 const std::string segBase =
@@ -107,10 +107,10 @@ TEST(WebuiButtons, SegmentedGolden) {
                 "width=\"12\" xmlns=\"http://www.w3.org/2000/svg\">" +
                 checkPath + "</svg><span>Month</span></button></div>");
 
-  auto buttons = testtree::all(n, "button");
+  auto buttons = testing::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);
-  testtree::fire(buttons[2], "click");
-  testtree::fire(buttons[0], "click");
+  testing::fire(buttons[2], "click");
+  testing::fire(buttons[0], "click");
   EXPECT_EQ(changes, (std::vector<std::string>{"month", "day"}));
 }
 
@@ -119,7 +119,7 @@ TEST(WebuiButtons, SegmentedSelectionAndSize) {
   // when the label is empty; small uses the small size part.
   std::vector<SegmentedButtonOption> opts = {{"a", "", ""}, {"b", "B", ""}, {"a", "A2", ""}};
   Node n = SegmentedButtons(opts, "a", nullptr, true, "");
-  auto buttons = testtree::all(n, "button");
+  auto buttons = testing::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);
   EXPECT_EQ(n->Attrs.at("class"), "flex items-center gap-0.5 rounded-md bg-neutral-100 p-0.5");
   EXPECT_EQ(buttons[0]->Attrs.at("class"), segBase + " py-0.5 px-2 text-xs bg-white text-text-heading shadow-sm");
@@ -128,10 +128,10 @@ TEST(WebuiButtons, SegmentedSelectionAndSize) {
   EXPECT_EQ(RenderHTML(buttons[0]).find("title=\"\""), RenderHTML(buttons[0]).find("title="));
   EXPECT_NE(RenderHTML(buttons[0]).find("title=\"\""), std::string::npos);
   // Without onChange a click is ignored.
-  EXPECT_TRUE(testtree::fire(buttons[1], "click"));
+  EXPECT_TRUE(testing::fire(buttons[1], "click"));
 
   Node none = SegmentedButtons(opts, "zzz", nullptr, false, "");
-  for (const Node& b : testtree::all(none, "button"))
+  for (const Node& b : testing::all(none, "button"))
     EXPECT_EQ(b->Attrs.at("class").find("bg-white"), std::string::npos);
 }
 

@@ -23,7 +23,7 @@
 #include "webui/modal.hpp"
 #include "webui/prettytable.hpp"
 #include "webui/tabs.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 #include "webui/toggleswitch.hpp"
 #include "webui/tooltips.hpp"
 
@@ -124,7 +124,7 @@ std::string kitSources() {
   for (const auto& entry : std::filesystem::directory_iterator(VORN_WEBUI_SOURCE_DIR)) {
     std::string name = entry.path().filename().string();
     bool source = name.ends_with(".cpp") || name.ends_with(".hpp");
-    if (!source || name.ends_with("_test.cpp") || name == "testtree.hpp") continue;
+    if (!source || name.ends_with("_test.cpp")) continue;
     FILE* f = std::fopen(entry.path().c_str(), "rb");
     if (!f) continue;
     char buf[4096];
@@ -150,7 +150,7 @@ bool standsWhole(const std::string& text, const std::string& cls) {
 TEST(WebuiClasses, EveryEmittedClassStandsWholeInTheSources) {
   std::set<std::string> classes;
   for (const Node& root : everyVariant())
-    for (const Node& n : testtree::nodes(root)) {
+    for (const Node& n : testing::nodes(root)) {
       auto it = n->Attrs.find("class");
       if (it == n->Attrs.end()) continue;
       const std::string& v = it->second;

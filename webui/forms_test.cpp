@@ -7,7 +7,7 @@
 
 #include "vdom/render_html.hpp"
 #include "webui/icons.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -60,9 +60,9 @@ TEST(WebuiForms, DefaultInputGolden) {
   Node n = FormInput({});
   EXPECT_EQ(RenderHTML(n), "<div class=\"ui-form\"><input class=\"" + light + " h-[38px] p-2 " + normalBorder +
                                "\" type=\"text\" value=\"\"></div>");
-  EXPECT_TRUE(testtree::handlerNames(n).empty());
+  EXPECT_TRUE(testing::handlerNames(n).empty());
   // value is a property, not an attribute.
-  Node input = testtree::all(n, "input").at(0);
+  Node input = testing::all(n, "input").at(0);
   EXPECT_EQ(input->Attrs.count("value"), 0u);
   EXPECT_EQ(input->Props.at("value"), "");
 }
@@ -102,14 +102,14 @@ TEST(WebuiForms, FullInputGoldenAndEvents) {
                 "value=\"a&amp;b\">" +
                 errorSpan + "Too many</span>" + successSpan + "Saved</span></div>");
 
-  Node input = testtree::all(n, "input").at(0);
+  Node input = testing::all(n, "input").at(0);
   for (const char* e : {"input", "change", "blur", "focus", "keydown"})
-    EXPECT_TRUE(testtree::fire(input, e, "xyz")) << e;
+    EXPECT_TRUE(testing::fire(input, e, "xyz")) << e;
   EXPECT_EQ(calls, (std::vector<std::string>{"input xyz", "change xyz", "blur", "focus", "keydown"}));
 }
 
 TEST(WebuiForms, AutocompleteAndAccept) {
-  auto attrs = [](FormInputProps p) { return testtree::all(FormInput(std::move(p)), "input").at(0)->Attrs; };
+  auto attrs = [](FormInputProps p) { return testing::all(FormInput(std::move(p)), "input").at(0)->Attrs; };
   auto own = attrs({.Autocomplete = "email", .PasswordManagerIgnore = true});
   EXPECT_EQ(own.at("autocomplete"), "email");
   EXPECT_EQ(own.at("data-lpignore"), "other");
@@ -182,13 +182,13 @@ TEST(WebuiForms, SelectGolden) {
                                " h-[38px] p-2 border-border-on-dark focus:outline-sky-500\" disabled=\"disabled\" "
                                "id=\"plan\" name=\"plan\" value=\"pro\"><option value=\"free\">Free</option>"
                                "<option value=\"pro\">Pro</option></select></div>");
-  EXPECT_TRUE(testtree::fire(testtree::all(n, "select").at(0), "change", "enterprise"));
+  EXPECT_TRUE(testing::fire(testing::all(n, "select").at(0), "change", "enterprise"));
   EXPECT_EQ(got, std::vector<std::string>{"enterprise"});
 
   Node plain = FormSelect({.Small = true, .Class = "w-40"}, {});
   EXPECT_EQ(RenderHTML(plain), "<div class=\"ui-form\"><select class=\"" + light + " h-[30px] p-1 " + normalBorder +
                                    " w-40\" value=\"\"></select></div>");
-  EXPECT_TRUE(testtree::handlerNames(plain).empty());
+  EXPECT_TRUE(testing::handlerNames(plain).empty());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "vdom/render_html.hpp"
 #include "webui/general.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -75,7 +75,7 @@ TEST(WebuiIcons, IconGolden) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RenderHTML(c.got), c.want) << c.name;
-    EXPECT_TRUE(testtree::handlerNames(c.got).empty()) << c.name;
+    EXPECT_TRUE(testing::handlerNames(c.got).empty()) << c.name;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -33,7 +33,7 @@ TEST(WebuiMenu, WrapperAndTrigger) {
   int toggles = 0;
   Node t = MenuTrigger([&] { ++toggles; }, " x ", {});
   EXPECT_EQ(RenderHTML(t), "<div aria-haspopup=\"menu\" class=\" x \"></div>");
-  EXPECT_TRUE(testtree::fire(t, "click"));
+  EXPECT_TRUE(testing::fire(t, "click"));
   EXPECT_EQ(toggles, 1);
 }
 
@@ -70,7 +70,7 @@ TEST(WebuiMenu, ItemsAndDivider) {
                 "viewBox=\"0 0 24 24\" width=\"16\" xmlns=\"http://www.w3.org/2000/svg\"><path stroke=\"currentColor\" "
                 "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\" "
                 "d=\"m4.5 12.75 6 6 9-13.5\"/></svg>Profile</button>");
-  EXPECT_TRUE(testtree::fire(withIcon, "click"));
+  EXPECT_TRUE(testing::fire(withIcon, "click"));
   EXPECT_EQ(clicks, 1);
 
   // Disabled: the attribute and no handler, even with OnClick.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -51,7 +51,7 @@ TEST(WebuiModal, MinimalGolden) {
                                bodyClass +
                                "\">Body</div>"
                                "<div class=\"h-2\"></div></div></dialog>");
-  EXPECT_TRUE(testtree::handlerNames(n).empty());
+  EXPECT_TRUE(testing::handlerNames(n).empty());
   EXPECT_EQ(n->Children.at(1)->Children.size(), 3u);
 }
 
@@ -76,9 +76,9 @@ TEST(WebuiModal, FullGoldenAndClose) {
                                "justify-end gap-2 border-t border-neutral-200 bg-neutral-50 rounded-b-default\">"
                                "<span>F</span></div></div></dialog>");
   // Backdrop and close button both close.
-  EXPECT_EQ(testtree::handlerNames(n), (std::vector<std::string>{"div:click", "button:click"}));
-  EXPECT_TRUE(testtree::fire(n->Children.at(0), "click"));
-  EXPECT_TRUE(testtree::fire(testtree::all(n, "button").at(0), "click"));
+  EXPECT_EQ(testing::handlerNames(n), (std::vector<std::string>{"div:click", "button:click"}));
+  EXPECT_TRUE(testing::fire(n->Children.at(0), "click"));
+  EXPECT_TRUE(testing::fire(testing::all(n, "button").at(0), "click"));
   EXPECT_EQ(closes, 2);
 }
 

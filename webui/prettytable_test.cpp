@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -29,7 +29,7 @@ TEST(WebuiPrettyTable, EmptyDefaultGolden) {
                                "<table class=\"min-w-full table-fixed\">"
                                "<thead class=\"[&amp;_th]:border-b [&amp;_th]:border-neutral-300\"><tr></tr></thead>"
                                "<tbody class=\"text-sm [&amp;_td]:p-4\"></tbody></table></div></div>");
-  EXPECT_TRUE(testtree::handlerNames(n).empty());
+  EXPECT_TRUE(testing::handlerNames(n).empty());
 }
 
 TEST(WebuiPrettyTable, KitConfigurationGolden) {
@@ -57,8 +57,8 @@ TEST(WebuiPrettyTable, ContainerAndHeaderVariants) {
                        {.Size = PrettyTableSizeCompact, .Shadow = true, .Color = PrettyTableColorBlue, .TableLayoutAuto = true},
                        {});
   EXPECT_EQ(n->Attrs.at("class"), container + " shadow-sm");
-  EXPECT_EQ(testtree::all(n, "table").at(0)->Attrs.at("class"), "min-w-full");
-  auto cells = testtree::all(n, "th");
+  EXPECT_EQ(testing::all(n, "table").at(0)->Attrs.at("class"), "min-w-full");
+  auto cells = testing::all(n, "th");
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(RenderHTML(cells[0]), th("py-1.5 px-2 text-sm bg-sky-700 text-white text-center",
                                      "flex justify-between gap-2 items-center justify-center",

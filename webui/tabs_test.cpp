@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -48,13 +48,13 @@ TEST(WebuiTabs, KitGolden) {
                 "text-white rounded-full\">3</span></button></div>"
                 "<div class=\"\">The overview panel.</div><div class=\"hidden\">The details panel.</div>"
                 "<div class=\"hidden\">The activity panel (3 new).</div></div>");
-  auto buttons = testtree::all(n, "button");
+  auto buttons = testing::all(n, "button");
   ASSERT_EQ(buttons.size(), 3u);
-  testtree::fire(buttons[2], "click");
-  testtree::fire(buttons[0], "click");
+  testing::fire(buttons[2], "click");
+  testing::fire(buttons[0], "click");
   EXPECT_EQ(changes, (std::vector<int64_t>{2, 0}));
   // Without a callback the click is harmless.
-  EXPECT_TRUE(testtree::fire(testtree::all(TabGroup({.Items = threeTabs()}), "button").at(1), "click"));
+  EXPECT_TRUE(testing::fire(testing::all(TabGroup({.Items = threeTabs()}), "button").at(1), "click"));
 }
 
 TEST(WebuiTabs, StretchAndActions) {
@@ -72,7 +72,7 @@ TEST(WebuiTabs, StretchAndActions) {
   };
   for (const Case& c : cases) {
     Node n = TabGroup({.Items = {{"A", 0, nullptr}}, .Actions = c.actions ? vdom::Span(Text("x")) : nullptr, .Stretch = c.stretch});
-    EXPECT_EQ(testtree::all(n, "button").at(0)->Attrs.at("class"), tab + (c.stretched ? stretch : "") + active)
+    EXPECT_EQ(testing::all(n, "button").at(0)->Attrs.at("class"), tab + (c.stretched ? stretch : "") + active)
         << c.name;
   }
 
@@ -116,7 +116,7 @@ TEST(WebuiTabs, RootStripAndPanels) {
 TEST(WebuiTabs, NoActiveTabAndMissingContent) {
   for (int64_t idx : {int64_t{-1}, int64_t{3}}) {
     Node n = TabGroup({.Items = threeTabs(), .ActiveIndex = idx});
-    for (const Node& b : testtree::all(n, "button")) EXPECT_EQ(b->Attrs.at("class"), tab + stretch + inactive) << idx;
+    for (const Node& b : testing::all(n, "button")) EXPECT_EQ(b->Attrs.at("class"), tab + stretch + inactive) << idx;
     for (size_t i = 1; i < n->Children.size(); ++i) EXPECT_EQ(n->Children[i]->Attrs.at("class"), "hidden") << idx;
   }
 
@@ -129,7 +129,7 @@ TEST(WebuiTabs, NoActiveTabAndMissingContent) {
 
 TEST(WebuiTabs, Badge) {
   Node n = TabGroup({.Items = {{"A", 0, nullptr}, {"B", -2, nullptr}, {"C", 12, nullptr}}});
-  auto buttons = testtree::all(n, "button");
+  auto buttons = testing::all(n, "button");
   EXPECT_EQ(buttons[0]->Children.size(), 1u);
   EXPECT_EQ(buttons[1]->Children.size(), 1u);
   ASSERT_EQ(buttons[2]->Children.size(), 2u);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -29,8 +29,8 @@ TEST(WebuiToggleSwitch, CheckedWithLabelGolden) {
                                "<span class=\"text-sm select-none text-neutral-800\">Email notifications</span>"
                                "<span class=\"text-xs text-neutral-500\">Send me product updates</span></div></div>");
   // Both the switch and the label report the opposite of the drawn position.
-  EXPECT_EQ(testtree::handlerNames(n), (std::vector<std::string>{"button:click", "span:click"}));
-  for (const Node& x : testtree::nodes(n)) testtree::fire(x, "click");
+  EXPECT_EQ(testing::handlerNames(n), (std::vector<std::string>{"button:click", "span:click"}));
+  for (const Node& x : testing::nodes(n)) testing::fire(x, "click");
   EXPECT_EQ(got, (std::vector<bool>{false, false}));
 }
 
@@ -44,14 +44,14 @@ TEST(WebuiToggleSwitch, DisabledBareGolden) {
                                "<span class=\"" +
                                knob + " translate-x-0.5\"></span></button></div>");
   // Still wired, but a click changes nothing.
-  EXPECT_TRUE(testtree::fire(n->Children.at(0), "click"));
+  EXPECT_TRUE(testing::fire(n->Children.at(0), "click"));
   EXPECT_EQ(calls, 0);
 
   Node labelled = ToggleSwitch(
       false, [&](bool) { ++calls; }, "Off", "", true, "");
   EXPECT_EQ(RenderHTML(labelled->Children.at(1)),
             "<div class=\"flex flex-col leading-tight\"><span class=\"text-sm select-none text-neutral-400\">Off</span></div>");
-  for (const Node& x : testtree::nodes(labelled)) testtree::fire(x, "click");
+  for (const Node& x : testing::nodes(labelled)) testing::fire(x, "click");
   EXPECT_EQ(calls, 0);
 }
 
@@ -61,10 +61,10 @@ TEST(WebuiToggleSwitch, DescriptionOnlyAndNoCallback) {
       false, [&](bool v) { got.push_back(v); }, "", "Details", false, "");
   EXPECT_EQ(RenderHTML(n->Children.at(1)),
             "<div class=\"flex flex-col leading-tight\"><span class=\"text-xs text-neutral-500\">Details</span></div>");
-  testtree::fire(n->Children.at(0), "click");
+  testing::fire(n->Children.at(0), "click");
   EXPECT_EQ(got, std::vector<bool>{true});
   // An enabled switch without a callback ignores the click.
-  EXPECT_TRUE(testtree::fire(ToggleSwitch(true, nullptr, "L", "", false, "")->Children.at(0), "click"));
+  EXPECT_TRUE(testing::fire(ToggleSwitch(true, nullptr, "L", "", false, "")->Children.at(0), "click"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "vdom/render_html.hpp"
-#include "webui/testtree.hpp"
+#include "webui/testing/tree.hpp"
 
 namespace vorn::webui {
 namespace {
@@ -35,7 +35,7 @@ TEST(WebuiTooltips, DefaultGolden) {
                 topPos + " " + bubble + " " + hover +
                 "\" data-floating-content=\"true\" role=\"tooltip\"><div class=\"" + topArrow +
                 "\"></div></div></span>");
-  EXPECT_TRUE(testtree::handlerNames(n).empty());
+  EXPECT_TRUE(testing::handlerNames(n).empty());
 }
 
 TEST(WebuiTooltips, HoverTooltipGolden) {

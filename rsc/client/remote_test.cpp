@@ -17,6 +17,7 @@
 #include "rsc/server.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
+#include "vdom/testing/tree.hpp"
 
 namespace {
 
@@ -76,34 +77,17 @@ struct queuedTransport {
   }
 };
 
-struct fakeEvent final : Event {
-  std::string value;
-  void PreventDefault() override {}
-  std::string Value() const override { return value; }
-};
+using vorn::vdom::testing::text;
 
-Node find(const Node& n, const std::string& tag) {
-  if (!n) return nullptr;
-  if (n->Tag == tag) return n;
-  for (const auto& k : n->Children)
-    if (Node f = find(k, tag)) return f;
-  return nullptr;
+// The first element with `tag`, or null.
+Node find(const Node& tree, const std::string& tag) {
+  auto all = vorn::vdom::testing::find(tree, [&](const VNode& n) { return n.Tag == tag; });
+  return all.empty() ? nullptr : all[0];
 }
 
-std::string textOf(const Node& n) {
-  if (!n) return "";
-  if (n->Tag.empty()) return n->Text;
-  std::string s;
-  for (const auto& k : n->Children) s += textOf(k);
-  return s;
-}
-
+// Delivers `event` to the first element with `tag`, as the browser would.
 void fire(const Node& tree, const std::string& tag, const std::string& event, const std::string& value = "") {
-  Node n = find(tree, tag);
-  ASSERT_TRUE(n && n->Events.count(event)) << tag << " has no " << event << " handler";
-  fakeEvent e;
-  e.value = value;
-  n->Events[event](e);
+  ASSERT_TRUE(vorn::vdom::testing::fire(find(tree, tag), event, value)) << tag << " has no " << event << " handler";
 }
 
 TEST(RscClientTest, RendersTheServersTreeAndSendsEventsBack) {
@@ -111,13 +95,13 @@ TEST(RscClientTest, RendersTheServersTreeAndSendsEventsBack) {
   queuedTransport t(srv.http->port());
   auto render = client::Remote("Clicker");
 
-  EXPECT_EQ(textOf(render()), "Loading…");
+  EXPECT_EQ(text(render()), "Loading…");
   ASSERT_EQ(t.waiting.size(), 1u) << "the first render asks the server";
   EXPECT_EQ(render() != nullptr, true);
   EXPECT_EQ(t.waiting.size(), 1u) << "and only once";
   t.deliverOne();
   Node tree = render();
-  EXPECT_EQ(textOf(find(tree, "span")), "0");
+  EXPECT_EQ(text(find(tree, "span")), "0");
   EXPECT_EQ(find(tree, "b"), nullptr) << "raw markup stays markup";
   EXPECT_NE(tree->Children.back()->HTML.find("<b>raw</b>"), std::string::npos);
   EXPECT_TRUE(find(tree, "span")->Events.empty()) << "only numbered nodes get handlers";
@@ -127,16 +111,16 @@ TEST(RscClientTest, RendersTheServersTreeAndSendsEventsBack) {
   fire(tree, "button", "click");
   EXPECT_EQ(t.waiting.size(), 1u) << "one request at a time";
   t.deliverOne();
-  EXPECT_EQ(textOf(find(render(), "span")), "1");
+  EXPECT_EQ(text(find(render(), "span")), "1");
   ASSERT_EQ(t.waiting.size(), 1u) << "the queued click follows the answer";
   t.deliverOne();
   tree = render();
-  EXPECT_EQ(textOf(find(tree, "span")), "2");
+  EXPECT_EQ(text(find(tree, "span")), "2");
 
   fire(tree, "input", "input", "héllo <&>");
   t.deliverOne();
-  EXPECT_EQ(textOf(find(render(), "p")), "héllo <&>") << "the event's value reaches the server's handler";
-  EXPECT_EQ(textOf(find(render(), "span")), "2") << "and the state came back with it";
+  EXPECT_EQ(text(find(render(), "p")), "héllo <&>") << "the event's value reaches the server's handler";
+  EXPECT_EQ(text(find(render(), "span")), "2") << "and the state came back with it";
 }
 
 TEST(RscClientTest, StateCarriesOverToANewInstance) {
@@ -149,7 +133,7 @@ TEST(RscClientTest, StateCarriesOverToANewInstance) {
   t.deliverOne();
   fire(render(), "button", "click");
   t.deliverOne();
-  ASSERT_EQ(textOf(find(render(), "span")), "1");
+  ASSERT_EQ(text(find(render(), "span")), "1");
 
   // What a hot swap does: snapshot the old instance's signals, restore them into a new one.
   BeginCollect(first->Snapshot());
@@ -157,7 +141,7 @@ TEST(RscClientTest, StateCarriesOverToANewInstance) {
   EndCollect();
   again();
   t.deliverOne();
-  EXPECT_EQ(textOf(find(again(), "span")), "1");
+  EXPECT_EQ(text(find(again(), "span")), "1");
 }
 
 TEST(RscClientTest, FailuresShowInPlaceOfTheComponent) {
@@ -179,7 +163,7 @@ TEST(RscClientTest, FailuresShowInPlaceOfTheComponent) {
     if (t) t->deliverOne();
     Node n = render();
     EXPECT_EQ(n->Attrs["role"], "alert") << c.name;
-    EXPECT_EQ(textOf(n).rfind(c.want, 0), 0u) << textOf(n);
+    EXPECT_EQ(text(n).rfind(c.want, 0), 0u) << text(n);
   }
 }
 

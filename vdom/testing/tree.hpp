@@ -1,9 +1,13 @@
 // Test support for code that builds vdom trees: walk a built tree, read its text, and deliver
-// events to handlers the way a runtime does. The kit's and the application's tests build their
-// own helpers on these.
+// events to handlers the way a runtime does. The kit's, the application's and the server
+// components' tests build their own helpers on these.
+//
+//   ASSERT_TRUE(fire(button, "click"));
+//   EXPECT_TRUE(fire(link, "click")->prevented);
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,5 +50,17 @@ inline std::string text(const VNode& n) {
   return out;
 }
 inline std::string text(const Node& n) { return n ? text(*n) : std::string(); }
+
+// Runs the node's handler for `event` as a runtime delivers it, `value` being the control's
+// value; the delivered event (prevented or not), or nullopt when there is no node or it has no
+// handler for `event`.
+inline std::optional<recordingEvent> fire(const Node& n, const std::string& event, const std::string& value = "") {
+  if (!n) return std::nullopt;
+  auto it = n->Events.find(event);
+  if (it == n->Events.end()) return std::nullopt;
+  recordingEvent e(value);
+  it->second(e);
+  return e;
+}
 
 }  // namespace vorn::vdom::testing

@@ -9,17 +9,17 @@
 #include "cmd/examples/pellix/app/chart_page.hpp"
 #include "cmd/examples/pellix/app/render.hpp"
 #include "cmd/examples/pellix/app/server_counter.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "vdom/render_html.hpp"
 
 namespace {
 
 using namespace app;
-using namespace testtree::kitClass;
-using testtree::at;
-using testtree::click;
-using testtree::count;
-using testtree::heading;
+using namespace app::testing::kitClass;
+using app::testing::at;
+using app::testing::click;
+using app::testing::count;
+using app::testing::heading;
 using vorn::vdom::Node;
 using vorn::vdom::RenderHTML;
 
@@ -62,7 +62,7 @@ TEST(PellixChart, ShuffleRedrawsBothChartsFromTheSameValues) {
   for (int round = 0; round < 20; round++) {
     click(page(), "Shuffle data");
     const Node tree = page();
-    auto boxes = testtree::find(tree, [](const vorn::vdom::VNode& n) { return n.HTML.rfind("<svg", 0) == 0; });
+    auto boxes = app::testing::find(tree, [](const vorn::vdom::VNode& n) { return n.HTML.rfind("<svg", 0) == 0; });
     ASSERT_EQ(boxes.size(), 2u);
     const std::vector<std::string> values = barValues(boxes[0]->HTML);
     ASSERT_EQ(values.size(), 7u);

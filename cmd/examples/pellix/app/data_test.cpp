@@ -7,7 +7,7 @@
 
 #include "cmd/examples/pellix/app/data.hpp"
 #include "cmd/examples/pellix/app/quotes.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "httputil/background.hpp"
 #include "httputil/fetch.hpp"
 #include "platform/gob/gob.hpp"
@@ -17,10 +17,10 @@
 namespace {
 
 using namespace app;
-using testtree::at;
-using testtree::card;
-using testtree::count;
-using testtree::heading;
+using app::testing::at;
+using app::testing::card;
+using app::testing::count;
+using app::testing::heading;
 using vorn::vdom::Node;
 using vorn::vdom::RenderHTML;
 
@@ -106,7 +106,7 @@ class PellixDataPage : public ::testing::Test {
   }
   // The two cards' bodies, as text.
   static std::pair<std::string, std::string> cards(const Node& tree) {
-    auto bodies = testtree::find(tree, [](const vorn::vdom::VNode& n) {
+    auto bodies = app::testing::find(tree, [](const vorn::vdom::VNode& n) {
       return n.Attrs.count("class") && n.Attrs.at("class").rfind("ui-card", 0) == 0;
     });
     EXPECT_EQ(bodies.size(), 2u);

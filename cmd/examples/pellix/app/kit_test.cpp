@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cmd/examples/pellix/app/kit.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
@@ -20,15 +20,15 @@ using vorn::vdom::RenderHTML;
 using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
-using namespace testtree::kitClass;
-using testtree::at;
-using testtree::card;
-using testtree::checkItems;
-using testtree::click;
-using testtree::count;
-using testtree::heading;
-using testtree::rowsAfter;
-using testtree::sampleItems;
+using namespace app::testing::kitClass;
+using app::testing::at;
+using app::testing::card;
+using app::testing::checkItems;
+using app::testing::click;
+using app::testing::count;
+using app::testing::heading;
+using app::testing::rowsAfter;
+using app::testing::sampleItems;
 
 // A kit page built inside a collection restored from `restore`, and that collection.
 struct collected {
@@ -49,7 +49,7 @@ const Entries kKitOpen = {"0", "0", "true", "\"week\"", "true", "true", "\"\"", 
 // What a kit control does to the page's nine signals: each writes its own one, and only that.
 TEST(PellixKit, EachControlWritesItsOwnSignal) {
   using Pick = std::function<bool(const VNode&)>;
-  auto labelled = [](std::string label) -> Pick { return [label](const VNode& n) { return testtree::text(n) == label; }; };
+  auto labelled = [](std::string label) -> Pick { return [label](const VNode& n) { return app::testing::text(n) == label; }; };
   auto tagged = [](std::string tag, std::string attr, std::string value) -> Pick {
     return [=](const VNode& n) { return n.Tag == tag && n.Attrs.count(attr) && n.Attrs.at(attr) == value; };
   };
@@ -87,9 +87,9 @@ TEST(PellixKit, EachControlWritesItsOwnSignal) {
     auto [kit, col] = kitFrom({});
     for (const Step& s : c.steps) {
       const std::string event = s.event;
-      auto hits = testtree::find(kit(), [&](const VNode& n) { return n.Events.count(event) && s.pick(n); });
+      auto hits = app::testing::find(kit(), [&](const VNode& n) { return n.Events.count(event) && s.pick(n); });
       ASSERT_FALSE(hits.empty()) << c.name;
-      testtree::fire(hits[0], s.event, s.value);
+      app::testing::fire(hits[0], s.event, s.value);
     }
     EXPECT_EQ(col->Snapshot(), c.want) << c.name;
   }
@@ -99,7 +99,7 @@ TEST(PellixKit, EveryIconItDrawsIsRegistered) {
   // An unregistered name draws an empty svg; the Email field's envelope is the one the kit
   // itself does not ship. Menu and modal open, so their icons are drawn too.
   const Node tree = kitFrom(kKitOpen).page();
-  auto icons = testtree::find(tree, [](const VNode& n) { return n.Tag == "svg"; });
+  auto icons = app::testing::find(tree, [](const VNode& n) { return n.Tag == "svg"; });
   EXPECT_GE(icons.size(), 8u);  // check x2, plus, envelope, three chevrons, xmark
   for (const Node& i : icons) EXPECT_NE(i->HTML.find("<path "), std::string::npos) << RenderHTML(i);
   const std::string html = RenderHTML(tree);
@@ -113,7 +113,7 @@ TEST(PellixKit, ComponentsGetTheirSettings) {
   // Menu and modal open, so their panels are drawn. Each row: an element's tag and its whole class.
   const Node tree = kitFrom(kKitOpen).page();
   std::vector<std::string> got;
-  for (const Node& n : testtree::find(tree, [](const VNode&) { return true; })) {
+  for (const Node& n : app::testing::find(tree, [](const VNode&) { return true; })) {
     if (n->Attrs.count("class")) got.push_back(n->Tag + " " + n->Attrs.at("class"));
   }
   const std::string want[] = {
@@ -161,39 +161,39 @@ TEST(PellixKit, FirstDrawAndControls) {
   EXPECT_EQ(count(first, "<tr>"), 3 + 1);  // header row and three sample rows
 
   // Typing into Name shows at once in the live line.
-  auto inputs = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "input"; });
+  auto inputs = app::testing::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "input"; });
   ASSERT_EQ(inputs.size(), 2u);
-  testtree::fire(inputs[0], "input", "x");
+  app::testing::fire(inputs[0], "input", "x");
   EXPECT_NE(RenderHTML(kit()).find("Live: name=&#34;x&#34;  email=&#34;&#34;  plan=&#34;pro&#34;"), std::string::npos);
-  auto selects = testtree::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "select"; });
+  auto selects = app::testing::find(kit(), [](const vorn::vdom::VNode& n) { return n.Tag == "select"; });
   ASSERT_EQ(selects.size(), 1u);
-  testtree::fire(selects[0], "change", "enterprise");
+  app::testing::fire(selects[0], "change", "enterprise");
   EXPECT_NE(RenderHTML(kit()).find("plan=&#34;enterprise&#34;"), std::string::npos);
 
   // The menu opens and closes through its trigger and its items; the modal through its button.
   auto trigger = [&] {
-    return testtree::find(kit(), [](const vorn::vdom::VNode& n) {
-      return n.Tag == "div" && n.Events.count("click") && testtree::text(n) == "Menu ▾";
+    return app::testing::find(kit(), [](const vorn::vdom::VNode& n) {
+      return n.Tag == "div" && n.Events.count("click") && app::testing::text(n) == "Menu ▾";
     });
   };
   ASSERT_FALSE(trigger().empty());
-  testtree::fire(trigger().back(), "click");
+  app::testing::fire(trigger().back(), "click");
   EXPECT_NE(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
   click(kit(), "Settings");
   EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
-  testtree::fire(trigger().back(), "click");
-  testtree::fire(trigger().back(), "click");
+  app::testing::fire(trigger().back(), "click");
+  app::testing::fire(trigger().back(), "click");
   EXPECT_EQ(RenderHTML(kit()).find(">Sign out<"), std::string::npos);
   click(kit(), "Open modal");
   EXPECT_NE(RenderHTML(kit()).find("Example modal"), std::string::npos);
 
   // The showcase's static buttons carry no handlers; "Disabled" is disabled.
   for (const char* label : {"Primary", "Red", "Outline", "Disabled"}) {
-    auto b = testtree::withText(kit(), "button", label);
+    auto b = app::testing::withText(kit(), "button", label);
     ASSERT_FALSE(b.empty()) << label;
     EXPECT_TRUE(b[0]->Events.empty()) << label;
   }
-  EXPECT_TRUE(testtree::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
+  EXPECT_TRUE(app::testing::withText(kit(), "button", "Disabled")[0]->Attrs.count("disabled"));
 }
 
 // The kit page's frame: its header, then nine sections in order, then the note.
@@ -246,13 +246,13 @@ TEST(PellixKit, SampleComponentsCarryTheirSettings) {
               {"span", "muted", badge + "text-neutral-400 bg-transparent", ""}});
 
   // The alerts: colour, header, body, in order.
-  auto alerts = testtree::find(kit, [](const vorn::vdom::VNode& n) {
+  auto alerts = app::testing::find(kit, [](const vorn::vdom::VNode& n) {
     return n.Attrs.count("class") && n.Attrs.at("class").rfind("p-4 rounded-default shadow-xs border ", 0) == 0;
   });
   std::vector<std::string> got;
   for (const Node& a : alerts) {
     std::string line = a->Attrs["class"].substr(std::string("p-4 rounded-default shadow-xs border ").size());
-    for (const Node& k : a->Children) line += " | " + k->Tag + ": " + testtree::text(k);
+    for (const Node& k : a->Children) line += " | " + k->Tag + ": " + app::testing::text(k);
     got.push_back(line.substr(0, 120));
   }
   const std::vector<std::string> want = {

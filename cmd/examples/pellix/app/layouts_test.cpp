@@ -6,7 +6,7 @@
 
 #include "cmd/examples/pellix/app/layouts.hpp"
 #include "cmd/examples/pellix/app/render.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 
 namespace {
 
@@ -57,8 +57,8 @@ TEST(PellixNavigate, LeavesModifiedClicksToTheBrowser) {
   d.Path = [] { return std::string("/"); };
   d.Navigate = [&went](const std::string& p) { went.push_back(p); };
   for (Node layout : {PublicLayout(d, nullptr), AppLayout(d, nullptr)}) {
-    for (const Node& a : testtree::find(layout, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; })) {
-      testtree::recordingEvent e;
+    for (const Node& a : app::testing::find(layout, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; })) {
+      app::testing::recordingEvent e;
       e.plain = false;
       auto it = a->Events.find("click");
       ASSERT_NE(it, a->Events.end()) << a->Attrs["href"];
@@ -78,14 +78,13 @@ TEST(PellixNavigate, FollowsLinksOnlyWithoutNavigate) {
     d.Path = [] { return std::string("/"); };
     if (withNavigate) d.Navigate = [&went](const std::string& p) { went.push_back(p); };
     for (Node layout : {PublicLayout(d, nullptr), AppLayout(d, nullptr)}) {
-      auto links = testtree::find(layout, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
+      auto links = app::testing::find(layout, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
       ASSERT_FALSE(links.empty());
       for (const Node& a : links) {
         went.clear();
-        bool handled = false;
-        auto e = testtree::fire(a, "click", "", &handled);
-        EXPECT_TRUE(handled) << a->Attrs["href"];
-        EXPECT_EQ(e.prevented, withNavigate) << a->Attrs["href"];
+        auto e = app::testing::fire(a, "click");
+        ASSERT_TRUE(e) << a->Attrs["href"];
+        EXPECT_EQ(e->prevented, withNavigate) << a->Attrs["href"];
         EXPECT_EQ(went, withNavigate ? std::vector<std::string>{a->Attrs["href"]} : std::vector<std::string>{});
       }
     }
@@ -98,14 +97,14 @@ TEST(PellixNavigate, ItemsWithAQueryAreActiveOnTheirPathAndKeepTheQuery) {
   d.Path = [] { return std::string("/data"); };
   d.Navigate = [&went](const std::string& p) { went.push_back(p); };
   Node item = navItem(d, "/data?page=2", "Data", true);
-  auto links = testtree::find(item, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
+  auto links = app::testing::find(item, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0]->Attrs["href"], "/data?page=2");
   EXPECT_EQ(links[0]->Attrs["class"].rfind("active ", 0), 0u) << links[0]->Attrs["class"];
-  testtree::fire(links[0], "click", "", nullptr);
+  app::testing::fire(links[0], "click");
   EXPECT_EQ(went, std::vector<std::string>{"/data?page=2"});
   Node other = navItem(d, "/kit?page=2", "UI Kit", true);
-  auto otherLinks = testtree::find(other, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
+  auto otherLinks = app::testing::find(other, [](const vorn::vdom::VNode& n) { return n.Tag == "a"; });
   ASSERT_EQ(otherLinks.size(), 1u);
   EXPECT_NE(otherLinks[0]->Attrs["class"].rfind("active ", 0), 0u);
 }

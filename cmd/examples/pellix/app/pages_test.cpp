@@ -9,21 +9,21 @@
 
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/render.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "vdom/render_html.hpp"
 
 namespace {
 
 using namespace app;
-using namespace testtree::kitClass;
-using testtree::at;
-using testtree::card;
-using testtree::checkItems;
-using testtree::click;
-using testtree::count;
-using testtree::heading;
-using testtree::rowsAfter;
-using testtree::sampleItems;
+using namespace app::testing::kitClass;
+using app::testing::at;
+using app::testing::card;
+using app::testing::checkItems;
+using app::testing::click;
+using app::testing::count;
+using app::testing::heading;
+using app::testing::rowsAfter;
+using app::testing::sampleItems;
 using vorn::vdom::Node;
 using vorn::vdom::RenderHTML;
 
@@ -68,9 +68,9 @@ TEST(PellixHome, ServerMarkupShowsBothCountersAtZero) {
 TEST(PellixHome, CountersAreIndependentAndTheTotalFollows) {
   PageRender home = HomePage(at("/"));
   auto badges = [&](const Node& tree) {
-    auto strong = testtree::find(tree, [](const vorn::vdom::VNode& n) { return n.Tag == "strong"; });
+    auto strong = app::testing::find(tree, [](const vorn::vdom::VNode& n) { return n.Tag == "strong"; });
     std::vector<std::string> out;
-    for (const Node& s : strong) out.push_back(testtree::text(s));
+    for (const Node& s : strong) out.push_back(app::testing::text(s));
     return out;  // Apples, Bananas, total
   };
   struct Step {
@@ -96,17 +96,17 @@ TEST(PellixHome, CountersAreIndependentAndTheTotalFollows) {
   // The sampler's buttons do nothing; the toggle changes only itself.
   const std::string before = RenderHTML(home());
   for (const char* label : {"Primary", "Green", "Danger"}) {
-    auto b = testtree::withText(home(), "button", label);
+    auto b = app::testing::withText(home(), "button", label);
     ASSERT_EQ(b.size(), 1u) << label;
     EXPECT_TRUE(b[0]->Events.empty()) << label;
   }
-  auto toggles = testtree::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); });
+  auto toggles = app::testing::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); });
   ASSERT_FALSE(toggles.empty());
-  testtree::fire(toggles[0], "click");
+  app::testing::fire(toggles[0], "click");
   const std::string after = RenderHTML(home());
   EXPECT_NE(after, before);
-  testtree::fire(testtree::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); })[0],
-                 "click");
+  app::testing::fire(app::testing::find(home(), [](const vorn::vdom::VNode& n) { return n.Events.count("click") && n.Attrs.count("role"); })[0],
+                     "click");
   EXPECT_EQ(RenderHTML(home()), before);
 }
 
@@ -114,7 +114,7 @@ TEST(PellixAbout, StaticAndWithoutHandlers) {
   PageRender about = AboutPage(at("/about"));
   const Node tree = about();
   EXPECT_EQ(RenderHTML(tree), RenderHTML(about()));
-  EXPECT_TRUE(testtree::find(tree, [](const vorn::vdom::VNode& n) { return !n.Events.empty(); }).empty());
+  EXPECT_TRUE(app::testing::find(tree, [](const vorn::vdom::VNode& n) { return !n.Events.empty(); }).empty());
   const std::string html = RenderHTML(tree);
   EXPECT_EQ(html.rfind("<div class=\"space-y-6\"><h2 class=\"text-2xl font-semibold tracking-tight text-text-heading\">About</h2>", 0), 0u);
   EXPECT_NE(html.find("<p class=\"text-neutral-600 leading-relaxed\">"), std::string::npos);
@@ -168,7 +168,7 @@ TEST(PellixPages, SampleComponentsCarryTheirSettings) {
 
   // The counters' buttons: secondary "−" and primary "+", both small, no icon (the server
   // counter's "+" is green: see server_counter_test.cpp).
-  checkItems("counter", sampleItems(testtree::find(home, [](const vorn::vdom::VNode& n) {
+  checkItems("counter", sampleItems(app::testing::find(home, [](const vorn::vdom::VNode& n) {
                return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
              })[0]),
              {{"button with a handler", "−", btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""}, {"button with a handler", "+", btn + primary + "py-1 px-4", ""}});

@@ -9,14 +9,14 @@
 
 #include "cmd/examples/pellix/app/render.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
 namespace {
 
 using namespace app;
-using testtree::count;
+using app::testing::count;
 
 // The class of the nav link labelled `label`, or "" when there is none.
 std::string navClass(const std::string& html, const std::string& label) {
@@ -103,11 +103,11 @@ TEST(PellixRender, ShownPageAloneRendersWhatTheWholeTableRenders) {
   // render builds only the page it shows; inside a collection it builds the whole table, so
   // that the signals are adopted exactly as Routes makes them.
   for (const char* path : {"/", "/about", "/chart"}) {
-    const std::string whole = vorn::vdom::RenderHTML(Shell(testtree::at(path), Routes(testtree::at(path))));
+    const std::string whole = vorn::vdom::RenderHTML(Shell(app::testing::at(path), Routes(app::testing::at(path))));
     EXPECT_EQ(render(path).first, whole) << path;
 
     auto viaTable = vorn::vdom::BeginCollect({});
-    Routes(testtree::at(path));
+    Routes(app::testing::at(path));
     vorn::vdom::EndCollect();
     auto viaRender = vorn::vdom::BeginCollect({});
     EXPECT_EQ(render(path).first, whole) << path << " inside a collection";

@@ -11,7 +11,7 @@
 
 #include "cmd/examples/pellix/app/server_components.hpp"
 #include "cmd/examples/pellix/app/server_counter.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "platform/gob/gob.hpp"
 #include "platform/json/json.hpp"
 #include "rsc/endpoint.hpp"
@@ -24,18 +24,17 @@ using app::clickChartSVG;
 using app::clickPoint;
 using app::ServerCounter;
 using app::ServerPage;
-using app::testtree::at;
-using app::testtree::card;
-using app::testtree::checkItems;
-using app::testtree::count;
-using app::testtree::heading;
-using app::testtree::sampleItems;
-using namespace app::testtree::kitClass;
-using vorn::vdom::Node;
-using vorn::vdom::RenderHTML;
-namespace testtree = app::testtree;
+using app::testing::at;
+using app::testing::card;
+using app::testing::checkItems;
+using app::testing::count;
+using app::testing::heading;
+using app::testing::sampleItems;
+using namespace app::testing::kitClass;
 using vorn::rsc::Bytes;
 using vorn::rsc::SNode;
+using vorn::vdom::Node;
+using vorn::vdom::RenderHTML;
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -259,7 +258,7 @@ TEST(PellixServerPage, Markup) {
 // The server counter's buttons: secondary "−" and green "+", both small, no icon.
 TEST(PellixServerPage, CounterButtonsCarryTheirSettings) {
   const Node server = ServerCounter()();
-  checkItems("server counter", sampleItems(testtree::find(server, [](const vorn::vdom::VNode& n) {
+  checkItems("server counter", sampleItems(app::testing::find(server, [](const vorn::vdom::VNode& n) {
                return n.Attrs.count("class") && n.Attrs.at("class") == "ml-auto flex gap-1";
              })[0]),
              {{"button with a handler", "−", btn + "shadow-none bg-neutral-100 text-neutral-700 border border-neutral-300 hover:bg-neutral-200 py-1 px-4", ""}, {"button with a handler", "+", btn + green + "py-1 px-4", ""}});

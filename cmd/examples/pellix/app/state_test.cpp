@@ -12,7 +12,7 @@
 #include "cmd/examples/pellix/app/kit.hpp"
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "cmd/examples/pellix/app/routes.hpp"
-#include "cmd/examples/pellix/app/testtree.hpp"
+#include "cmd/examples/pellix/app/testing/tree.hpp"
 #include "vdom/render_html.hpp"
 #include "vdom/signal.hpp"
 
@@ -24,7 +24,7 @@ using vorn::vdom::RenderHTML;
 using vorn::vdom::VNode;
 using Entries = std::vector<std::string>;
 
-using testtree::at;
+using app::testing::at;
 
 // Runs `build` inside a collection restored from `restore`; returns the collection.
 std::shared_ptr<vorn::vdom::Collector> collect(const Entries& restore, const std::function<void()>& build) {
@@ -75,11 +75,11 @@ TEST(PellixState, PostedStateRestoresEachPage) {
   PageRender kit;
   collect(cases[2].restore, [&] { kit = KitPage(at("/kit")); });
   const Node tree = kit();
-  auto selected = testtree::find(tree, [](const VNode& n) {
+  auto selected = app::testing::find(tree, [](const VNode& n) {
     return n.Tag == "button" && n.Attrs.count("class") && n.Attrs.at("class").find("bg-white text-text-heading") != std::string::npos;
   });
   ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(testtree::text(selected[0]), "Month");
+  EXPECT_EQ(app::testing::text(selected[0]), "Month");
   EXPECT_EQ(RenderHTML(tree).find("A tiny UI engine"), std::string::npos);
 }
 

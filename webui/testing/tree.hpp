@@ -9,7 +9,7 @@
 #include "vdom/testing/tree.hpp"
 #include "vdom/vnode.hpp"
 
-namespace vorn::webui::testtree {
+namespace vorn::webui::testing {
 
 // An event as a runtime delivers it: a control value and a record of PreventDefault.
 using valueEvent = vdom::testing::recordingEvent;
@@ -32,13 +32,7 @@ inline std::vector<std::string> handlerNames(const vdom::Node& root) {
   return out;
 }
 
-// Runs the node's handler for `event` with `value`; false when the node has none.
-inline bool fire(const vdom::Node& n, const std::string& event, const std::string& value = "") {
-  auto it = n->Events.find(event);
-  if (it == n->Events.end()) return false;
-  valueEvent e(value);
-  it->second(e);
-  return true;
-}
+// Runs the node's handler for `event`: the delivered event, or nullopt when it has none.
+using vdom::testing::fire;
 
-}  // namespace vorn::webui::testtree
+}  // namespace vorn::webui::testing

@@ -12,7 +12,7 @@
 #include "vdom/testing/tree.hpp"
 #include "vdom/vnode.hpp"
 
-namespace app::testtree {
+namespace app::testing {
 
 // The dependencies a page gets on the server for `path`: no Navigate.
 inline Deps at(const std::string& path) {
@@ -33,16 +33,9 @@ inline std::vector<vorn::vdom::Node> withText(const vorn::vdom::Node& root, cons
   return find(root, [&](const vorn::vdom::VNode& n) { return n.Tag == tag && text(n) == label; });
 }
 
-// Runs the node's handler for `event`; returns the delivered event (prevented or not). Fails the
-// calling test's expectations through the `handled` flag when the node has no such handler.
-inline recordingEvent fire(const vorn::vdom::Node& n, const std::string& event, const std::string& value = "",
-                           bool* handled = nullptr) {
-  recordingEvent e(value);
-  auto it = n->Events.find(event);
-  if (handled) *handled = it != n->Events.end();
-  if (it != n->Events.end()) it->second(e);
-  return e;
-}
+// Runs the node's handler for `event`: the delivered event (prevented or not), or nullopt when
+// the node has no such handler.
+using vorn::vdom::testing::fire;
 
 // How many times `what` occurs in `s`.
 inline int count(const std::string& s, const std::string& what) {
@@ -55,9 +48,7 @@ inline int count(const std::string& s, const std::string& what) {
 inline void click(const vorn::vdom::Node& root, const std::string& label, size_t n = 0) {
   auto buttons = withText(root, "button", label);
   ASSERT_GT(buttons.size(), n) << label;
-  bool handled = false;
-  fire(buttons[n], "click", "", &handled);
-  ASSERT_TRUE(handled) << label;
+  ASSERT_TRUE(fire(buttons[n], "click")) << label;
 }
 
 // A card's opening tag and a page heading's, as the pages write them.
@@ -133,4 +124,4 @@ inline std::vector<vorn::vdom::Node> rowsAfter(const vorn::vdom::Node& root, con
   return out;
 }
 
-}  // namespace app::testtree
+}  // namespace app::testing
