@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "platform/flag/quote.hpp"
 #include "platform/http/server.hpp"
 #include "platform/log/log.hpp"
+#include "platform/text/quote.hpp"
 #include "rsc/server.hpp"
 #include "wasmdevserver/appbuild/shim.hpp"
 #include "wasmdevserver/full_stack_build.hpp"
@@ -55,7 +55,7 @@ namespace {
 constexpr std::chrono::seconds kReconnectWindow{10};
 
 std::string servingLine(const Config& cfg) {
-  return "serving " + vorn::flag::Quote(cfg.Dir) + " on " + listenURL(cfg.Addr);
+  return "serving " + vorn::text::Quote(cfg.Dir) + " on " + listenURL(cfg.Addr);
 }
 
 // Watch mode's part of the start: the shim, the first build (or what the previous server

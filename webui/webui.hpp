@@ -26,10 +26,6 @@ using vdom::Node;
 // A caller's child list; nullptr entries are skipped. A braced list moves its nodes in.
 using vdom::Nodes;
 
-// `s` without leading and trailing Unicode white space (ASCII blanks, U+0085, U+00A0, U+1680,
-// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
-std::string_view trimSpace(std::string_view s);
-
 // The parts, each trimmed, with blank ones dropped, joined by single spaces. Inner white space
 // and duplicates are kept. cxList({" flex ", "", "w-full p-5"}) == "flex w-full p-5".
 std::string cxList(std::initializer_list<std::string_view> parts);

@@ -66,7 +66,7 @@ std::string FlagSet::Usage() const {
       }
     }
     bool isZero = o.isBool ? o.defText == "false" : o.defText.empty();
-    if (!isZero) line += " (default " + (o.isBool ? o.defText : Quote(o.defText)) + ")";
+    if (!isZero) line += " (default " + (o.isBool ? o.defText : text::Quote(o.defText)) + ")";
     out += line;
     out += '\n';
   }
@@ -125,7 +125,7 @@ ParseResult FlagSet::Parse(const std::vector<std::string>& args) {
       } else if (bool v; ParseBool(value, &v)) {
         o.boolValue = v;
       } else {
-        return fail("invalid boolean value " + Quote(value) + " for -" + name + ": parse error");
+        return fail("invalid boolean value " + text::Quote(value) + " for -" + name + ": parse error");
       }
       continue;
     }

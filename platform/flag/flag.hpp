@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/flag/quote.hpp"
+#include "platform/text/quote.hpp"
 
 namespace vorn::flag {
 

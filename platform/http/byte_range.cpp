@@ -1,29 +1,9 @@
 #include "platform/http/byte_range.hpp"
 
-#include <limits>
-
 #include "platform/text/ascii.hpp"
+#include "platform/text/decimal.hpp"
 
 namespace vorn::http {
-
-namespace {
-
-// Optional white space (RFC 9110): spaces and tabs.
-std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
-
-// Decimal digits only, no sign, no overflow; -1 on any of those.
-int64_t parseCount(std::string_view s) {
-  if (s.empty()) return -1;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-    if (v > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return -1;
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
-}  // namespace
 
 std::string byteRange::contentRange(int64_t size) const {
   return "bytes " + std::to_string(start) + "-" + std::to_string(start + length - 1) + "/" +
@@ -39,17 +19,17 @@ rangeRequest parseRange(std::string_view header, int64_t size) {
   bool droppedPastEnd = false;
   while (true) {
     size_t comma = rest.find(',');
-    std::string_view spec = trimOWS(rest.substr(0, comma));
+    std::string_view spec = text::TrimOWS(rest.substr(0, comma));
     if (!spec.empty()) {
       size_t dash = spec.find('-');
       if (dash == std::string_view::npos) return {rangeRequest::invalid, {}};
-      std::string_view first = trimOWS(spec.substr(0, dash));
-      std::string_view last = trimOWS(spec.substr(dash + 1));
+      std::string_view first = text::TrimOWS(spec.substr(0, dash));
+      std::string_view last = text::TrimOWS(spec.substr(dash + 1));
       byteRange r;
       bool keep = true;
       if (first.empty()) {
         // "-N": the last N bytes.
-        int64_t n = parseCount(last);
+        int64_t n = text::ParseCount(last);
         if (n < 0) return {rangeRequest::invalid, {}};
         if (n > size) n = size;
         r.start = size - n;
@@ -60,11 +40,11 @@ rangeRequest parseRange(std::string_view header, int64_t size) {
           keep = false;
         }
       } else {
-        int64_t start = parseCount(first);
+        int64_t start = text::ParseCount(first);
         if (start < 0) return {rangeRequest::invalid, {}};
         int64_t end = size - 1;
         if (!last.empty()) {
-          end = parseCount(last);
+          end = text::ParseCount(last);
           if (end < 0 || start > end) return {rangeRequest::invalid, {}};
           if (end >= size) end = size - 1;
         }

@@ -23,9 +23,6 @@ namespace vorn::http {
 
 namespace {
 
-// Optional white space (RFC 9110): spaces and tabs.
-std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
-
 constexpr size_t kSniffLen = 512;
 
 // Closes the descriptor on every path out of ServeFile.
@@ -62,7 +59,7 @@ bool reasonableRanges(const std::vector<byteRange>& ranges, int64_t size) {
 // One entity tag from the front of `s`: W/"x" or "x". Returns the tag and leaves the rest in
 // `s`; an empty tag when `s` does not start with one.
 std::string_view scanETag(std::string_view& s) {
-  s = trimOWS(s);
+  s = text::TrimOWS(s);
   size_t start = s.substr(0, 2) == "W/" ? 2 : 0;
   if (s.size() - start < 2 || s[start] != '"') return {};
   for (size_t i = start + 1; i < s.size(); ++i) {
@@ -92,7 +89,7 @@ bool weakMatch(std::string_view a, std::string_view b) {
 template <class F>
 cond scanTags(std::string_view list, cond hit, cond miss, F matches) {
   for (;;) {
-    list = trimOWS(list);
+    list = text::TrimOWS(list);
     if (list.empty()) break;
     if (list[0] == ',') {
       list.remove_prefix(1);

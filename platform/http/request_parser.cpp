@@ -11,9 +11,6 @@ namespace vorn::http {
 
 namespace {
 
-// Optional white space (RFC 9110): spaces and tabs.
-std::string_view trimOWS(std::string_view s) { return text::Trim(s, " \t"); }
-
 namespace bhttp = boost::beast::http;
 using boost::system::error_code;
 
@@ -217,8 +214,8 @@ void requestParser::on_header_impl(error_code& ec) {
     std::string_view rest = transferEncoding_;
     for (;;) {
       size_t comma = rest.find(',');
-      std::string_view item = trimOWS(rest.substr(0, comma));
-      if (!item.empty()) codings.push_back(trimOWS(item.substr(0, item.find(';'))));
+      std::string_view item = text::TrimOWS(rest.substr(0, comma));
+      if (!item.empty()) codings.push_back(text::TrimOWS(item.substr(0, item.find(';'))));
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }

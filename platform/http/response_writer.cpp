@@ -12,6 +12,7 @@
 #include "platform/http/status.hpp"
 #include "platform/http/token.hpp"
 #include "platform/text/ascii.hpp"
+#include "platform/text/decimal.hpp"
 
 namespace vorn::http {
 
@@ -54,16 +55,6 @@ void appendStatusLine(std::string& out, int status) {
   out.push_back(' ');
   out.append(StatusText(status));
   out.append("\r\n");
-}
-
-int64_t parseLength(std::string_view s) {
-  if (s.empty() || s.size() > 18) return -1;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
-  }
-  return v;
 }
 
 // Date is the same for every response within a second: format it once per second per thread.
@@ -149,7 +140,7 @@ void responseWriter::writeHeader(int status) {
   headerTaken_ = true;
   std::string cl = final_.get("Content-Length");
   if (!cl.empty()) {
-    declared_ = parseLength(cl);
+    declared_ = text::ParseCount(cl);
     if (declared_ < 0) final_.del("Content-Length");
   }
 }

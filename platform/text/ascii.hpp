@@ -31,5 +31,8 @@ bool HasPrefixFoldASCII(std::string_view s, std::string_view prefix);
 
 // `s` without the leading and trailing bytes that occur in `cutset`.
 std::string_view Trim(std::string_view s, std::string_view cutset);
+// s without the optional white space of HTTP (spaces and tabs, RFC 9110 section 5.6.3) at
+// either end.
+inline std::string_view TrimOWS(std::string_view s) { return Trim(s, " \t"); }
 
 }  // namespace vorn::text

@@ -1,31 +1,34 @@
 #include "platform/text/decimal.hpp"
 
+#include <limits>
+
 namespace vorn::text {
 
 void AppendUnsignedDecimal(std::string& out, uint64_t v) {
-  char buf[20];
-  int i = 20;
-  do {
-    buf[--i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  out.append(buf + i, 20 - i);
+  char buf[kDecimalRoom];
+  out.append(buf, WriteUnsignedDecimal(buf, v));
 }
 
 void AppendDecimal(std::string& out, int64_t v) {
-  if (v < 0) {
-    out += '-';
-    // Negate in unsigned arithmetic: -INT64_MIN does not fit an int64_t.
-    AppendUnsignedDecimal(out, ~static_cast<uint64_t>(v) + 1);
-    return;
-  }
-  AppendUnsignedDecimal(out, static_cast<uint64_t>(v));
+  char buf[kDecimalRoom + 1];
+  out.append(buf, WriteDecimal(buf, v));
 }
 
 std::string Decimal(int64_t v) {
   std::string out;
   AppendDecimal(out, v);
   return out;
+}
+
+int64_t ParseCount(std::string_view s) {
+  if (s.empty()) return -1;
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    if (v > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
 }
 
 }  // namespace vorn::text

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/error/errno_text.hpp"
 #include "platform/log/log.hpp"
 #include "platform/path/path.hpp"
 #include "platform/process/process.hpp"
@@ -87,7 +88,7 @@ std::string stylesheetTemp(const std::string& output) { return output + ".tmp"; 
 // the other, whole); a failure to do so fails step `s`.
 void publish(step& s, const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
-    s.result.error = Error::New("rename " + from + " " + to + ": " + std::strerror(errno));
+    s.result.error = Error::New("rename " + from + " " + to + ": " + vorn::ErrnoText(errno));
   }
 }
 

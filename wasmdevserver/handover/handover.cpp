@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/error/errno_text.hpp"
 #include "platform/log/log.hpp"
 #include "platform/process/process.hpp"
 
@@ -61,7 +62,7 @@ bool writeAll(int fd, const std::string& s) {
   return true;
 }
 
-Error osError(const std::string& what) { return Error::New(what + ": " + std::strerror(errno)); }
+Error osError(const std::string& what) { return Error::New(what + ": " + vorn::ErrnoText(errno)); }
 
 // This process's own arguments, as it was started.
 Result<std::vector<std::string>> ownArguments() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/text/decimal.hpp"
 #include "platform/text/float_text.hpp"
 
 namespace vorn::chart::internal {
@@ -19,15 +20,10 @@ double pow10(int k) {
   if (k < 0 && k >= -22) return 1 / kExact[-k];
   if (k > 400) k = 400;
   if (k < -400) k = -400;
-  char text[8] = {'1', 'e'};
-  int n = 2;
-  unsigned u = k < 0 ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
-  if (k < 0) text[n++] = '-';
-  if (u >= 100) text[n++] = static_cast<char>('0' + u / 100);
-  if (u >= 10) text[n++] = static_cast<char>('0' + u / 10 % 10);
-  text[n++] = static_cast<char>('0' + u % 10);
+  char text[2 + text::kDecimalRoom + 1] = {'1', 'e'};
+  const char* end = text::WriteDecimal(text + 2, k);
   double v = 0;
-  text::ParseFloat(std::string_view(text, static_cast<size_t>(n)), v);
+  text::ParseFloat(std::string_view(text, static_cast<size_t>(end - text)), v);
   return v;
 }
 

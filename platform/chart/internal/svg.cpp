@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/chart/internal/pow10.hpp"
+#include "platform/text/decimal.hpp"
 #include "platform/text/float_text.hpp"
 #include "platform/text/html_escape.hpp"
 #include "platform/text/utf8.hpp"
@@ -22,35 +23,10 @@ bool xmlChar(uint32_t cp) {
 // Room every put* writer below needs at its destination.
 constexpr size_t kNumRoom = kNumberRoom;
 
-// "00" to "99": two digits per division when writing an integer.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using text::internal::kDigitPairs;
 
 // Writes `u` in decimal.
-char* putUnsigned(char* p, uint64_t u) {
-  char tmp[20];
-  char* const e = tmp + sizeof tmp;
-  char* q = e;
-  while (u >= 100) {
-    const size_t pair = static_cast<size_t>(u % 100) * 2;
-    u /= 100;
-    q -= 2;
-    q[0] = kDigitPairs[pair];
-    q[1] = kDigitPairs[pair + 1];
-  }
-  if (u >= 10) {
-    q -= 2;
-    q[0] = kDigitPairs[u * 2];
-    q[1] = kDigitPairs[u * 2 + 1];
-  } else {
-    *--q = static_cast<char>('0' + u);
-  }
-  const size_t n = static_cast<size_t>(e - q);
-  std::memcpy(p, q, n);
-  return p + n;
-}
+inline char* putUnsigned(char* p, uint64_t u) { return text::WriteUnsignedDecimal(p, u); }
 
 // 10^k as an integer, k from 0 to 19.
 constexpr uint64_t kPow10Int[] = {1ULL,

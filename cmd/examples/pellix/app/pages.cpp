@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/text/decimal.hpp"
 #include "vdom/tags.hpp"
 #include "webui/alerts.hpp"
 #include "webui/badges.hpp"
@@ -14,19 +15,6 @@ namespace app {
 
 using namespace vorn::vdom;
 using namespace vorn::webui;
-
-std::string itoa(int64_t n) {
-  // Work in unsigned so the most negative value needs no negation in its own type.
-  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  char buf[24];
-  char* p = buf + sizeof buf;
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (n < 0) *--p = '-';
-  return std::string(p, buf + sizeof buf);
-}
 
 int64_t addClamped(int64_t a, int64_t b) {
   int64_t sum;
@@ -40,7 +28,7 @@ Node Counter(const std::string& label, std::shared_ptr<Signal<int64_t>> count) {
       Attr("class", "counter flex items-center gap-3 rounded-default border border-neutral-200 bg-white px-4 py-3 shadow-xs"),
       Span(Attr("class", "font-medium text-neutral-700"), Text(label + ": ")),
       Strong(Attr("class", "badge inline-flex min-w-8 items-center justify-center rounded-full bg-primary px-2.5 py-0.5 text-sm font-semibold text-white"),
-             Text(itoa(value))),
+             Text(vorn::text::Decimal(value))),
       Div(Attr("class", "ml-auto flex gap-1"),
           Button({.Color = "secondary", .Small = true, .Text = "−", .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, -1); }); }}),
           Button({.Color = "primary", .Small = true, .Text = "+", .OnClick = [count] { count->Update([](int64_t n) { return addClamped(n, 1); }); }})));
@@ -71,7 +59,7 @@ PageRender HomePage(Deps d) {
         Div(Attr("class", "grid gap-3 sm:grid-cols-2"), Counter("Apples", a), Counter("Bananas", b)),
         Alert("blue", "",
               {Span(Text("Combined total: ")),
-               Strong(Attr("class", "font-semibold"), Text(itoa(addClamped(a->Get(), b->Get()))))}),
+               Strong(Attr("class", "font-semibold"), Text(vorn::text::Decimal(addClamped(a->Get(), b->Get()))))}),
         Card("", {CardHeader("", {Text("webui kit")}), sampler, Div(Attr("class", "mt-4"), toggle)}));
   };
 }

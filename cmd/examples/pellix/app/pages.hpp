@@ -20,10 +20,6 @@ PageRender AboutPage(Deps d);
 // A labelled count with "−" and "+" buttons that update `count` by one. Reads the count once.
 vorn::vdom::Node Counter(const std::string& label, std::shared_ptr<vorn::vdom::Signal<int64_t>> count);
 
-// Decimal text of n: digits, a leading "-" when negative, no padding or grouping.
-// itoa(0) == "0", itoa(-15) == "-15", itoa(INT64_MIN) == "-9223372036854775808".
-std::string itoa(int64_t n);
-
 // a + b, held at the int64 limits instead of overflowing (counts are unbounded by design, and a
 // count restored from posted state may sit at a limit already).
 int64_t addClamped(int64_t a, int64_t b);

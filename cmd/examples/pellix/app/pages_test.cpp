@@ -27,19 +27,6 @@ using app::testing::sampleItems;
 using vorn::vdom::Node;
 using vorn::vdom::RenderHTML;
 
-TEST(PellixNumbers, Itoa) {
-  const std::pair<int64_t, const char*> cases[] = {
-      {0, "0"},
-      {-15, "-15"},
-      {1234, "1234"},
-      {7, "7"},
-      {-1, "-1"},
-      {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
-      {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
-  };
-  for (const auto& [n, want] : cases) EXPECT_EQ(itoa(n), want);
-}
-
 TEST(PellixNumbers, AddClampedHoldsAtTheLimits) {
   const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
   const int64_t cases[][3] = {{2, -1, 1}, {-1, 1, 0}, {max, 1, max}, {min, -1, min}, {max, -1, max - 1}, {min, max, -1}};

@@ -6,6 +6,7 @@
 
 #include "cmd/examples/pellix/app/pages.hpp"
 #include "platform/chart/chart.hpp"
+#include "platform/text/decimal.hpp"
 #include "vdom/signal.hpp"
 #include "vdom/tags.hpp"
 #include "webui/buttons.hpp"
@@ -90,7 +91,7 @@ PageRender ServerCounter() {
     return Card("", {Div(Attr("class", "flex items-center gap-2 mb-3"),
                          Span(Attr("class", "text-neutral-700"), Text("Server counter: ")),
                          Strong(Attr("class", "badge inline-flex items-center rounded-full bg-green-700 px-2.5 py-0.5 text-sm font-semibold text-white"),
-                                Text(itoa(count->Get()))),
+                                Text(vorn::text::Decimal(count->Get()))),
                          Div(Attr("class", "ml-auto flex gap-1"),
                              Button({.Color = "secondary", .Small = true, .Text = "−", .OnClick = [bump] { bump(-1); }}),
                              Button({.Color = "green", .Small = true, .Text = "+", .OnClick = [bump] { bump(1); }}))),

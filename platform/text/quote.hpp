@@ -1,7 +1,6 @@
 // Double-quoted text with backslash escapes, for values shown in messages and usage texts.
 //
-// Header-only, so that any package that prints a value quoted can use it without linking the
-// option parser.
+// Header-only: the option parser's usage texts and the dev server's messages use it.
 //
 //   Quote("a\"b\n") == "\"a\\\"b\\n\""     Quote("caf\xc3\xa9") == "\"caf\xc3\xa9\""
 #pragma once
@@ -13,14 +12,14 @@
 
 #include "platform/text/utf8.hpp"
 
-namespace vorn::flag {
+namespace vorn::text {
 
 namespace internal {
 
 // Decodes one UTF-8 sequence at s[i]. Returns its length and sets *rune; an invalid or
 // truncated sequence (overlong forms, surrogates, beyond U+10FFFF) yields length 1 and -1.
 inline size_t decodeRune(std::string_view s, size_t i, int32_t* rune) {
-  const text::Rune r = text::DecodeUTF8(s.substr(i));
+  const Rune r = DecodeUTF8(s.substr(i));
   if (r.size == 0) {
     *rune = -1;
     return 1;
@@ -100,4 +99,4 @@ inline std::string Quote(std::string_view s) {
   return out;
 }
 
-}  // namespace vorn::flag
+}  // namespace vorn::text
