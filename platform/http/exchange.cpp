@@ -17,12 +17,12 @@ rejection takeRequest(requestParser& parsed, const std::string& remoteAddr, Requ
   req.remoteAddr = remoteAddr;
 
   auto target = splitTarget(req.target);
-  if (!target.ok()) return {400, target.error().message()};
+  if (target.failed()) return {400, target.error().message()};
   req.rawPath = std::move(target->rawPath);
   req.rawQuery = std::move(target->rawQuery);
   req.host = target->authority.empty() ? req.headers.get("Host") : target->authority;
   auto decoded = unescapePath(req.rawPath);
-  if (!decoded.ok()) return {400, decoded.error().message()};
+  if (decoded.failed()) return {400, decoded.error().message()};
   req.path = std::move(*decoded);
   if (req.path.find('\0') != std::string::npos) {
     // No resource is named with a NUL, and every C file-system call would cut the path short

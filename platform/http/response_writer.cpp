@@ -146,7 +146,7 @@ void responseWriter::writeHeader(int status) {
 }
 
 vorn::Error responseWriter::write(std::string_view data) {
-  if (vorn::Error err = bodyRefused(); err.failed()) return err;
+  VORN_TRY(bodyRefused());
   if (declared_ >= 0 && bodyBytes_ + static_cast<int64_t>(data.size()) > declared_) {
     return vorn::Error::New("http: wrote more than the declared Content-Length");
   }
@@ -186,7 +186,7 @@ vorn::Error responseWriter::writeFile(int fd, int64_t offset, int64_t length) {
   if (!io_.later || isHead_ || length < kFromFileAt) {
     return ResponseWriter::writeFile(fd, offset, length);
   }
-  if (vorn::Error err = bodyRefused(); err.failed()) return err;
+  VORN_TRY(bodyRefused());
   if (declared_ < 0) return ResponseWriter::writeFile(fd, offset, length);
   if (bodyBytes_ + length > declared_) {
     return vorn::Error::New("http: wrote more than the declared Content-Length");
@@ -195,7 +195,7 @@ vorn::Error responseWriter::writeFile(int fd, int64_t offset, int64_t length) {
   if (!headSent_ && !final_.has("Content-Type") && buf_.size() < kSniffLen) {
     // The type is sniffed from the body's first bytes: read those now, as write would.
     int64_t n = std::min<int64_t>(length, static_cast<int64_t>(kSniffLen - buf_.size()));
-    if (vorn::Error err = ResponseWriter::writeFile(fd, offset, n); err.failed()) return err;
+    VORN_TRY(ResponseWriter::writeFile(fd, offset, n));
     offset += n;
     length -= n;
   }

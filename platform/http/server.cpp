@@ -329,7 +329,7 @@ Result<std::shared_ptr<Server::Impl>> adopt(const std::string& addr, Result<int>
                                             ServerOptions options) {
   if (!router) return vorn::Error::New("vorn/http: nil router");
   size_t limit = descriptorLimit();
-  if (!fd.ok()) return fd.error();
+  VORN_TRY(fd);
   auto impl = std::make_shared<Server::Impl>();
   impl->addr = addr;
   impl->router = std::move(router);
@@ -409,15 +409,14 @@ vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOpti
   int own = ::fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
   Result<int> fd = own >= 0 ? Result<int>(own)
                             : Result<int>(vorn::Error::New("serve: dup: " + vorn::ErrnoText(errno)));
-  auto impl = adopt(":" + std::to_string(boundPort(listenFd)), fd, std::move(router), options);
-  if (!impl.ok()) return impl.error();
-  auto ended = (*impl)->ended.get_future();
+  VORN_ASSIGN_OR_RETURN(auto impl, adopt(":" + std::to_string(boundPort(listenFd)), fd, std::move(router), options));
+  auto ended = impl->ended.get_future();
   if (stopper) {
     std::lock_guard<std::mutex> lock(stopper->mu_);
     if (stopper->requested_) return {};
-    stopper->running_ = *impl;
+    stopper->running_ = impl;
   }
-  (*impl)->run();
+  impl->run();
   vorn::Error err = ended.get();
   std::chrono::milliseconds bound{0};
   if (stopper) {
@@ -426,33 +425,31 @@ vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOpti
     bound = stopper->bound_;
   }
   if (err.failed()) {
-    (*impl)->stop();
+    impl->stop();
     return err;
   }
   // Stopped: what still runs after the bound is left to finish on its own (or to end with
   // the process), so a stuck handler cannot hold the caller.
-  (*impl)->drain(bound);
+  impl->drain(bound);
   return {};
 }
 
 vorn::Error ListenAndServe(const std::string& addr, std::shared_ptr<const Router> router,
                            ServerOptions options) {
-  auto impl = bind(addr, std::move(router), options);
-  if (!impl.ok()) return impl.error();
-  auto ended = (*impl)->ended.get_future();
-  (*impl)->run();
+  VORN_ASSIGN_OR_RETURN(auto impl, bind(addr, std::move(router), options));
+  auto ended = impl->ended.get_future();
+  impl->run();
   vorn::Error err = ended.get();
-  (*impl)->stop();
+  impl->stop();
   return err;
 }
 
 Result<std::unique_ptr<Server>> Server::Start(const std::string& addr,
                                               std::shared_ptr<const Router> router,
                                               ServerOptions options) {
-  auto impl = bind(addr, std::move(router), options);
-  if (!impl.ok()) return impl.error();
+  VORN_ASSIGN_OR_RETURN(auto impl, bind(addr, std::move(router), options));
   std::unique_ptr<Server> s(new Server());
-  s->impl_ = *impl;
+  s->impl_ = std::move(impl);
   s->impl_->run();
   return s;
 }
