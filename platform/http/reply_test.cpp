@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 
 namespace vorn::http {
@@ -70,9 +71,8 @@ TEST(HttpReply, BytesOnTheWire) {
     SCOPED_TRACE(c.name);
     auto router = std::make_shared<Router>();
     router->handle("/", c.handler);
-    auto server = Server::Start("127.0.0.1:0", router);
-    ASSERT_TRUE(server.ok());
-    auto res = testing::roundTrip((*server)->port(), c.request);
+    auto server = testing::StartOnLoopback(router);
+    auto res = testing::roundTrip(server->port(), c.request);
     ASSERT_TRUE(res);
     EXPECT_EQ(testing::withoutDate(res->raw), c.want);
   }

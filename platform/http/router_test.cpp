@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 
 namespace vorn::http {
@@ -86,12 +87,11 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
   };
   for (bool reversed : {false, true}) {
     auto router = makeRouter(reversed);
-    auto server = Server::Start("127.0.0.1:0", router);
-    ASSERT_TRUE(server.ok()) << server.error().message();
+    auto server = testing::StartOnLoopback(router);
     for (const tc& c : cases) {
       SCOPED_TRACE(c.method + " " + c.target + (reversed ? " (reversed)" : ""));
       std::string req = c.method + " " + c.target + " HTTP/1.1\r\nHost: t\r\nContent-Length: 0\r\n\r\n";
-      auto res = roundTrip((*server)->port(), req, c.method == "HEAD");
+      auto res = roundTrip(server->port(), req, c.method == "HEAD");
       ASSERT_TRUE(res);
       EXPECT_EQ(res->status, c.status);
       EXPECT_EQ(res->header("X-Route"), c.route);
@@ -104,13 +104,12 @@ TEST(HttpRouter, MostSpecificPatternWinsInAnyRegistrationOrder) {
 
 TEST(HttpRouter, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
   auto router = makeRouter(false);
-  auto server = Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server.ok());
-  auto res = roundTrip((*server)->port(), "GET /a%20b/c%3F HTTP/1.1\r\nHost: t\r\n\r\n");
+  auto server = testing::StartOnLoopback(router);
+  auto res = roundTrip(server->port(), "GET /a%20b/c%3F HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->body, "/ /a b/c?");
 
-  testing::rawClient c((*server)->port());
+  testing::rawClient c(server->port());
   ASSERT_TRUE(c.send("HEAD /api/quotes HTTP/1.1\r\nHost: t\r\n\r\nGET /rsc HTTP/1.1\r\nHost: t\r\n\r\n"));
   auto head = c.read(true);
   ASSERT_TRUE(head);
@@ -124,9 +123,8 @@ TEST(HttpRouter, HandlersSeeTheDecodedPathAndHeadGetsNoBody) {
 TEST(HttpRouter, WithoutACatchAllUnmatchedPathsGet404) {
   auto router = std::make_shared<Router>();
   router->handle("POST /rsc", [](ResponseWriter& w, const Request&) { (void)w.write("rsc"); });
-  auto server = Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server.ok());
-  auto res = roundTrip((*server)->port(), "GET /rsc HTTP/1.1\r\nHost: t\r\n\r\n");
+  auto server = testing::StartOnLoopback(router);
+  auto res = roundTrip(server->port(), "GET /rsc HTTP/1.1\r\nHost: t\r\n\r\n");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);
   EXPECT_EQ(res->body, "404 page not found\n");

@@ -10,6 +10,7 @@
 #include "cmd/examples/pellix/app/quotes.hpp"
 #include "platform/gob/gob.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 
 namespace {
@@ -26,9 +27,7 @@ class PellixQuotesAPI : public ::testing::Test {
       w.header().set("Content-Type", "text/plain; charset=utf-8");
       (void)w.write("page handler");
     });
-    auto server = vorn::http::Server::Start("127.0.0.1:0", router);
-    ASSERT_TRUE(server.ok()) << server.error().message();
-    server_ = std::move(*server);
+    server_ = vorn::http::testing::StartOnLoopback(router);
   }
   int port() const { return server_->port(); }
   std::unique_ptr<vorn::http::Server> server_;
