@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/http/reply.hpp"
+#include "platform/http/testing/loopback_port.hpp"
 #include "platform/log/testing/capture_stderr.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "platform/process/testing/eventually.hpp"
@@ -26,22 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A socket listening on a loopback port, so that port is taken.
-struct TakenPort {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int port = 0;
-  TakenPort() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, 1);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~TakenPort() { close(fd); }
-};
+using vorn::http::testing::TakenLoopbackPort;
 
 using vorn::log::testing::CaptureStderr;
 
@@ -78,10 +64,10 @@ TEST(Serve, ListenURLIsOneABrowserCanOpen) {
 }
 
 TEST(Serve, ReturnsTheListenError) {
-  TakenPort taken;
+  TakenLoopbackPort taken;
   int handled = 0;
   Config cfg;
-  cfg.Addr = "127.0.0.1:" + std::to_string(taken.port);
+  cfg.Addr = taken.addr();
   cfg.Handle = [&](vorn::http::Router&) { handled++; };
   Error err;
   std::string log = CaptureStderr([&] { err = Serve(cfg); });
@@ -100,11 +86,7 @@ TEST(Serve, ApplicationRoutesBesideThePageHandler) {
   vorn::path::testing::TempDir tmp("vorn_serve");
   const std::string dir = tmp.path.string();
   std::ofstream(dir + "/hello.txt") << "hello";
-  int port;
-  {
-    TakenPort probe;
-    port = probe.port;
-  }
+  const int port = vorn::http::testing::FreeLoopbackPort();
   Config cfg;
   cfg.Addr = "127.0.0.1:" + std::to_string(port);
   cfg.Dir = dir;

@@ -19,6 +19,7 @@
 #include "platform/http/reply.hpp"
 #include "platform/http/serve_bytes.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 using testing::rawClient;
 using testing::response;
 using testing::roundTrip;
+using testing::StartOnLoopback;
 
 constexpr int64_t kMtime = 1700000000;  // Tue, 14 Nov 2023 22:13:20 GMT
 
@@ -78,9 +80,7 @@ class HttpFileServer : public ::testing::Test {
       w.header().set("Content-Type", "application/x-custom");
       ServeFile(w, r, root_ + r.path.substr(6));
     });
-    auto s = Server::Start("127.0.0.1:0", router_);
-    ASSERT_TRUE(s.ok()) << s.error().message();
-    server_ = std::move(*s);
+    server_ = StartOnLoopback(router_);
   }
 
   void TearDown() override {
@@ -422,9 +422,8 @@ TEST_F(HttpFileServer, ClientsThatNeverReadHoldUpNoOne) {
   });
   ServerOptions two;
   two.threads = 2;  // the stalled connections land on the accepting loop and on the other one
-  auto s = Server::Start("127.0.0.1:0", router_, two);
-  ASSERT_TRUE(s.ok()) << s.error().message();
-  const int port = (*s)->port();
+  auto s = StartOnLoopback(router_, two);
+  const int port = s->port();
   std::vector<std::unique_ptr<rawClient>> stalled;
   for (int i = 0; i < 15; ++i) {
     stalled.push_back(std::make_unique<rawClient>(port, 60, 4096));
@@ -526,10 +525,9 @@ TEST_F(HttpFileServer, StatedFilesAnswerAsServeFileAndSeeEveryChange) {
   // One I/O thread, so the second request of each pair runs where the first one did.
   ServerOptions one;
   one.threads = 1;
-  auto single = Server::Start("127.0.0.1:0", router_, one);
-  ASSERT_TRUE(single.ok()) << single.error().message();
+  auto single = StartOnLoopback(router_, one);
   auto ask = [&](const std::string& target, const std::string& extra, const std::string& method) {
-    auto r = roundTrip((*single)->port(),
+    auto r = roundTrip(single->port(),
                        method + " " + target + " HTTP/1.1\r\nHost: t\r\n" + extra + "\r\n",
                        method == "HEAD");
     EXPECT_TRUE(r) << target;

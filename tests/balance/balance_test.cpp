@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
+#include "platform/http/testing/loopback_port.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
@@ -25,10 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorn::http::testing::FreeLoopbackPort;
 using vorn::http::testing::roundTrip;
 using vorn::path::testing::ReadFile;
 using vorn::testing::BackgroundProgram;
-using vorn::testing::FreeLoopbackPort;
 
 // The nginx access log may trail an answer a little; twenty seconds is plenty.
 bool eventually(const std::function<bool()>& ok) {

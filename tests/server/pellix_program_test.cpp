@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
+#include "platform/http/testing/loopback_port.hpp"
 #include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
@@ -116,7 +117,7 @@ TEST(PellixProgram, CommandLine) {
 
 TEST(PellixProgram, ServesFilesAndTheDocument) {
   AppTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p(kPellix, {"-addr", addr, "-watch=false", "ignored", "-nope"}, t.app,
             vorn::process::Environ());
@@ -157,7 +158,7 @@ TEST(PellixProgram, ServesFilesAndTheDocument) {
 // The start-up line names a URL that reaches the server, whichever form the address takes.
 TEST(PellixProgram, StartupLineNamesAURLThatOpens) {
   AppTree t;
-  const std::string port = std::to_string(vorn::testing::FreeLoopbackPort());
+  const std::string port = std::to_string(vorn::http::testing::FreeLoopbackPort());
   struct Case {
     std::string addr;
     std::string url;
@@ -181,7 +182,7 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
   AppTree t;
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
-    int port = vorn::testing::FreeLoopbackPort();
+    int port = vorn::http::testing::FreeLoopbackPort();
     std::string addr = "127.0.0.1:" + std::to_string(port);
     Running p(kPellix, {"-watch=false", "-addr=" + addr}, t.app, vorn::process::Environ());
     ASSERT_TRUE(p.serving(port)) << p.stderrText();
@@ -199,18 +200,10 @@ TEST(PellixProgram, StopSignalsEndItWithOneLogLine) {
 
 TEST(PellixProgram, PortTakenEndsWithStatusOne) {
   AppTree t;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(fd, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  std::string addr = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  vorn::http::testing::TakenLoopbackPort taken;
+  const std::string addr = taken.addr();
 
   auto r = vorn::process::CombinedOutput({kPellix, {"-watch=false", "-addr=" + addr}, t.app.string()});
-  close(fd);
   EXPECT_EQ(r.error.message(), "exit status 1");
   auto entries = logEntries(r.output);
   ASSERT_EQ(entries.size(), 2u) << r.output;
@@ -257,7 +250,7 @@ std::string nextMessage(wsClient& c) {
 
 TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
   WatchTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
   writeFile(t.slowFlag, "");
@@ -281,7 +274,7 @@ TEST(PellixProgram, StopSignalEndsARunningBuildStep) {
 
 TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
   WatchTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
@@ -363,20 +356,12 @@ TEST(PellixProgram, WatchModeBuildsWatchesAndReloads) {
 // the status of a taken port.
 TEST(PellixProgram, PortTakenFailsBeforeBuildingOrWriting) {
   WatchTree t;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(fd, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  std::string addr = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  vorn::http::testing::TakenLoopbackPort taken;
+  const std::string addr = taken.addr();
   const auto cssTime = fs::last_write_time(t.app / "wwwroot/app.css");
 
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(Eventually([&] { return p.exited(); })) << p.stderrText();
-  close(fd);
   EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << p.status;
   auto entries = logEntries(p.stderrText());
   ASSERT_EQ(entries.size(), 2u) << p.stderrText();
@@ -409,7 +394,7 @@ void settled(const Running& p, std::chrono::milliseconds quiet = std::chrono::mi
 // one reload, never a build of the first file alone and a second one for the rest.
 TEST(PellixProgram, SaveAllGivesOneBuild) {
   WatchTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
   auto browser = liveReload(port);
@@ -435,7 +420,7 @@ TEST(PellixProgram, SaveAllGivesOneBuild) {
 // the steps overlap.
 TEST(PellixProgram, TouchedSavesGiveAtMostOneMoreBuild) {
   WatchTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
   // From here on the client's step takes 0.3 s and the server's 0.6 s, and each says when it runs.
@@ -453,7 +438,7 @@ TEST(PellixProgram, FailedFirstBuildIsKeptForBrowsers) {
   WatchTree t;
   writeFile(t.failFlag, "");
   fs::remove(t.root / "wasmruntime/wasm_exec.js");
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr", addr, "-watch"}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
@@ -570,7 +555,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   WatchTree t;
   // Started as the program the build writes, as the dev script starts it.
   fs::copy_file(kPellix, t.builtServer);
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p(t.builtServer.string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
@@ -664,7 +649,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
 TEST(PellixProgram, GoodBuildWarningsAreLoggedAndShown) {
   WatchTree t;
   writeFile(t.warnFlag, "");
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
   const std::string client = "app/page.cpp:3:7: warning: unused variable 'x' [-Wunused-variable]\n  int x = 1;\n      ^";
@@ -703,7 +688,7 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
   WatchTree t;
   // The first build and the next one both write a new server program.
   writeFile(t.newServerFlag, "");
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   std::string addr = "127.0.0.1:" + std::to_string(port);
   Running p((t.bin / "pellix").string(), {"-addr=" + addr}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
@@ -736,7 +721,7 @@ TEST(PellixProgram, AServerStartedFromAnotherProgramKeepsServing) {
 TEST(PellixProgram, DiagnosticsNameAppFilesRelativeToTheAppFolder) {
   WatchTree t;
   writeFile(t.absoluteFailFlag, "");
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
   ASSERT_TRUE(p.serving(port)) << p.stderrText();
   const std::string app = fs::canonical(t.app).string();
@@ -765,7 +750,7 @@ TEST(PellixProgram, AStagedShimOlderThanTheFrameworksIsLoggedOnce) {
   for (const Case& c : {Case{"one byte off", "// the runtime shiM", true}, Case{"the current one", "// the runtime shim", false}}) {
     WatchTree t;
     writeFile(t.app / "wwwroot/wasm_exec.js", c.staged);
-    int port = vorn::testing::FreeLoopbackPort();
+    int port = vorn::http::testing::FreeLoopbackPort();
     Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
     ASSERT_TRUE(p.serving(port)) << p.stderrText();
     p.stop();
@@ -800,7 +785,7 @@ constexpr bool kSanitized = false;
 // that memory is given back afterwards; a body of a realistic number of entries is answered.
 TEST(PellixProgram, PostedStateEntriesCostBoundedMemory) {
   AppTree t;
-  int port = vorn::testing::FreeLoopbackPort();
+  int port = vorn::http::testing::FreeLoopbackPort();
   Running p(kPellix, {"-watch=false", "-addr=127.0.0.1:" + std::to_string(port)}, t.app,
             vorn::process::Environ());
   ASSERT_TRUE(p.ready(port)) << p.stderrText();

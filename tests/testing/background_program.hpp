@@ -1,5 +1,5 @@
 // Support for the whole-program tests: a program run in the background the way a user starts a
-// server, and a free loopback port.
+// server.
 #pragma once
 
 #include <sys/types.h>
@@ -12,9 +12,6 @@
 #include "platform/path/testing/files.hpp"
 
 namespace vorn::testing {
-
-// A port on 127.0.0.1 that was free a moment ago.
-int FreeLoopbackPort();
 
 // A program started in `dir` in a process group of its own (so stopping it also ends whatever
 // it started, a build step say), standard input from /dev/null, standard output dropped and

@@ -4,6 +4,7 @@
 
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
+#include "platform/http/testing/loopback_server.hpp"
 #include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver::livereload {
@@ -14,9 +15,8 @@ using testing::wsClient;
 TEST(ServeClientJS, SameScriptForEveryRequest) {
   auto router = std::make_shared<vorn::http::Router>();
   router->handle("/livereload.js", serveClientJS);
-  auto server = vorn::http::Server::Start("127.0.0.1:0", router);
-  ASSERT_TRUE(server.ok()) << server.error().message();
-  const int port = (*server)->port();
+  auto server = vorn::http::testing::StartOnLoopback(router);
+  const int port = server->port();
 
   const std::string requests[] = {
       "GET /livereload.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
