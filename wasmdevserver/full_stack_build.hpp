@@ -36,6 +36,9 @@ class FullStackBuild {
   // thread, when serverEnded has a result: the task then asks at once instead of at its next
   // poll. The function must not call back into this build.
   virtual void onServerEnd(std::function<void()> wake) = 0;
+  // Publishes what the newest good Build held back for the browsers (its client and
+  // stylesheet in the web root), once its server part succeeded too.
+  virtual void publish() = 0;
 };
 
 }  // namespace vorn::wasmdevserver

@@ -86,6 +86,7 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
       // Before serving both parts must be done: the server may be about to hand over.
       BuildResult s = cfg.FullStack->finish();
       if (r.error.ok() && !s.error.ok()) r = std::move(s);
+      if (r.error.ok()) cfg.FullStack->publish();
       watch::mergeWarnings(warnings, watch::compilerWarnings(s.output));
     }
     if (r.error.failed()) {

@@ -86,7 +86,7 @@ std::string stylesheetTemp(const std::string& output) { return output + ".tmp"; 
 
 // Puts the finished `from` in the place of `to` in one step (a page load meanwhile gets one or
 // the other, whole); a failure to do so fails step `s`.
-void publish(step& s, const std::string& from, const std::string& to) {
+void publishFile(step& s, const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
     s.result.error = Error::New("rename " + from + " " + to + ": " + vorn::ErrnoText(errno));
   }
@@ -192,9 +192,22 @@ void stagedBuild::serveSteps() {
     // taken for one made during the step.
     settleSavedSince(tools_.ninja, app_.ServerBuildDir, app_.WatchDirs, started);
     logStep(s);
+    const bool failed = s.result.error.failed();
+    {
+      std::lock_guard<std::mutex> lock(q.mu);
+      q.running = false;
+      q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});
+    }
+    if (failed) {
+      // That build failed: its stylesheet is never published (the next build makes its own).
+      // One held for a newer build waits for that build's own server step.
+      std::lock_guard<std::mutex> held(published_);
+      if (held_ && held_->first == j.build) {
+        std::remove(held_->second.c_str());
+        held_.reset();
+      }
+    }
     std::lock_guard<std::mutex> lock(q.mu);
-    q.running = false;
-    q.ended.emplace(j.build, BuildResult{std::move(s.result.output), std::move(s.result.error)});
     q.changed.notify_all();
     if (q.idle() && q.onEnd) q.onEnd();
   }
@@ -243,14 +256,27 @@ BuildResult stagedBuild::client() {
   settleSavedSince(tools_.ninja, app_.ClientBuildDir, app_.WatchDirs, compileStart);
 
   // Nothing of a failed build reaches the web root: the stylesheet and the client are published
-  // together, once both steps succeeded (the browsers load both on a swap).
-  if (css.result.error.ok() && wasm.result.error.ok()) {
-    publish(css, tempOutput, app_.StylesheetOutput);
+  // together, once both steps succeeded (the browsers load both on a swap), and with a server
+  // step only once that succeeded too (publish()): a page loaded meanwhile gets the client
+  // that goes with the server that answers it.
+  const bool good = css.result.error.ok() && wasm.result.error.ok();
+  bool hold = good && build;
+  {
+    std::lock_guard<std::mutex> lock(published_);
+    if (hold) {
+      // This build's server step may have failed already (it runs beside this part).
+      std::lock_guard<std::mutex> q(server_->mu);
+      hold = !(server_->ended && server_->ended->first == build && server_->ended->second.error.failed());
+    }
+    held_ = hold ? std::optional<std::pair<uint64_t, std::string>>({build, tempOutput}) : std::nullopt;
+  }
+  if (good && !build) {
+    publishFile(css, tempOutput, app_.StylesheetOutput);
     if (!app_.ClientOutput.empty() && css.result.error.ok()) {
       const std::string held = app_.ClientOutput + ".next";
-      if (::access(held.c_str(), F_OK) == 0) publish(wasm, held, app_.ClientOutput);
+      if (::access(held.c_str(), F_OK) == 0) publishFile(wasm, held, app_.ClientOutput);
     }
-  } else {
+  } else if (!hold) {
     std::remove(tempOutput.c_str());
   }
   BuildResult r = !css.result.error.ok() ? BuildResult{std::move(css.result.output), std::move(css.result.error)}
@@ -285,10 +311,29 @@ void stagedBuild::onServerEnd(std::function<void()> wake) {
   server_->onEnd = std::move(wake);
 }
 
+void stagedBuild::publish() {
+  std::lock_guard<std::mutex> lock(published_);
+  if (!held_) return;
+  step css{"stylesheet", {}};
+  step wasm{"client", {}};
+  publishFile(css, held_->second, app_.StylesheetOutput);
+  if (!app_.ClientOutput.empty() && css.result.error.ok()) {
+    const std::string held = app_.ClientOutput + ".next";
+    if (::access(held.c_str(), F_OK) == 0) publishFile(wasm, held, app_.ClientOutput);
+  }
+  held_.reset();
+  for (step* st : {&css, &wasm}) {
+    if (st->result.error.failed()) {
+      vorn::log::Print(std::string("publishing the ") + st->name + " failed: " + st->result.error.message());
+    }
+  }
+}
+
 BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
   stagedBuild b(app, tools);
   BuildResult c = b.client();
   BuildResult s = b.server();
+  if (c.error.ok() && s.error.ok()) b.publish();
   if (c.error.failed() || s.error.ok()) return c;
   return s;
 }
@@ -316,6 +361,10 @@ class stagedFullStack : public FullStackBuild {
   std::optional<BuildResult> serverEnded() override {
     stagedBuild* b = staged();
     return b ? b->serverEnded() : std::nullopt;
+  }
+  void publish() override {
+    stagedBuild* b = staged();
+    if (b) b->publish();
   }
   void onServerEnd(std::function<void()> wake) override {
     std::lock_guard<std::mutex> lock(mu_);

@@ -49,8 +49,9 @@
 // client. After a failure in any of steps 1 to 3 both stay the last good ones (the overlay
 // shows why); the stylesheet's temporary file is removed, and a client held back stays held
 // until a later client part succeeds, since its tree, already up to date, will not link it
-// again. A failure of step 4 comes after the client was published: the browsers keep the new
-// client, the server program stays the running one.
+// again. With a server step the two wait for it too (publish(), called once it succeeded): a
+// failure of step 4 keeps the last good client and stylesheet served beside the server program
+// that goes on, and a page loaded while step 4 runs gets the client of the server that answers.
 //
 // Paths: in the compile steps' output, a diagnostic's path inside the application's folder (the
 // server's working directory) is shown relative to it, "app/pages.cpp:42:17: error: ..."
@@ -65,11 +66,14 @@
 // wasmgen regenerates are not built twice.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/error/error.hpp"
@@ -146,6 +150,11 @@ class stagedBuild {
   // `wake` (empty: none) is called, on the server steps' thread, whenever serverEnded has a
   // result to give; it must not call back into this build.
   void onServerEnd(std::function<void()> wake);
+  // With a server step, a good client part's stylesheet and client are held back until this is
+  // called (once the server part succeeded too): it publishes the newest good client part's,
+  // if not yet published. A failure to rename is logged. Without a server step client()
+  // publishes them itself.
+  void publish();
 
  private:
   struct serverQueue;
@@ -158,6 +167,9 @@ class stagedBuild {
   std::vector<std::string> appFolder_;
   std::unique_ptr<serverQueue> server_;
   std::unique_ptr<stylesheetBuilder> stylesheet_;  // null: the CLI every time
+  std::mutex published_;
+  // The build whose stylesheet (its finished temporary file) is held back for publish().
+  std::optional<std::pair<uint64_t, std::string>> held_;
 };
 
 // Runs the whole build once with the given tools: both parts, the first failure in step order.

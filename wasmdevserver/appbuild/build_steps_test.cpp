@@ -154,9 +154,10 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
     }
     EXPECT_EQ(ran, want) << c.name;
 
-    // The stylesheet and the client change only together, after a whole client part that
-    // succeeded; no temporary file stays, a client held back waits for the next good build.
-    const bool published = c.laterSteps && c.codes[1] == 0 && c.codes[2] == 0;
+    // The stylesheet and the client change only together, after a whole build that succeeded
+    // (the server step too: a page must not get a client whose server is not the one that
+    // answers); no temporary file stays, a client held back waits for the next good build.
+    const bool published = c.laterSteps && c.codes[1] == 0 && c.codes[2] == 0 && c.codes[3] == 0;
     EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.css"), published ? "built\n" : before) << c.name;
     EXPECT_EQ(vorn::path::testing::ReadFile(t.app / "wwwroot/app.wasm"), published ? "linked\n" : "the last good client\n") << c.name;
     EXPECT_FALSE(fs::exists(t.app / "wwwroot/app.css.tmp")) << c.name;

@@ -118,6 +118,8 @@ void watcher::settleServer() {
       return;
     }
   }
+  // Both halves are good: the held client and stylesheet go out, before anyone is told.
+  cfg_.FullStack->publish();
   // The client part's own warnings, then those only the server's compiler gave.
   CompilerWarnings logged = pending ? *pending : CompilerWarnings{};
   if (pending) {

@@ -212,6 +212,7 @@ class serverPart : public FullStackBuild {
   }
   std::optional<BuildResult> serverEnded() override { return std::exchange(*result_, std::nullopt); }
   void onServerEnd(std::function<void()> f) override { *wake_ = std::move(f); }
+  void publish() override {}
 
  private:
   std::shared_ptr<std::optional<BuildResult>> result_;
