@@ -6,10 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,73 +15,32 @@
 #include "platform/http/router.hpp"
 #include "platform/http/server.hpp"
 #include "platform/http/testing/loopback_server.hpp"
+#include "platform/http/testing/raw_client.hpp"
 #include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 #include "route/pages.hpp"
 #include "vdom/tags.hpp"
-#include "wasmdevserver/testing/ws_client.hpp"
 
 namespace vorn::wasmdevserver {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Response {
-  int status = 0;
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-  std::string header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? "" : it->second;
-  }
-};
+using vorn::http::testing::response;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// Parses one response read up to the end of the stream (the request said Connection: close).
-Response parse(const std::string& raw) {
-  Response r;
-  size_t headEnd = raw.find("\r\n\r\n");
-  if (raw.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos) return r;
-  r.status = std::stoi(raw.substr(9, 3));
-  size_t at = raw.find("\r\n") + 2;
-  while (at < headEnd) {
-    size_t eol = raw.find("\r\n", at);
-    std::string line = raw.substr(at, eol - at);
-    size_t colon = line.find(':');
-    std::string value = line.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(' '));
-    r.headers[lower(line.substr(0, colon))] = value;
-    at = eol + 2;
+// One request on a fresh connection that the request asks the server to close. Whatever the
+// server sends after the response (a body to a HEAD, say) is added to the body, so the checks
+// see it.
+response request(int port, const std::string& method, const std::string& target, const std::string& extra = "") {
+  vorn::http::testing::rawClient c(port);
+  if (!c.send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+              "\r\nConnection: close\r\n" + extra + "\r\n")) {
+    return {};
   }
-  std::string body = raw.substr(headEnd + 4);
-  if (lower(r.header("transfer-encoding")) == "chunked") {
-    std::string out;
-    size_t p = 0;
-    for (;;) {
-      size_t eol = body.find("\r\n", p);
-      if (eol == std::string::npos) break;
-      size_t n = std::stoul(body.substr(p, eol - p), nullptr, 16);
-      if (n == 0) break;
-      out += body.substr(eol + 2, n);
-      p = eol + 2 + n + 2;
-    }
-    body = out;
-  }
-  r.body = body;
-  return r;
-}
-
-Response request(int port, const std::string& method, const std::string& target,
-                 const std::string& extra = "") {
-  auto c = testing::wsClient::dial(port);
-  if (!c) return {};
-  c->send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-          "\r\nConnection: close\r\n" + extra + "\r\n");
-  return parse(c->readToEnd());
+  auto r = c.read(method == "HEAD");
+  if (!r) return {};
+  r->body += c.readToEnd();
+  return *r;
 }
 
 // A web root with the kinds of entries the handler tells apart, and a secret beside it that
@@ -181,7 +138,7 @@ TEST(RootHandler, FilesAndPages) {
       {"/rsc", 200, html, doc("<main>/rsc</main>"), "/rsc"},
   };
   for (const Case& c : cases) {
-    Response r = request(page.port, "GET", c.target);
+    response r = request(page.port, "GET", c.target);
     EXPECT_EQ(r.status, c.status) << c.target;
     EXPECT_EQ(r.header("cache-control"), "no-store") << c.target;
     if (!c.type.empty()) {
@@ -194,10 +151,10 @@ TEST(RootHandler, FilesAndPages) {
   }
 
   // Every method reaches the handler; HEAD gets the headers alone.
-  Response post = request(page.port, "POST", "/rsc", "Content-Length: 0\r\n");
+  response post = request(page.port, "POST", "/rsc", "Content-Length: 0\r\n");
   EXPECT_EQ(post.status, 200);
   EXPECT_EQ(post.body, doc("<main>/rsc</main>"));
-  Response head = request(page.port, "HEAD", "/app.wasm");
+  response head = request(page.port, "HEAD", "/app.wasm");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.header("content-type"), "application/wasm");
   EXPECT_EQ(head.header("cache-control"), "no-store");
@@ -213,7 +170,7 @@ TEST(RootHandler, NothingOutsideTheWebRoot) {
   for (std::string target : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt",
                              "/img/..%2f..%2fsecret.txt", "//../secret.txt", "/a/../../secret.txt",
                              "/img/../../secret.txt"}) {
-    Response r = request(s.port, "GET", target);
+    response r = request(s.port, "GET", target);
     EXPECT_NE(r.status, 0) << target;
     EXPECT_EQ(r.body.find("TOPSECRET"), std::string::npos) << target;
   }
@@ -251,7 +208,7 @@ TEST(RootHandler, LiveReloadTagAndAbsentHooks) {
     cfg.Render = c.render;
     cfg.Document = c.document;
     PageServer s(cfg);
-    Response r = request(s.port, "GET", "/somewhere");
+    response r = request(s.port, "GET", "/somewhere");
     EXPECT_EQ(r.status, 200) << c.name;
     EXPECT_EQ(r.header("content-type"), "text/html; charset=utf-8") << c.name;
     EXPECT_EQ(r.header("cache-control"), "no-store") << c.name;
@@ -320,12 +277,12 @@ TEST(RootHandler, PagesWithTitlesParametersAndANotFoundPage) {
       {"/app.css", 200, "body{color:red}"},
   };
   for (const Case& c : cases) {
-    Response r = request(page.port, "GET", c.target);
+    response r = request(page.port, "GET", c.target);
     EXPECT_EQ(r.status, c.status) << c.target;
     EXPECT_EQ(r.header("cache-control"), "no-store") << c.target;
     EXPECT_EQ(r.body, c.body) << c.target;
   }
-  Response head = request(page.port, "HEAD", "/nope");
+  response head = request(page.port, "HEAD", "/nope");
   EXPECT_EQ(head.status, 404);
   EXPECT_EQ(head.header("content-type"), "text/html; charset=utf-8");
   EXPECT_EQ(head.body, "");

@@ -1,14 +1,12 @@
 #include "tests/testing/background_program.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/http/testing/raw_client.hpp"
 #include "platform/process/testing/eventually.hpp"
 
 extern char** environ;
@@ -17,41 +15,15 @@ namespace vorn::testing {
 
 namespace {
 
-sockaddr_in loopback(int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  return a;
-}
-
-bool accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in a = loopback(port);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(fd);
-  return ok;
-}
+bool accepts(int port) { return vorn::http::testing::rawClient(port).connected(); }
 
 // Whether an HTTP server answers on the port. A connect alone says only that the socket
 // listens: the dev server takes it before its first build and answers once that is done (a
-// request meanwhile waits in the queue), so the first byte of an answer is what counts.
+// request meanwhile waits in the queue), so the head of an answer is what counts.
 bool answers(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in a = loopback(port);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  if (ok) {
-    const char request[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    timeval limit{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    char first = 0;
-    ok = send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request - 1) &&
-         recv(fd, &first, 1, 0) == 1;
-  }
-  close(fd);
-  return ok;
+  vorn::http::testing::rawClient c(port);
+  return c.connected() && c.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n") &&
+         !c.readHead().empty();
 }
 
 }  // namespace
