@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/path/testing/files.hpp"
 #include "platform/path/testing/temp_dir.hpp"
 
 namespace {
@@ -25,8 +25,7 @@ constexpr uint64_t kSec = 1000000000;
 
 // Writes `size` bytes and sets the modification time, so the expected sum is known exactly.
 void writeFile(const std::string& p, size_t size, uint64_t mtimeNs) {
-  fs::create_directories(fs::path(p).parent_path());
-  std::ofstream(p) << std::string(size, 'x');
+  vorn::path::testing::WriteFile(p, std::string(size, 'x'));
   struct timespec ts[2] = {{0, UTIME_OMIT},
                            {static_cast<time_t>(mtimeNs / kSec), static_cast<long>(mtimeNs % kSec)}};
   ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), ts, 0), 0) << p;
