@@ -95,7 +95,9 @@ PageRender ServerCounter() {
                          Div(Attr("class", "ml-auto flex gap-1"),
                              Button({.Color = "secondary", .Small = true, .Text = "−", .OnClick = [bump] { bump(-1); }}),
                              Button({.Color = "green", .Small = true, .Text = "+", .OnClick = [bump] { bump(1); }}))),
-                     Div(Attr("class", "rounded-default border border-neutral-200 bg-white p-2 overflow-auto"),
+                     // Scrolls on a narrow screen (the chart keeps its text readable), so it
+                     // takes the keyboard's focus.
+                     Div(Attr("class", "rounded-default border border-neutral-200 bg-white p-2 overflow-auto"), Attr("tabindex", "0"),
                          Raw(clickChartSVG(points->Get())))});
   };
 }

@@ -251,7 +251,8 @@ TEST(PellixServerPage, Markup) {
                 "text-white\">0</strong>" +
                 counterRow +
                 "</div>"
-                "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\"><span class=\"text-muted\">"
+                "<div class=\"rounded-default border border-neutral-200 bg-white p-2 overflow-auto\" tabindex=\"0\"><span "
+                "class=\"text-muted\">"
                 "Click + / − to plot the counter over time (ms since the first click).</span></div></div></div>");
 }
 
