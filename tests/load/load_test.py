@@ -7,9 +7,11 @@ provokes by touching a watched source. Passes when no request failed, every sock
 connected and got every broadcast, and the server's memory at the end is no larger than after
 warm-up (within a small allowance).
 
-Usage: load_test.py PELLIX_BINARY RSC_BODIES_DIR [DURATION]
+Usage: load_test.py PELLIX_BINARY RSC_BODIES_TOOL [DURATION]
 The server runs from a throw-away copy of the example application's folder, so the test never
-writes into the source tree.
+writes into the source tree, and the request bodies are made by RSC_BODIES_TOOL in the test's
+own temporary folder, so two runs at once (two test commands over one build tree) never remove
+or rewrite each other's.
 """
 import asyncio
 import base64
@@ -116,11 +118,15 @@ async def main():
     # 700 sockets on each side: lift the soft descriptor limit (inherited by the server).
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8192)), hard))
-    pellix, bodies_dir = sys.argv[1], sys.argv[2]
+    pellix, bodies_tool = sys.argv[1], sys.argv[2]
     duration = float(sys.argv[3]) if len(sys.argv) > 3 else 30
-    bodies = [open(os.path.join(bodies_dir, f), "rb").read() for f in sorted(os.listdir(bodies_dir))]
     tmp = tempfile.mkdtemp(prefix="vorn-load-")
     try:
+        bodies_dir = os.path.join(tmp, "bodies")
+        os.makedirs(bodies_dir)
+        if subprocess.run([bodies_tool, bodies_dir]).returncode != 0:
+            raise SystemExit("could not make the server-component request bodies")
+        bodies = [open(os.path.join(bodies_dir, f), "rb").read() for f in sorted(os.listdir(bodies_dir))]
         app = os.path.join(tmp, "cmd", "examples", "pellix")
         shutil.copytree(os.path.join(ROOT, "cmd", "examples", "pellix"), app,
                         ignore=shutil.ignore_patterns("app.wasm"))
