@@ -218,6 +218,7 @@ describe("an application made by scripts/new-app", () => {
     assert.ok(original.includes('"Counted on the server: "'));
     const label = `Counted by the new server ${process.pid}: `;
     const loadsBefore = loads;
+    await page.evaluate(() => { window.__clientBefore = window.__vornRuntime; });
     saveAtomically(source, original.replace('"Counted on the server: "', `"${label}"`));
     // "/" is rendered by the server itself, so its HTML says when the rebuilt program serves. A
     // poll may meet the handover (the old program closes its idle keep-alive connections): a
@@ -231,6 +232,13 @@ describe("an application made by scripts/new-app", () => {
       if (Date.now() > deadline) throw new Error(`the rebuilt server never served the new label${serverLog()}`);
       await new Promise((r) => setTimeout(r, 200));
     }
+    // The same build swaps a new client into the page: the reload is announced as the server
+    // hands over, so the client is fetched and compiled while the new program starts, and the
+    // swap can come after the new label is served. Awaited here, or it lands among a later
+    // test's steps (the list's typed filter), and a swap that failed into a page load would be
+    // blamed on that test.
+    await page.waitForFunction(() => window.__vornRuntime !== window.__clientBefore, null,
+      { timeout: rebuildPatience }).catch((e) => { throw new Error(`${e.message}${serverLog()}`); });
     // The open page's next click reaches the new program, with the state the page kept.
     await plus("server-counter").click();
     await page.locator(".server-counter", { hasText: label }).locator(".badge").filter({ hasText: /^5$/ }).waitFor();
