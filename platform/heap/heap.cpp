@@ -54,12 +54,13 @@ uintptr_t Heap::takePages(size_t pages) {
     return reinterpret_cast<uintptr_t>(r);
   }
   if ((top_ - base_) / kPage + pages > mapPages_) return 0;
-  if (limit_ - top_ < pages * kPage) {
+  while (limit_ - top_ < pages * kPage) {
     const size_t more = pages - (limit_ - top_) / kPage;
     const uintptr_t at = grow_(more);
     if (at == 0) return 0;
     // Memory grows at its end, which is the heap's own end unless something else grew it
-    // meanwhile: then the heap goes on from the new pages.
+    // meanwhile: then the heap goes on from the new pages, leaving its old tail behind, and
+    // those pages alone may be too few for the run (the loop grows again).
     if (at != limit_) top_ = at;
     limit_ = at + more * kPage;
     if ((top_ - base_) / kPage + pages > mapPages_) return 0;

@@ -147,6 +147,19 @@ TEST(Heap, ExhaustedMemoryIsANullAndNotACrash) {
   EXPECT_NE(a.heap.allocate(16), nullptr);  // a class page from the released run
 }
 
+// Memory that something else grew meanwhile: the heap goes on from the new pages, and a large
+// block taken there still lies wholly inside memory that was grown for it.
+TEST(Heap, ALargeBlockAfterForeignGrowthStaysInsideMemory) {
+  Arena a(4);         // three pages free after the unaligned start
+  Arena::grown += 1;  // a page taken by someone else: the heap's next growth is not at its end
+  const size_t n = 5 * kPage - 256;
+  void* p = a.heap.allocate(n);
+  ASSERT_NE(p, nullptr);
+  const auto* at = static_cast<const uint8_t*>(p);
+  EXPECT_GE(at, Arena::mem + 5 * kPage);  // past the foreign page
+  EXPECT_LE(at + n, Arena::mem + Arena::grown * kPage) << "the block runs past grown memory";
+}
+
 TEST(Heap, AlignedBlocksAndResizeRules) {
   Arena a(4);
   for (size_t align : {16, 32, 64, 256, 4096, 65536}) {
