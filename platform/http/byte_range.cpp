@@ -19,12 +19,12 @@ rangeRequest parseRange(std::string_view header, int64_t size) {
   bool droppedPastEnd = false;
   while (true) {
     size_t comma = rest.find(',');
-    std::string_view spec = text::TrimOWS(rest.substr(0, comma));
-    if (!spec.empty()) {
-      size_t dash = spec.find('-');
+    std::string_view one = text::TrimOWS(rest.substr(0, comma));
+    if (!one.empty()) {
+      size_t dash = one.find('-');
       if (dash == std::string_view::npos) return {rangeRequest::invalid, {}};
-      std::string_view first = text::TrimOWS(spec.substr(0, dash));
-      std::string_view last = text::TrimOWS(spec.substr(dash + 1));
+      std::string_view first = text::TrimOWS(one.substr(0, dash));
+      std::string_view last = text::TrimOWS(one.substr(dash + 1));
       byteRange r;
       bool keep = true;
       if (first.empty()) {
