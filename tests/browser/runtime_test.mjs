@@ -188,6 +188,44 @@ describe("runtime", () => {
     await assertBalanced(page, "after the swap");
     assert.deepEqual(ourErrors(page), []);
   });
+
+  // The live-reload socket can say "reload" while the page's own client still loads; run beside
+  // the swapped one, both took over the same nodes and patched each other's DOM.
+  test("a swap that starts before the page's own client leaves the swapped client alone", async () => {
+    const early = await newPage(browser);
+    await early.addInitScript(() => {
+      const instantiate = WebAssembly.instantiate;
+      window.__instantiated = 0;
+      WebAssembly.instantiate = (...args) => instantiate.apply(WebAssembly, args).then((r) => {
+        window.__instantiated++;
+        return r;
+      });
+    });
+    let release;
+    const held = new Promise((r) => { release = r; });
+    // The page's own client (the swap's fetch carries a query) waits until the swap has run.
+    await early.route(/\/runtime_test_client\.wasm$/, async (route) => { await held; await route.continue(); });
+    await early.goto(server.url + "/start");
+    await early.evaluate(async () => {
+      const start = await window.__orvikPrepare();
+      window.__orvikDispose();
+      start();
+      window.__swapped = window.__vornRuntime;
+    });
+    release();
+    // Both modules are instantiated; whatever the boot script does next happens before the
+    // page runs the next task.
+    await early.waitForFunction(() => window.__instantiated === 2);
+    assert.ok(await early.evaluate(() => window.__vornRuntime === window.__swapped && !window.__swapped.dead),
+      "the swapped client is the one running");
+    await assertBalanced(early, "after the late boot");
+    const items = await early.locator("#list li").count();
+    await early.click("#more");
+    await early.waitForFunction((n) => document.querySelectorAll("#list li").length !== n, items);
+    assert.equal(await early.locator("#list li").count(), items + 1);
+    assert.deepEqual(ourErrors(early), []);
+    await early.close();
+  });
 });
 
 describe("a fault in a handler", () => {

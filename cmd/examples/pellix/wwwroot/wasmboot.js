@@ -22,6 +22,7 @@
 
   let current = null; // the running VornRuntime
   let carried = null; // state bytes from the last dispose, for the next start
+  let started = false; // a client has started on this page (the page's own or a swapped one)
 
   class BootError extends Error {}
 
@@ -116,6 +117,7 @@
   }
 
   function start(rt, state) {
+    started = true;
     current = rt;
     globalThis.__vornRuntime = rt;
     rt.start(state);
@@ -155,8 +157,14 @@
     current = null;
   };
 
+  // A hot swap can come while the page's own client still loads (the live-reload socket may
+  // say "reload" as soon as it opens). When the swapped client started first, the page's own
+  // one stays unstarted: run beside it, it would take over the same nodes, and the two would
+  // patch each other's DOM until one of them faulted.
   load(false)
-    .then((rt) => start(rt, null))
+    .then((rt) => {
+      if (!started) start(rt, null);
+    })
     .catch((err) => {
       console.error(err instanceof BootError ? err.message : `vorn: the client failed to start: ${err}`);
       if (!(err instanceof BootError)) reportFault("start", err);
