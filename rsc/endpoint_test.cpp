@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gob/gob.hpp"
+#include "platform/record/record.hpp"
 #include "rsc/posted_request.hpp"
 #include "rsc/testing/test_components.hpp"
 #include "rsc/wire.hpp"
@@ -191,6 +192,19 @@ TEST_F(Endpoint, StateEntriesAreChargedAgainstTheBodyLimit) {
   // Entries are restored byte for byte from the one buffer they are decoded into.
   Response r = post({.Name = "Counter", .State = bytes({"7", R"([{"T":0,"V":1}])"})});
   EXPECT_EQ(strings(r.State), (std::vector<std::string>{"7", R"([{"T":0,"V":1}])"}));
+}
+
+// The server decodes posted requests into a record of its own (its State in one buffer); it must
+// name the same wire record with the same fields as the client's, or a field added to one would
+// be dropped by the server without a word.
+TEST(PostedRequest, NamesTheClientsRecordAndEveryOneOfItsFields) {
+  auto names = [](auto record) {
+    std::vector<std::string> out;
+    vorn::record::forEachField<decltype(record)>([&](const auto& f) { out.push_back(f.name); });
+    return out;
+  };
+  EXPECT_STREQ(vorn::rsc::postedRequest::vornName, Request::vornName);
+  EXPECT_EQ(names(vorn::rsc::postedRequest{}), names(Request{}));
 }
 
 TEST_F(Endpoint, ThrowingComponentsFailCleanly) {
