@@ -16,8 +16,8 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 
-import { atExit, launchFirefox, newFirefoxPage, ourErrors, patience, repoRoot, serveExample, serveStatic,
-  stopServedExample, tempDir, until } from "./harness.mjs";
+import { atExit, launchFirefox, newPage, ourErrors, patience, repoRoot, serveExample, serveStatic,
+  settled, stopServedExample, tempDir, until } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const reloadServer = path.resolve(process.argv[3] || path.join(repoRoot, "build/default/tests/livereload/livereload_test_server"));
@@ -38,7 +38,6 @@ function recordTakeOver() {
 }
 
 const started = (page) => page.waitForFunction(() => window.__vornRuntime && window.__vornRuntime.exports);
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 // The first element matching css whose trimmed text is exactly text.
 const byText = (page, css, text) => page.evaluateHandle((css, text) =>
   [...document.querySelectorAll(css)].find((e) => e.textContent.trim() === text), css, text);
@@ -54,7 +53,7 @@ describe("Firefox: the pellix pages", () => {
   after(() => stopServedExample(served));
 
   async function open(p) {
-    const page = await newFirefoxPage(browser);
+    const page = await newPage(browser);
     await page.setViewport({ width: 1280, height: 900 });
     await page.evaluateOnNewDocument(recordTakeOver);
     // The first child of #app as the server sent it, to see that the client kept it.
@@ -99,24 +98,24 @@ describe("Firefox: the pellix pages", () => {
       await (await byText(page, "button", "Menu ▾")).focus();
       await page.keyboard.press("Enter");
       await page.waitForSelector("[role=menu]");
-      await frames(page);
+      await settled(page);
       assert.equal(await focusText(page), "Profile");
       await page.keyboard.press("ArrowDown");
       assert.equal(await focusText(page), "Settings");
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => !document.querySelector("[role=menu]"));
-      await frames(page);
+      await settled(page);
       assert.equal(await focusText(page), "Menu ▾");
       // The modal: focus in, Tab stays inside, Escape closes it and focus returns.
       await (await byText(page, "button", "Open modal")).focus();
       await page.keyboard.press("Enter");
       await page.waitForSelector("dialog");
-      await frames(page);
+      await settled(page);
       await page.keyboard.press("Tab");
       assert.ok(await page.evaluate(() => !!document.activeElement.closest("dialog")), "focus is inside the modal");
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => !document.querySelector("dialog"));
-      await frames(page);
+      await settled(page);
       assert.equal(await focusText(page), "Open modal");
     } },
     { path: "/server", heading: "Server component", controls: async (page) => {
@@ -153,7 +152,7 @@ describe("Firefox: the pellix pages", () => {
     assert.ok(left > 1000);
     await page.evaluate(() => [...document.querySelectorAll("nav a")].find((a) => a.textContent === "Chart").click());
     await page.waitForFunction(() => location.pathname === "/chart" && document.querySelector("main h2").textContent.startsWith("Charts"));
-    await frames(page);
+    await settled(page);
     assert.equal(await page.evaluate(() => document.activeElement.localName), "main", "focus on the new page's main content");
     assert.equal(await page.evaluate(() => document.getElementById("vorn-announcer").textContent.startsWith("Charts")), true, "announced");
     await page.evaluate(() => history.back());
@@ -210,7 +209,7 @@ describe("Firefox: hot swap and the overlay", () => {
   const broadcast = (msg) => fetch(`${hub.url}/broadcast`, { method: "POST", body: JSON.stringify(msg) });
 
   async function open() {
-    const page = await newFirefoxPage(browser);
+    const page = await newPage(browser);
     const upgrades = Number(await (await fetch(`${hub.url}/upgrades`)).text());
     await page.goto(web.url + "/start");
     await started(page);

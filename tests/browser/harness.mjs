@@ -70,21 +70,8 @@ export async function launchFirefox() {
   });
 }
 
-// newPage for a Firefox from launchFirefox (puppeteer's page API), recording the same way.
-export async function newFirefoxPage(browser) {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(patience);
-  page.errors = [];
-  page.logs = [];
-  page.on("console", (m) => {
-    page.logs.push(`${m.type()}: ${m.text()}`);
-    if (m.type() === "error") page.errors.push(m.text());
-  });
-  page.on("pageerror", (e) => page.errors.push(`uncaught: ${e.message}`));
-  return page;
-}
-
 // A page that records console errors and uncaught exceptions, so each test can assert on them.
+// It serves a Firefox from launchFirefox too: puppeteer's page API has the same calls here.
 export async function newPage(browser) {
   const page = await browser.newPage();
   page.setDefaultTimeout(patience);
@@ -249,6 +236,20 @@ export async function handleBalance(page) {
       listeners: rt.exports.vorn_listeners(), jsListeners: rt.listeners.size };
   });
 }
+
+// A fresh page (1280 x 900) at `url` once its client has started; `beforeGoto(page)` may set up
+// routes first.
+export async function openStarted(browser, url, beforeGoto = async () => {}) {
+  const page = await newPage(browser);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await beforeGoto(page);
+  await page.goto(url);
+  await clientStarted(page);
+  return page;
+}
+
+// Two animation frames: a render that an event or a key asked for has happened by then.
+export const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));

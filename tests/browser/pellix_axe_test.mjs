@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, newPage, ourErrors, repoRoot, serveExample, stopServedExample } from "./harness.mjs";
+import { openStarted, ourErrors, repoRoot, serveExample, stopServedExample } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const axeSource = path.join(repoRoot, "node_modules/axe-core/axe.min.js");
@@ -34,15 +34,9 @@ before(async () => {
 });
 after(() => stopServedExample(served));
 
-async function open(p) {
-  const page = await newPage(browser);
-  await page.setViewportSize({ width: 1280, height: 900 });
-  // The data page asks an outside service: refused at once, the same on every machine.
-  await page.route((url) => !["127.0.0.1", "localhost"].includes(url.hostname), (route) => route.abort("internetdisconnected"));
-  await page.goto(server.url + p);
-  await clientStarted(page);
-  return page;
-}
+// The data page asks an outside service: refused at once, the same on every machine.
+const open = (p) => openStarted(browser, server.url + p, (page) =>
+  page.route((url) => !["127.0.0.1", "localhost"].includes(url.hostname), (route) => route.abort("internetdisconnected")));
 
 // axe's violations on the page as it is now, one entry per node, described for the list above.
 async function violations(page) {

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, newPage, ourErrors, repoRoot, serveExample, stopServedExample } from "./harness.mjs";
+import { openStarted, ourErrors, repoRoot, serveExample, settled, stopServedExample } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 
@@ -19,16 +19,8 @@ before(async () => {
 });
 after(() => stopServedExample(served));
 
-async function open(p) {
-  const page = await newPage(browser);
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(server.url + p);
-  await clientStarted(page);
-  return page;
-}
+const open = (p) => openStarted(browser, server.url + p);
 
-// Two animation frames: a render that a key asked for has happened by then.
-const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 // What has focus: its text (or tag), and whether it lies inside the open dialog or menu.
 const focused = (page) => page.evaluate(() => {

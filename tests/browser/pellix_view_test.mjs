@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { clientStarted, newPage, ourErrors, repoRoot, screenshot, serveExample, stopServedExample } from "./harness.mjs";
+import { clientStarted, newPage, ourErrors, repoRoot, screenshot, serveExample, settled, stopServedExample } from "./harness.mjs";
 
 const pellix = path.resolve(process.argv[2] || path.join(repoRoot, "build/default/bin/pellix"));
 const shots = process.argv[3] || "";
@@ -185,8 +185,6 @@ for (const width of widths) {
       const menu = page.locator("[role=menu]");
       const trigger = page.getByRole("button", { name: "Menu ▾" });
       const live = await page.getByText(/^Live: /).textContent();
-      // Two animation frames: a render that a click asked for has happened by then.
-      const settled = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
       await page.keyboard.press("Escape");  // nothing open: nothing happens
       await trigger.click();
@@ -197,12 +195,12 @@ for (const width of widths) {
       await trigger.click();
       await menu.waitFor();
       await menu.getByRole("separator").click({ force: true });  // inside the panel, on no item
-      await settled();
+      await settled(page);
       assert.equal(await menu.count(), 1, "a click inside the open menu leaves it open");
       await page.getByText("Overlays (interactive)").click();
       await menu.waitFor({ state: "detached" });
       await page.getByText("Overlays (interactive)").click();  // outside, with nothing open
-      await settled();
+      await settled(page);
       assert.equal(await menu.count(), 0, "a click outside opens nothing");
 
       // The trigger still toggles, and a click on another control both closes the menu and works.
@@ -224,7 +222,7 @@ for (const width of widths) {
       await page.getByRole("button", { name: "Open modal" }).click();
       await dialog.waitFor();
       await dialog.locator("p").click();  // inside the panel: stays
-      await settled();
+      await settled(page);
       assert.equal(await dialog.count(), 1, "a click inside the modal leaves it open");
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
@@ -241,7 +239,7 @@ for (const width of widths) {
       await menu.waitFor();
       await page.keyboard.press("Escape");
       await menu.waitFor({ state: "detached" });
-      await settled();
+      await settled(page);
       assert.equal(await menu.count(), 0, "the swapped-out client closed nothing a second time");
       assert.deepEqual(ourErrors(page), []);
       await page.close();
