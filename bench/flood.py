@@ -80,17 +80,20 @@ def listen_queue(port):
 TIMED_OUT = []  # the normal requests that got no answer within 10 s
 
 
+def read_to_end(s):
+    """Everything the server sends on `s` until it closes the connection."""
+    data = b""
+    while chunk := s.recv(65536):
+        data += chunk
+    return data
+
+
 def timed_get(port, path="/file4k.txt", must=False):
     start = time.perf_counter()
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
             s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n".encode())
-            data = b""
-            while True:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
+            data = read_to_end(s)
     except TimeoutError:
         if must:
             raise
@@ -202,12 +205,7 @@ def post(port, body):
     with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
         s.sendall(b"POST /rsc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
                   b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
-        data = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            data += chunk
+        data = read_to_end(s)
     return int(data[9:12]) if data.startswith(b"HTTP/1.1 ") else 0
 
 
