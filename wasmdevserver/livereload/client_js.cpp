@@ -199,6 +199,20 @@ const std::string_view liveReloadScript = R"js((function () {
   // it away (its own warnings, if any, follow the reload), and so does a failed build's overlay.
   var NOTICE_ID = "__orvik_warnings";
 
+  // The × in a notice's corner.
+  function dismissButton(onclick) {
+    var close = document.createElement("button");
+    close.type = "button";
+    close.title = "Dismiss";
+    close.setAttribute("aria-label", "Dismiss");
+    close.textContent = "\u00d7";
+    close.style.cssText =
+      "position:absolute;top:6px;right:8px;padding:0 6px;border:0;background:none;color:#a1a1aa;" +
+      "font:18px/1 sans-serif;cursor:pointer";
+    close.onclick = onclick;
+    return close;
+  }
+
   function hideWarnings() {
     var el = document.getElementById(NOTICE_ID);
     if (el && el.parentNode) el.parentNode.removeChild(el);
@@ -231,15 +245,7 @@ const std::string_view liveReloadScript = R"js((function () {
     body.style.cssText = "margin:0;max-height:30vh;overflow:auto;white-space:pre-wrap;word-break:break-word";
     renderOutput(body, text);
 
-    var close = document.createElement("button");
-    close.type = "button";
-    close.title = "Dismiss";
-    close.setAttribute("aria-label", "Dismiss");
-    close.textContent = "\u00d7";
-    close.style.cssText =
-      "position:absolute;top:6px;right:8px;padding:0 6px;border:0;background:none;color:#a1a1aa;" +
-      "font:18px/1 sans-serif;cursor:pointer";
-    close.onclick = hideWarnings;
+    var close = dismissButton(hideWarnings);
 
     el.appendChild(heading);
     el.appendChild(body);
@@ -250,19 +256,27 @@ const std::string_view liveReloadScript = R"js((function () {
   // The build output is compiler text, not markup: it only ever reaches the page through
   // textContent (renderOutput), so a "<script>" in an error message stays visible text.
   function show(text) {
+    var el = overlayFrame("build failed");
+    var body = outputBlock();
+    renderOutput(body, text === undefined || text === null || text === "" ? "(no compiler output)" : String(text));
+    el.appendChild(body);
+  }
+
+  // The overlay, emptied, with its heading: what follows it is the caller's.
+  function overlayFrame(what) {
     var el = overlayElement();
     while (el.firstChild) el.removeChild(el.firstChild);
-
     var heading = document.createElement("div");
     heading.style.cssText = "color:#f87171;font-weight:700;font-size:15px;margin-bottom:14px";
-    heading.textContent = "\u26a0  orvik \u2014 build failed";
+    heading.textContent = "\u26a0  orvik \u2014 " + what;
+    el.appendChild(heading);
+    return el;
+  }
 
+  function outputBlock() {
     var body = document.createElement("pre");
     body.style.cssText = "margin:0;white-space:pre-wrap;word-break:break-word";
-    renderOutput(body, text === undefined || text === null || text === "" ? "(no compiler output)" : String(text));
-
-    el.appendChild(heading);
-    el.appendChild(body);
+    return body;
   }
 
   function hide() {
@@ -276,12 +290,7 @@ const std::string_view liveReloadScript = R"js((function () {
   // the error and its stack as plain text, and a way back, since that client reacts no more.
   // The boot script calls it; the next hot swap's hide() removes it like a build error.
   function showFault(text) {
-    var el = overlayElement();
-    while (el.firstChild) el.removeChild(el.firstChild);
-
-    var heading = document.createElement("div");
-    heading.style.cssText = "color:#f87171;font-weight:700;font-size:15px;margin-bottom:14px";
-    heading.textContent = "\u26a0  orvik \u2014 client stopped";
+    var el = overlayFrame("client stopped");
 
     var reload = document.createElement("button");
     reload.type = "button";
@@ -293,11 +302,9 @@ const std::string_view liveReloadScript = R"js((function () {
       location.reload();
     };
 
-    var body = document.createElement("pre");
-    body.style.cssText = "margin:0;white-space:pre-wrap;word-break:break-word";
+    var body = outputBlock();
     body.textContent = text === undefined || text === null || text === "" ? "(no details)" : String(text);
 
-    el.appendChild(heading);
     el.appendChild(reload);
     el.appendChild(body);
   }
@@ -381,17 +388,9 @@ const std::string_view liveReloadScript = R"js((function () {
       "box-shadow:0 8px 24px rgba(0,0,0,0.35);font:12px/1.5 ui-sans-serif, system-ui, sans-serif";
     var body = document.createElement("div");
     body.textContent = text;
-    var close = document.createElement("button");
-    close.type = "button";
-    close.title = "Dismiss";
-    close.setAttribute("aria-label", "Dismiss");
-    close.textContent = "\u00d7";
-    close.style.cssText =
-      "position:absolute;top:6px;right:8px;padding:0 6px;border:0;background:none;color:#a1a1aa;" +
-      "font:18px/1 sans-serif;cursor:pointer";
-    close.onclick = function () {
+    var close = dismissButton(function () {
       if (el.parentNode) el.parentNode.removeChild(el);
-    };
+    });
     el.appendChild(body);
     el.appendChild(close);
     document.body.appendChild(el);
