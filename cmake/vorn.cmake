@@ -214,6 +214,14 @@ function(vorn_client_pch target)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
+  separate_arguments(codegen_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_DEBUG} -ffunction-sections -fdata-sections")
+  vorn_pch_code_object(${target} "${headers}" obj --target=${VORN_WASM_TRIPLE} ${codegen_flags})
+endfunction()
+
+# vorn_pch_code_object(target headers suffix flags...): the code of the target's precompiled
+# header (of `headers`) compiled once with `flags` into cmake_pch.hxx.code.<suffix>, which
+# whatever links the target links too; the header itself is built with -fpch-codegen.
+function(vorn_pch_code_object target headers suffix)
   set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx)
   # CMake rewrites the header's include list without a newer time stamp, so a tree configured
   # before the list changed would keep its old precompiled header (and clang refuses it). The
@@ -221,15 +229,14 @@ function(vorn_client_pch target)
   # depends on that file.
   file(CONFIGURE OUTPUT ${pch}.list CONTENT "${headers}\n")
   set_source_files_properties(${pch}.cxx PROPERTIES COMPILE_OPTIONS "-fpch-codegen" OBJECT_DEPENDS ${pch}.list)
-  separate_arguments(codegen_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_DEBUG} -ffunction-sections -fdata-sections")
-  add_custom_command(OUTPUT ${pch}.code.obj
-    COMMAND ${CMAKE_CXX_COMPILER} --target=${VORN_WASM_TRIPLE} ${codegen_flags} -c ${pch}.pch -o ${pch}.code.obj
+  add_custom_command(OUTPUT ${pch}.code.${suffix}
+    COMMAND ${CMAKE_CXX_COMPILER} ${ARGN} -c ${pch}.pch -o ${pch}.code.${suffix}
     DEPENDS ${pch}.pch
     COMMENT "Compiling the code of ${target}'s precompiled header")
   # Its own target: an output of the target's own custom commands would come before the header
-  # it is made from. Whatever links the target links the object too.
-  add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.obj)
-  target_link_libraries(${target} INTERFACE ${pch}.code.obj)
+  # it is made from.
+  add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.${suffix})
+  target_link_libraries(${target} INTERFACE ${pch}.code.${suffix})
 endfunction()
 
 # vorn_dev_app(target [PCH]): in the host tree the development server rebuilds its own program in
@@ -258,15 +265,7 @@ function(vorn_dev_app target)
   # instantiated, and its inline code compiled, once, into an object of its own, instead of in
   # every source that includes it.
   target_compile_options(${target} PRIVATE -fpch-instantiate-templates)
-  set(pch ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx)
-  file(CONFIGURE OUTPUT ${pch}.list CONTENT "${headers}\n")
-  set_source_files_properties(${pch}.cxx PROPERTIES COMPILE_OPTIONS "-fpch-codegen" OBJECT_DEPENDS ${pch}.list)
-  add_custom_command(OUTPUT ${pch}.code.o
-    COMMAND ${CMAKE_CXX_COMPILER} -O0 -g0 -c ${pch}.pch -o ${pch}.code.o
-    DEPENDS ${pch}.pch
-    COMMENT "Compiling the code of ${target}'s precompiled header")
-  add_custom_target(${target}_pch_code ALL DEPENDS ${pch}.code.o)
-  target_link_libraries(${target} INTERFACE ${pch}.code.o)
+  vorn_pch_code_object(${target} "${headers}" o -O0 -g0)
 endfunction()
 
 # vorn_write_layer_table(FILE packages...): writes, for scripts/layer-check, each package in
