@@ -290,6 +290,8 @@ describe("an application made by scripts/new-app", () => {
     // The title stays, so the tab's own text says when the page was drawn.
     await page.waitForFunction(() => document.querySelector(".item-tab")?.textContent === "No changes yet.");
     await at("/items/1?tab=history", "Item 1", "Item 1");
+    // Another query of the same page is no new page: focus stays on the tab link that asked for it.
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), "History");
     await page.getByRole("link", { name: "← All items" }).click();
     await at("/items", "Items", "Items");
     assert.equal(await page.locator(".items input").inputValue(), "a", "the list kept its filter");
