@@ -11,7 +11,8 @@ namespace vorn::vdom {
 Node Text(std::string_view s) {
   VNode* n = internal::newNode();
   internal::renderMemory* m = internal::nodeAccess::memory(*n);
-  n->Text = internal::strAccess::view(internal::copyText(m, s).data(), s.size());
+  const internal::notedText t = internal::copyTextNoting(m, s);
+  n->Text = internal::strAccess::view(t.text.data(), s.size(), t.escapeFree);
   internal::nodeAccess::size(*n) = static_cast<uint32_t>(s.size());
   return internal::nodeAccess::adopt(n);
 }
@@ -61,7 +62,10 @@ decltype(auto) take(Src& src) {
   }
 }
 
-Str viewIn(renderMemory* m, std::string_view s) { return strAccess::view(copyText(m, s).data(), s.size()); }
+Str viewIn(renderMemory* m, std::string_view s) {
+  const notedText t = copyTextNoting(m, s);
+  return strAccess::view(t.text.data(), s.size(), t.escapeFree);
+}
 
 template <class V>
 void apply(VNode& n, V& m) {

@@ -44,136 +44,152 @@ using text::FindHTMLSpecial;
 using text::internal::BlockInPage;
 using text::internal::kWideReads;
 
-// Appends into a std::string through a cursor. The string's size runs ahead of what has been
-// written (the tail is scratch) until finish() trims it; sixteen bytes beyond `end_` are always
-// there, so a short piece can be copied as one whole block.
-class writer {
+// Where the next byte goes and how far the buffer has room. It travels by value through the
+// writing functions, so it stays in registers: a cursor kept in an object would be reloaded
+// after every byte stored, since a char store may alias anything.
+struct cursor {
+  char* p;
+  char* end;
+};
+
+// Appends into a std::string. The string's size runs ahead of what has been written (the tail
+// is scratch) until finish() trims it; sixteen bytes beyond a cursor's `end` are always there,
+// so a short piece can be copied as one whole block.
+class buffer {
  public:
-  writer(std::string& out, std::size_t hint) : out_(out) {
-    const std::size_t used = out.size();
+  explicit buffer(std::string& out) : out_(out) {}
+
+  cursor start(std::size_t hint) {
+    const std::size_t used = out_.size();
     const std::size_t want = used + hint + slack;
     // libc++'s reserve allocates exactly what it is asked for: keep growth geometric when the
     // buffer already holds earlier fragments.
-    if (want > out.capacity()) out.reserve(std::max(want, 2 * out.capacity()));
-    out.resize(want);
-    p_ = out.data() + used;
-    end_ = out.data() + out.size() - slack;
+    if (want > out_.capacity()) out_.reserve(std::max(want, 2 * out_.capacity()));
+    out_.resize(want);
+    return {out_.data() + used, out_.data() + out_.size() - slack};
   }
 
-  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+  void finish(cursor c) { out_.resize(static_cast<std::size_t>(c.p - out_.data())); }
 
-  // Room for n more bytes.
-  void need(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
-  }
-
-  // The put* calls write without checking; the caller has asked need() first.
-  void put(char c) { *p_++ = c; }
-  void put(const char* s, std::size_t n) {
-    std::memcpy(p_, s, n);
-    p_ += n;
-  }
-  void put(std::string_view s) { put(s.data(), s.size()); }
-  // put() for text of the tree, mostly short: one block copy where the block can be read.
-  void putText(const char* s, std::size_t n) {
-#if defined(__SSE2__)
-    if (kWideReads && n <= 16 && BlockInPage(s)) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p_), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-      p_ += n;
-      return;
-    }
-#endif
-    std::memcpy(p_, s, n);
-    p_ += n;
-  }
-  void putText(std::string_view s) { putText(s.data(), s.size()); }
-
-  void write(std::string_view s) {
-    need(s.size());
-    put(s);
-  }
-
-  void escaped(std::string_view s) {
-    need(s.size());
-    const char* q = s.data();
-    const char* end = q + s.size();
-#if defined(__SSE2__)
-    // A value of one block (most keys and short texts): one load tells whether it needs
-    // escaping, and the same block is the copy.
-    if (kWideReads && s.size() <= 16 && BlockInPage(q)) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      const unsigned mask = s.size() == 16 ? 0xFFFFu : (1u << s.size()) - 1;
-      if ((text::internal::specialBits(block) & mask) == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_), block);
-        p_ += s.size();
-        return;
-      }
-    }
-#endif
-    const char* run = q;
-    for (;;) {
-      q = FindHTMLSpecial(q, end);
-      putText(run, static_cast<std::size_t>(q - run));
-      if (q == end) return;
-      // Room for the entity and for whatever of the value is still to come.
-      need(text::kHTMLEntityMax + static_cast<std::size_t>(end - q - 1));
-      put(text::HTMLEntity(*q));
-      run = ++q;
-    }
+  // A cursor with room for n more bytes.
+  cursor grow(cursor c, std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(c.p - out_.data());
+    out_.resize(std::max(used + n + slack, 2 * out_.size()));
+    return {out_.data() + used, out_.data() + out_.size() - slack};
   }
 
  private:
-  void grow(std::size_t n) {
-    const std::size_t used = static_cast<std::size_t>(p_ - out_.data());
-    out_.resize(std::max(used + n + slack, 2 * out_.size()));
-    p_ = out_.data() + used;
-    end_ = out_.data() + out_.size() - slack;
-  }
-
   static constexpr std::size_t slack = 16;
   std::string& out_;
-  char* p_;
-  char* end_;
 };
 
-// Tables keep their keys in ascending byte order already, so no key list has to be built and
-// sorted.
-void writeAttrs(writer& w, const AttrMap& table) {
-  for (const auto& [k, v] : table) {
-    w.need(k.size() + 3);
-    w.put(' ');
-    w.putText(k.view());
-    w.put("=\"", 2);
-    w.escaped(v);
-    w.need(1);
-    w.put('"');
+// The writing steps. need() first; the put* calls then write without checking.
+inline void need(buffer& b, cursor& c, std::size_t n) {
+  if (static_cast<std::size_t>(c.end - c.p) < n) c = b.grow(c, n);
+}
+inline void put(cursor& c, char ch) { *c.p++ = ch; }
+inline void put(cursor& c, const char* s, std::size_t n) {
+  std::memcpy(c.p, s, n);
+  c.p += n;
+}
+// put() for text of the tree, mostly short: one block copy where the block can be read.
+inline void putText(cursor& c, const char* s, std::size_t n) {
+#if defined(__SSE2__)
+  if (kWideReads && n <= 16 && BlockInPage(s)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    c.p += n;
+    return;
+  }
+#endif
+  std::memcpy(c.p, s, n);
+  c.p += n;
+}
+inline void putText(cursor& c, std::string_view s) { putText(c, s.data(), s.size()); }
+
+cursor escapedRuns(buffer& b, cursor c, std::string_view s) {
+  const char* q = s.data();
+  const char* end = q + s.size();
+  const char* run = q;
+  for (;;) {
+    q = FindHTMLSpecial(q, end);
+    putText(c, run, static_cast<std::size_t>(q - run));
+    if (q == end) return c;
+    // Room for the entity and for whatever of the value is still to come.
+    need(b, c, text::kHTMLEntityMax + static_cast<std::size_t>(end - q - 1));
+    const std::string_view e = text::HTMLEntity(*q);
+    put(c, e.data(), e.size());
+    run = ++q;
   }
 }
 
-void writeNode(writer& w, const VNode& n) {
-  if (n.Tag.empty()) {
-    w.escaped(n.Text);
-    return;
-  }
-  w.need(n.Tag.size() + 1);
-  w.put('<');
-  w.putText(n.Tag.view());
-  writeAttrs(w, n.Attrs);
-  writeAttrs(w, n.Props);
-  w.need(1);
-  w.put('>');
-  if (isVoidTag(n.Tag)) return;
-  if (!n.HTML.empty()) {
-    w.write(n.HTML);
-  } else {
-    for (const Node& c : n.Children) {
-      if (c) writeNode(w, *c);
+cursor escaped(buffer& b, cursor c, std::string_view s) {
+  need(b, c, s.size());
+#if defined(__SSE2__)
+  // A value of one block (most keys and short texts): one load tells whether it needs
+  // escaping, and the same block is the copy.
+  if (kWideReads && s.size() <= 16 && BlockInPage(s.data())) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+    const unsigned mask = s.size() == 16 ? 0xFFFFu : (1u << s.size()) - 1;
+    if ((text::internal::specialBits(block) & mask) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(c.p), block);
+      c.p += s.size();
+      return c;
     }
   }
-  w.need(n.Tag.size() + 3);
-  w.put("</", 2);
-  w.putText(n.Tag.view());
-  w.put('>');
+#endif
+  return escapedRuns(b, c, s);
+}
+
+// A value of the tree: copied as it is when it was known clean when the node was built.
+inline void value(buffer& b, cursor& c, const Str& s) {
+  if (internal::strAccess::escapeFree(s)) {
+    need(b, c, s.size());
+    putText(c, s.view());
+    return;
+  }
+  c = escaped(b, c, s.view());
+}
+
+// Tables keep their keys in ascending byte order already, so no key list has to be built and
+// sorted.
+inline void writeAttrs(buffer& b, cursor& c, const AttrMap& table) {
+  for (const auto& [k, v] : table) {
+    need(b, c, k.size() + 3);
+    put(c, ' ');
+    putText(c, k.view());
+    put(c, "=\"", 2);
+    value(b, c, v);
+    need(b, c, 1);
+    put(c, '"');
+  }
+}
+
+cursor writeNode(buffer& b, cursor c, const VNode& n) {
+  if (n.Tag.empty()) {
+    value(b, c, n.Text);
+    return c;
+  }
+  need(b, c, n.Tag.size() + 1);
+  put(c, '<');
+  putText(c, n.Tag.view());
+  writeAttrs(b, c, n.Attrs);
+  writeAttrs(b, c, n.Props);
+  need(b, c, 1);
+  put(c, '>');
+  if (isVoidTag(n.Tag)) return c;
+  if (!n.HTML.empty()) {
+    need(b, c, n.HTML.size());
+    put(c, n.HTML.data(), n.HTML.size());
+  } else {
+    for (const Node& k : n.Children) {
+      if (k) c = writeNode(b, c, *k);
+    }
+  }
+  need(b, c, n.Tag.size() + 3);
+  put(c, "</", 2);
+  putText(c, n.Tag.view());
+  put(c, '>');
+  return c;
 }
 
 }  // namespace
@@ -182,9 +198,8 @@ void AppendHTML(std::string& out, const VNode& root) {
   // El recorded each element's unescaped size as it built it, so no walk is needed to size the
   // buffer; escaping (and a node changed after it was built) only makes it grow.
   const std::size_t hint = internal::nodeAccess::size(root);
-  writer w(out, hint + hint / 16);
-  writeNode(w, root);
-  w.finish();
+  buffer b(out);
+  b.finish(writeNode(b, b.start(hint + hint / 16), root));
 }
 
 std::string RenderHTML(const VNode& root) {

@@ -152,5 +152,27 @@ TEST(RenderHTML, EscapingFindsEverySpecialAtEveryOffset) {
   check(std::string(1000, '&') + std::string(1000, 'x') + std::string(999, '"'));
 }
 
+// El notes which values it copied free of specials, so that serialising them skips the scan.
+// Whatever replaces such a value later (a field assigned, an entry changed in place, a value
+// copied or moved in from elsewhere) must be escaped again by its own bytes.
+TEST(RenderHTML, ValuesReplacedAfterTheBuildAreEscapedByTheirOwnBytes) {
+  const std::string longClean(40, 'c');
+  Node text = Text("plain");
+  Node n = Span(Attr("title", "plain"), Attr("class", longClean), Prop("value", "v"), text);
+  n->Attrs["title"] = "a<b";
+  n->Attrs.at("class") = std::string(39, 'c') + "&";
+  n->Props["value"] = Str("\"q\"");
+  text->Text = "x&y";
+  EXPECT_EQ(RenderHTML(n), "<span class=\"" + std::string(39, 'c') + "&amp;\" title=\"a&lt;b\" value=\"&#34;q&#34;\">x&amp;y</span>");
+
+  // A copy of a clean value is as clean as the value; a copy of one that needs escaping is not.
+  Node from = Span(Attr("title", "ok"), Attr("alt", "1 > 0"));
+  Node to = Span(Attr("title", "x"), Attr("alt", "y"));
+  to->Attrs["title"] = from->Attrs.at("alt");
+  to->Attrs["alt"] = std::move(from->Attrs.at("title"));
+  EXPECT_EQ(RenderHTML(to), "<span alt=\"ok\" title=\"1 &gt; 0\"></span>");
+  EXPECT_EQ(RenderHTML(from), "<span alt=\"1 &gt; 0\" title=\"\"></span>");
+}
+
 }  // namespace
 }  // namespace vorn::vdom

@@ -197,6 +197,20 @@ void* allocateSlow(renderMemory* m, std::size_t bytes) {
   return next->data();
 }
 
+notedText copyTextNotingSlow(renderMemory* m, std::string_view s) {
+  if (s.empty()) return {std::string_view("", 0), true};
+  char* p = textRoom(m, s.size());
+#if defined(__SSE2__)
+  if (s.size() >= 16) return {std::string_view(p, s.size()), text::internal::CopyFreeOfHTMLSpecials(p, s.data(), s.size())};
+  std::memcpy(p, s.data(), s.size());
+  return {std::string_view(p, s.size()), text::internal::FindHTMLSpecial(p, p + s.size()) == p + s.size()};
+#else
+  // The browser serialises rarely: it does not spend a scan per value on it while building.
+  std::memcpy(p, s.data(), s.size());
+  return {std::string_view(p, s.size()), false};
+#endif
+}
+
 VNode* newNode() {
   renderMemory* m = currentMemory();
   if (empty(m)) {

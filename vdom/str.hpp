@@ -33,11 +33,12 @@ class Str {
   Str(std::string_view s) { assign(s); }
   Str(const char* s) { assign(s ? std::string_view(s) : std::string_view()); }
   Str(const std::string& s) { assign(std::string_view(s)); }
-  Str(const Str& o) { assign(o.view()); }
-  Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), owned_(o.owned_) {
+  Str(const Str& o) : escapeFree_(o.escapeFree_) { assign(o.view()); }
+  Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), owned_(o.owned_), escapeFree_(o.escapeFree_) {
     o.p_ = "";
     o.n_ = 0;
     o.owned_ = false;
+    o.escapeFree_ = false;
   }
   ~Str() {
     if (owned_) std::free(const_cast<char*>(p_));
@@ -51,7 +52,10 @@ class Str {
   Str& operator=(const char* s) { return *this = (s ? std::string_view(s) : std::string_view()); }
   Str& operator=(const std::string& s) { return *this = std::string_view(s); }
   Str& operator=(const Str& o) {
-    if (this != &o) *this = o.view();
+    if (this != &o) {
+      *this = o.view();
+      escapeFree_ = o.escapeFree_;  // the same bytes
+    }
     return *this;
   }
   Str& operator=(Str&& o) noexcept {
@@ -63,6 +67,7 @@ class Str {
     std::swap(p_, o.p_);
     std::swap(n_, o.n_);
     std::swap(owned_, o.owned_);
+    std::swap(escapeFree_, o.escapeFree_);
   }
 
   const char* data() const noexcept { return p_; }
@@ -145,22 +150,28 @@ class Str {
   const char* p_ = "";
   uint32_t n_ = 0;
   bool owned_ = false;
+  // Known to hold none of the bytes HTML escapes, so the serialiser copies it without a scan.
+  // Only the package sets it, where it copied the text itself; every other Str is unknown
+  // (false), and assigning to a field makes a fresh, unknown one.
+  bool escapeFree_ = false;
 };
 
 namespace internal {
 // How the package makes a Str that views memory it manages (the render's memory, or static
 // text); such a Str frees nothing.
 struct strAccess {
-  static Str view(const char* p, std::size_t n) noexcept {
+  static Str view(const char* p, std::size_t n, bool escapeFree = false) noexcept {
     if constexpr (sizeof(std::size_t) > 4) {
       if (n > UINT32_MAX) std::abort();
     }
     Str s;
     s.p_ = p;
     s.n_ = static_cast<uint32_t>(n);
+    s.escapeFree_ = escapeFree;
     return s;
   }
   static bool owned(const Str& s) noexcept { return s.owned_; }
+  static bool escapeFree(const Str& s) noexcept { return s.escapeFree_; }
 };
 }  // namespace internal
 

@@ -16,6 +16,12 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/text/internal/html_scan.hpp"
+
 namespace vorn::vdom {
 struct VNode;
 namespace internal {
@@ -50,18 +56,48 @@ inline void* allocate(renderMemory* m, std::size_t bytes) {
   return allocateSlow(m, bytes);
 }
 
+// Room for `n` bytes of text in `m`, packed (no alignment).
+inline char* textRoom(renderMemory* m, std::size_t n) {
+  bumpRoom& r = roomOf(m);
+  char* p = r.cur;
+  if (static_cast<std::size_t>(r.end - p) >= n) {
+    r.cur += n;
+    return p;
+  }
+  return static_cast<char*>(allocateSlow(m, n));
+}
+
 // A copy of `s` in `m` (the empty view for an empty s).
 inline std::string_view copyText(renderMemory* m, std::string_view s) {
   if (s.empty()) return std::string_view("", 0);
-  bumpRoom& r = roomOf(m);
-  char* p = r.cur;
-  if (static_cast<std::size_t>(r.end - p) >= s.size()) {
-    r.cur += s.size();
-  } else {
-    p = static_cast<char*>(allocateSlow(m, s.size()));
-  }
+  char* p = textRoom(m, s.size());
   std::memcpy(p, s.data(), s.size());
   return std::string_view(p, s.size());
+}
+
+// A copy of `s` in `m`, and whether the copy is known to hold none of the bytes HTML escapes.
+struct notedText {
+  std::string_view text;
+  bool escapeFree;
+};
+notedText copyTextNotingSlow(renderMemory* m, std::string_view s);
+// Values and texts (nearly all of them short) come through here. Copying one costs a few
+// instructions more than a plain copy and spares each later serialisation its scan.
+inline notedText copyTextNoting(renderMemory* m, std::string_view s) {
+#if defined(__SSE2__)
+  // Up to a block, with a block of room left: one load is the check, one store the copy.
+  bumpRoom& r = roomOf(m);
+  if (text::internal::kWideReads && s.size() - 1 < 16 && static_cast<std::size_t>(r.end - r.cur) >= 16 &&
+      text::internal::BlockInPage(s.data())) {
+    char* p = r.cur;
+    r.cur += s.size();
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+    const unsigned mask = (1u << s.size()) - 1;
+    return {std::string_view(p, s.size()), (text::internal::specialBits(w) & mask) == 0};
+  }
+#endif
+  return copyTextNotingSlow(m, s);
 }
 
 }  // namespace internal

@@ -7,6 +7,7 @@
 // with SSE2 where the target has it, eight at a time (in a word) elsewhere (the browser build).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -46,12 +47,32 @@ constexpr bool wordHasSpecial(uint64_t w) {
 constexpr bool isSpecial(char c) { return c == '&' || c == '\'' || c == '<' || c == '>' || c == '"'; }
 
 #if defined(__SSE2__)
-// One bit per byte of the block that is special.
-inline unsigned specialBits(__m128i w) {
-  const __m128i hit = _mm_or_si128(
+// 0xFF in each byte of the block that is special, 0 elsewhere.
+inline __m128i specialHits(__m128i w) {
+  return _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(0x22)), _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x27))),
       _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E)));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+// One bit per byte of the block that is special.
+inline unsigned specialBits(__m128i w) { return static_cast<unsigned>(_mm_movemask_epi8(specialHits(w))); }
+
+// Copies n >= 16 bytes and tells whether none of them is special: the check rides along with
+// the copy, which has the bytes in a register anyway. The last block overlaps the one before
+// it rather than reading past the end.
+inline bool CopyFreeOfHTMLSpecials(char* to, const char* from, std::size_t n) {
+  __m128i any = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), w);
+    any = _mm_or_si128(any, specialHits(w));
+  }
+  if (i != n) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), w);
+    any = _mm_or_si128(any, specialHits(w));
+  }
+  return _mm_movemask_epi8(any) == 0;
 }
 #endif
 
