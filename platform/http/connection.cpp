@@ -1,15 +1,18 @@
 #include "platform/http/connection.hpp"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 
@@ -124,6 +127,28 @@ void connection::drainIfIdle() {
   close();
 }
 
+void connection::handOverIfIdle() {
+  if (closed_ || !waiting_) return;
+  // The read's handler goes on: aborted, it sets the connection aside; if it had read a
+  // request after all, that request is answered first.
+  error_code ec;
+  sock_.cancel(ec);
+}
+
+void connection::setAside() {
+  closed_ = true;
+  setWaiting(false);
+  error_code ec;
+  int fd = sock_.release(ec);
+  if (ec) fd = -1;
+  // Accepted without it; only the handover decides which program gets the descriptor next.
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // Kept before it stops counting as served, so the drain cannot end between the two and
+  // leave it behind.
+  if (fd >= 0 && !srv_->keep(fd)) ::close(fd);
+  if (loop_->live.erase(this)) --srv_->serving;
+}
+
 bool connection::shedIfIdle() {
   if (closed_ || !waiting_) return false;
   // Bytes already here are a request on its way: serve it rather than lose it.
@@ -166,6 +191,8 @@ void connection::expireIfDue(clock::time_point now) {
 }
 
 void connection::waitReadable(bool idle) {
+  // Waiting for a request, nothing of it read: whatever comes next is the next server's.
+  if (idle && srv_->handingOver.load()) return setAside();
   setWaiting(idle);
   if (idle) {
     waitingSince_ = clock::now();
@@ -181,6 +208,9 @@ void connection::waitReadable(bool idle) {
                         [self = shared_from_this()](const error_code& ec, size_t n) {
                           if (self->closed_) return;
                           self->setWaiting(false);
+                          if (ec == boost::asio::error::operation_aborted && self->srv_->handingOver.load()) {
+                            return self->setAside();  // handOverIfIdle
+                          }
                           if (ec) return self->close();  // the peer left, or a failure
                           self->in_.append(self->rbuf_.get(), n);
                           self->onReadable(n == kFirstRead);

@@ -33,6 +33,10 @@ class connection : public std::enable_shared_from_this<connection> {
   // The server is draining: closes the connection if it waits for a request with nothing
   // sent yet (a fresh one after kFirstRequestGrace). Loop thread only.
   void drainIfIdle();
+  // The server is handing its connections over: sets the connection aside (see setAside) if
+  // it waits for a request with nothing of it read, once its pending read is cancelled. Loop
+  // thread only.
+  void handOverIfIdle();
   // The server is at its connection cap: closes the connection if it still waits for a
   // request with nothing of it sent. Loop thread only.
   bool shedIfIdle();
@@ -58,6 +62,8 @@ class connection : public std::enable_shared_from_this<connection> {
   void linger();
   ssize_t sendNow(std::string_view bytes);
   std::shared_ptr<Conn> takeOver();
+  // Hands the open descriptor to the server's handover (Server::Impl::keep) and lets go of it.
+  void setAside();
   void setDeadline(clock::time_point t) { deadline_ = t; }
   void setWaiting(bool idle);
 

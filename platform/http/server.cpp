@@ -18,6 +18,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/post.hpp>
@@ -375,14 +376,16 @@ void Server::Impl::stopAccepting() {
   fail({});
 }
 
-void Server::Impl::drain(std::chrono::milliseconds bound) {
-  draining = true;
+void Server::Impl::drain(std::chrono::milliseconds bound, bool handOver) {
+  (handOver ? handingOver : draining) = true;
   auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {
+    // Again every round: a connection may go back to waiting (a response done) or start to
+    // wait (a fresh one) after the flag went up and before its loop saw it.
     for (auto& loop : loops) {
-      asio::post(loop->ioc, [l = loop] {
+      asio::post(loop->ioc, [l = loop, handOver] {
         std::vector<connection*> live(l->live.begin(), l->live.end());
-        for (connection* c : live) c->drainIfIdle();
+        for (connection* c : live) handOver ? c->handOverIfIdle() : c->drainIfIdle();
       });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -390,39 +393,112 @@ void Server::Impl::drain(std::chrono::milliseconds bound) {
   }
 }
 
+void Server::Impl::adoptConnections(std::vector<int> fds) {
+  size_t next = 0;
+  for (int fd : fds) {
+    std::shared_ptr<ioLoop> target = loops[next++ % loops.size()];
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    bool v6 = ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) == 0 && ss.ss_family == AF_INET6;
+    // Counted as an accepted one is, before it reaches its loop.
+    ++open;
+    ++serving;
+    asio::post(target->ioc, [self = shared_from_this(), target, fd, v6] {
+      tcp::socket sock(target->ioc);
+      boost::system::error_code ec;
+      if (!self->closing) sock.assign(v6 ? tcp::v6() : tcp::v4(), fd, ec);
+      if (self->closing || ec) {
+        ::close(fd);
+        --self->serving;
+        self->connectionClosed();
+        return;
+      }
+      std::make_shared<connection>(self, target, std::move(sock))->start();
+    });
+  }
+}
+
+bool Server::Impl::keep(int fd) {
+  std::lock_guard<std::mutex> lock(keptMu);
+  if (keptSealed) return false;
+  kept.push_back(fd);
+  return true;
+}
+
+std::vector<int> Server::Impl::sealKept() {
+  std::lock_guard<std::mutex> lock(keptMu);
+  keptSealed = true;
+  return std::move(kept);
+}
+
 void Stopper::stop(std::chrono::milliseconds bound) {
   std::lock_guard<std::mutex> lock(mu_);
   requested_ = true;
+  handOver_ = false;
   bound_ = bound;
   if (auto impl = running_.lock()) impl->stopAccepting();
+}
+
+void Stopper::handOver(std::chrono::milliseconds bound) {
+  std::lock_guard<std::mutex> lock(mu_);
+  requested_ = true;
+  handOver_ = true;
+  bound_ = bound;
+  if (auto impl = running_.lock()) impl->stopAccepting();
+}
+
+std::vector<int> Stopper::takeConnections() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::exchange(kept_, {});
 }
 
 void Stopper::reset() {
   std::lock_guard<std::mutex> lock(mu_);
   requested_ = false;
+  handOver_ = false;
 }
 
 vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOptions options,
-                  Stopper* stopper) {
+                  Stopper* stopper, std::vector<int> connections) {
+  auto closeConnections = [&connections] {
+    for (int c : connections) ::close(c);
+    connections.clear();
+  };
   // The server gets a descriptor of its own for the socket, which its acceptor closes when
   // it stops: the caller's stays open, and so does the socket with its backlog.
   int own = ::fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
   Result<int> fd = own >= 0 ? Result<int>(own)
                             : Result<int>(vorn::Error::New("serve: dup: " + vorn::ErrnoText(errno)));
-  VORN_ASSIGN_OR_RETURN(auto impl, adopt(":" + std::to_string(boundPort(listenFd)), fd, std::move(router), options));
+  auto made = adopt(":" + std::to_string(boundPort(listenFd)), fd, std::move(router), options);
+  if (made.failed()) {
+    closeConnections();
+    return made.error();
+  }
+  std::shared_ptr<Server::Impl> impl = std::move(made).value();
   auto ended = impl->ended.get_future();
   if (stopper) {
     std::lock_guard<std::mutex> lock(stopper->mu_);
-    if (stopper->requested_) return {};
+    if (stopper->requested_) {
+      // Not served at all: a handover passes them on as they came.
+      if (stopper->handOver_) {
+        stopper->kept_.insert(stopper->kept_.end(), connections.begin(), connections.end());
+      } else {
+        closeConnections();
+      }
+      return {};
+    }
     stopper->running_ = impl;
   }
   impl->run();
+  impl->adoptConnections(std::move(connections));
   vorn::Error err = ended.get();
   std::chrono::milliseconds bound{0};
+  bool handOver = false;
   if (stopper) {
     std::lock_guard<std::mutex> lock(stopper->mu_);
     stopper->running_.reset();
     bound = stopper->bound_;
+    handOver = stopper->handOver_;
   }
   if (err.failed()) {
     impl->stop();
@@ -430,7 +506,12 @@ vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOpti
   }
   // Stopped: what still runs after the bound is left to finish on its own (or to end with
   // the process), so a stuck handler cannot hold the caller.
-  impl->drain(bound);
+  impl->drain(bound, handOver);
+  if (handOver) {
+    std::vector<int> kept = impl->sealKept();
+    std::lock_guard<std::mutex> lock(stopper->mu_);
+    stopper->kept_.insert(stopper->kept_.end(), kept.begin(), kept.end());
+  }
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/error/error.hpp"
 #include "platform/http/router.hpp"
@@ -77,23 +78,38 @@ class Stopper {
   // the server's and are not waited for. A stop asked for before Serve runs ends it as soon
   // as it starts.
   void stop(std::chrono::milliseconds bound);
+  // A stop for a handover to the server that takes the socket next: as stop, except that no
+  // connection is closed for it. Connections waiting for a request with nothing of it read
+  // (fresh ones too) are set aside open at once; requests in flight, and requests already
+  // read behind them, are answered as the client asked (kept alive), and their connection is
+  // set aside once it waits again. After Serve returns, takeConnections gives them to the
+  // caller, to pass to the next Serve (here or in another program). A connection still busy
+  // at `bound` is left to finish on its own, as in stop.
+  void handOver(std::chrono::milliseconds bound);
+  // The connections the last handOver set aside (accepted sockets, close-on-exec), which are
+  // the caller's from here on; empty after the first call.
+  std::vector<int> takeConnections();
   // Forgets a stop, so that the next Serve runs until it fails or is stopped again.
   void reset();
 
   static constexpr std::chrono::milliseconds kFirstRequestGrace{500};
 
  private:
-  friend vorn::Error Serve(int, std::shared_ptr<const Router>, ServerOptions, Stopper*);
+  friend vorn::Error Serve(int, std::shared_ptr<const Router>, ServerOptions, Stopper*, std::vector<int>);
   std::mutex mu_;
   bool requested_ = false;
+  bool handOver_ = false;
   std::chrono::milliseconds bound_{0};
+  std::vector<int> kept_;
   std::weak_ptr<Server::Impl> running_;  // the Serve running now
 };
 
 // Serves on `listenFd`, a socket that is already listening (made by listenTCP, or inherited:
 // see inheritedListener in listen.hpp), until listening fails (that error comes back) or
 // `stopper` stops it (no error). The socket stays open either way: it remains the caller's.
+// `connections` are accepted sockets (set aside by a handover, say) that it serves from the
+// start as if it had accepted them; they are its own from here on.
 vorn::Error Serve(int listenFd, std::shared_ptr<const Router> router, ServerOptions options = {},
-                  Stopper* stopper = nullptr);
+                  Stopper* stopper = nullptr, std::vector<int> connections = {});
 
 }  // namespace vorn::http

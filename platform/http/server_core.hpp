@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -69,6 +70,12 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // A Stopper's stop: responses say "Connection: close", connections close after theirs, and
   // waiting ones are closed (connection::drainIfIdle).
   std::atomic<bool> draining{false};
+  // A Stopper's handOver: connections are set aside in `kept` instead of closed once they wait
+  // for a request (connection::setAside), until the Serve that drains takes them (sealKept).
+  std::atomic<bool> handingOver{false};
+  std::mutex keptMu;
+  std::vector<int> kept;    // under keptMu
+  bool keptSealed = false;  // under keptMu: taken; later ones close
   // Connections accepted and not yet closed or taken over (on their way to a loop, or in its
   // `live`).
   std::atomic<size_t> serving{0};
@@ -84,7 +91,13 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
   // stays open under its own descriptor) and ends the wait on `ended` with no error.
   void stopAccepting();
   // The graceful end after stopAccepting: see Stopper::stop. Any thread but an I/O one.
-  void drain(std::chrono::milliseconds bound);
+  void drain(std::chrono::milliseconds bound, bool handOver);
+  // Serves `fds`, accepted sockets, as connections of its own, spread over the loops. After run.
+  void adoptConnections(std::vector<int> fds);
+  // Takes a connection set aside by a handover; false once the handover is over (sealKept),
+  // when the caller closes it instead.
+  bool keep(int fd);
+  std::vector<int> sealKept();
   void accept();
   // At the cap: once a connection waits to be accepted, closes the longest idle connection
   // of a loop that has one (`tried` loops having had none). Accept thread.

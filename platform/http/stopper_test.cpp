@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http/listen.hpp"
 #include "platform/http/server.hpp"
@@ -83,6 +84,93 @@ TEST(HttpStopper, StopsAcceptingDrainsAndKeepsTheSocketListening) {
   EXPECT_EQ(q->body, "two /queued");
   stopper.stop(1s);
   EXPECT_TRUE(second.get().ok());
+  ::close(*fd);
+}
+
+// A handover: the connections the next server takes stay open and lose nothing. One idle
+// between requests, one that has not sent a request yet, and one whose pipelined second request
+// was already read with its first when the stop came: each is answered by the next server.
+TEST(HttpStopper, AHandoverSetsConnectionsAsideForTheNextServe) {
+  auto fd = listenTCP("127.0.0.1:0");
+  ASSERT_TRUE(fd.ok()) << fd.error().message();
+  int port = boundPort(*fd);
+
+  Stopper stopper;
+  auto first = std::async(std::launch::async, [&] { return Serve(*fd, routes(400ms, "one"), {}, &stopper); });
+  rawClient idle(port);
+  ASSERT_TRUE(idle.send("GET /a HTTP/1.1\r\nHost: t\r\n\r\n"));
+  auto a = idle.read();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->body, "one /a");
+  rawClient silent(port);
+  rawClient pipelined(port);
+  ASSERT_TRUE(pipelined.send("GET /slow HTTP/1.1\r\nHost: t\r\n\r\nGET /after HTTP/1.1\r\nHost: t\r\n\r\n"));
+  std::this_thread::sleep_for(100ms);  // the slow handler is running, /after waits behind it
+
+  stopper.handOver(5s);
+  // What was asked before the stop is answered, and the connection stays open for more.
+  for (const char* want : {"slow one", "one /after"}) {
+    auto r = pipelined.read();
+    ASSERT_TRUE(r) << want;
+    EXPECT_EQ(r->body, want);
+    EXPECT_FALSE(r->has("Connection")) << want;
+  }
+  EXPECT_TRUE(first.get().ok());
+  std::vector<int> kept = stopper.takeConnections();
+  ASSERT_EQ(kept.size(), 3u);
+  for (int c : kept) EXPECT_EQ(::fcntl(c, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "no program started meanwhile gets it";
+  EXPECT_TRUE(stopper.takeConnections().empty()) << "taken once";
+
+  stopper.reset();
+  auto second = std::async(std::launch::async, [&] { return Serve(*fd, routes(0ms, "two"), {}, &stopper, kept); });
+  struct Next {
+    rawClient& client;
+    const char* target;
+  };
+  for (Next n : {Next{idle, "/b"}, Next{silent, "/first"}, Next{pipelined, "/next"}}) {
+    ASSERT_TRUE(n.client.send(std::string("GET ") + n.target + " HTTP/1.1\r\nHost: t\r\n\r\n"));
+    auto r = n.client.read();
+    ASSERT_TRUE(r) << n.target;
+    EXPECT_EQ(r->body, std::string("two ") + n.target);
+  }
+  stopper.stop(1s);
+  EXPECT_TRUE(second.get().ok());
+  ::close(*fd);
+}
+
+// Serve takes accepted connections as its own, whether their request came before or after.
+TEST(HttpStopper, ServeAdoptsAcceptedConnections) {
+  auto fd = listenTCP("127.0.0.1:0");
+  ASSERT_TRUE(fd.ok());
+  for (bool sentFirst : {true, false}) {
+    rawClient client(boundPort(*fd));
+    ASSERT_TRUE(client.connected());
+    int accepted = -1;
+    for (int i = 0; i < 200 && accepted < 0; ++i) {
+      accepted = ::accept4(*fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted < 0) std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GE(accepted, 0);
+    const std::string ask = "GET /adopted HTTP/1.1\r\nHost: t\r\n\r\n";
+    if (sentFirst) {
+      ASSERT_TRUE(client.send(ask));
+    }
+    Stopper stopper;
+    auto served = std::async(std::launch::async, [&] { return Serve(*fd, routes(0ms, "new"), {}, &stopper, {accepted}); });
+    if (!sentFirst) {
+      ASSERT_TRUE(client.send(ask));
+    }
+    for (int round = 0; round < 2; ++round) {
+      auto r = client.read();
+      ASSERT_TRUE(r) << sentFirst;
+      EXPECT_EQ(r->body, "new /adopted");
+      if (round == 0) {
+        ASSERT_TRUE(client.send(ask)) << "kept alive";
+      }
+    }
+    stopper.stop(1s);
+    EXPECT_TRUE(served.get().ok());
+  }
   ::close(*fd);
 }
 

@@ -564,6 +564,13 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
 
   auto browser = liveReload(port);
   ASSERT_TRUE(browser);
+  // A browser's keep-alive connection that waits for its next request across the handover.
+  vorn::http::testing::rawClient idle(port, 20);
+  const std::string next = "GET /about HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_TRUE(idle.send(next));
+  auto first = idle.read();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
   Load load(port);
   ASSERT_TRUE(Eventually([&] { return load.ok > 50; }));
 
@@ -579,6 +586,12 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   browser = liveReload(port);
   ASSERT_TRUE(browser);
   EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}") << "the new server tells a reconnecting browser";
+  // The idle connection went over with the socket: the new program answers on it.
+  ASSERT_TRUE(idle.send(next));
+  auto after = idle.read();
+  ASSERT_TRUE(after) << "the connection idle across the handover was closed";
+  EXPECT_EQ(after->status, 200);
+  EXPECT_FALSE(after->has("Connection"));
   int before = load.ok;
   ASSERT_TRUE(Eventually([&] { return load.ok > before + 50; }));
   EXPECT_FALSE(p.exited());
@@ -622,6 +635,7 @@ TEST(PellixProgram, RebuiltServerTakesOverTheSocketUnderLoad) {
   EXPECT_EQ(load.failed, 0) << (load.failures.empty() ? "" : load.failures[0]);
   std::printf("handover under load: %d requests answered, %d resent on a closed keep-alive connection\n",
               load.ok.load(), load.resent.load());
+  EXPECT_EQ(load.resent, 0) << "keep-alive connections pass to the new program";
   // Still the program of the good build, whose file the faulty build has replaced since.
   EXPECT_EQ(exeOf(p.pid), t.builtServer.string() + " (deleted)");
 

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +85,52 @@ Result<std::vector<std::string>> ownArguments() {
   return args;
 }
 
+constexpr std::string_view kReloadWord = "reload";
+constexpr std::string_view kConnectionsWord = "connections=";
+
+template <class Number>
+bool numberIn(std::string_view text, Number& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// An accepted TCP connection (not a listening socket, not a file): what a handover passes.
+bool connectedStream(int fd) {
+  int type = 0, listening = 0;
+  socklen_t len = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+  len = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening) return false;
+  sockaddr_storage peer{};
+  len = sizeof peer;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0;
+}
+
+// "7,9,12": the connections handed over. Numbers that are not one are left out (and left
+// alone: nothing says what they are); each one taken is made close-on-exec at once.
+bool connectionList(std::string_view text, std::vector<int>& out) {
+  while (!text.empty()) {
+    std::string_view item = text.substr(0, text.find(','));
+    text.remove_prefix(std::min(text.size(), item.size() + 1));
+    int fd = 0;
+    if (!numberIn(item, fd)) return false;
+    if (fd <= kStateFd || !connectedStream(fd)) continue;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    out.push_back(fd);
+  }
+  return true;
+}
+
+// The first line of the state: see inheritedState.
+std::string firstLine(const watchState& state, const std::vector<int>& connections) {
+  std::string line = std::to_string(state.fingerprint);
+  if (state.reload) line += " " + std::string(kReloadWord);
+  for (size_t i = 0; i < connections.size(); ++i) {
+    line += (i == 0 ? " " + std::string(kConnectionsWord) : ",") + std::to_string(connections[i]);
+  }
+  return line;
+}
+
 bool startsWith(const char* entry, const char* name) {
   size_t n = std::strlen(name);
   return std::strncmp(entry, name, n) == 0 && entry[n] == '=';
@@ -96,7 +145,7 @@ void reserveHandoverDescriptors() {
   }
 }
 
-std::optional<watchState> inheritedState() {
+std::optional<inheritance> inheritedState() {
   const char* v = std::getenv(kStateVariable);
   if (!v) return std::nullopt;
   std::string fdText = v;
@@ -108,19 +157,30 @@ std::optional<watchState> inheritedState() {
   placeholder(kStateFd);
   size_t eol = raw.find('\n');
   if (!ok || eol == std::string::npos) return std::nullopt;
-  watchState s;
-  char* end = nullptr;
-  s.fingerprint = std::strtoll(raw.c_str(), &end, 10);
-  if (std::string_view(end, static_cast<size_t>(raw.c_str() + eol - end)) == " reload") {
-    s.reload = true;
-    end = const_cast<char*>(raw.c_str()) + eol;
+  // The first line: the fingerprint, then " reload" and " connections=N,N,..." when they apply.
+  inheritance got;
+  watchState& s = got.state;
+  std::string_view first(raw.data(), eol);
+  size_t space = std::min(first.find(' '), first.size());
+  if (!numberIn(first.substr(0, space), s.fingerprint)) return std::nullopt;
+  for (std::string_view rest = first.substr(space); !rest.empty();) {
+    if (rest[0] != ' ') return std::nullopt;
+    rest.remove_prefix(1);
+    std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(word.size());
+    if (word == kReloadWord) {
+      s.reload = true;
+    } else if (word.substr(0, kConnectionsWord.size()) == kConnectionsWord) {
+      if (!connectionList(word.substr(kConnectionsWord.size()), got.connections)) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
   }
-  if (end != raw.c_str() + eol) return std::nullopt;
   size_t eol2 = raw.find('\n', eol + 1);
   if (eol2 == std::string::npos) return std::nullopt;
   s.warnings = raw.substr(eol + 1, eol2 - eol - 1);
   s.errorMessage = raw.substr(eol2 + 1);
-  return s;
+  return got;
 }
 
 const std::string& runningProgram() {
@@ -172,7 +232,8 @@ Error probeProgram(const std::string& program, std::string& output) {
   return Error::New("the rebuilt server program does not start: " + r.error.message());
 }
 
-Error execHandover(const std::string& program, int listenFd, const watchState& state) {
+Error execHandover(const std::string& program, int listenFd, const watchState& state,
+                   const std::vector<int>& connections) {
   if (::access(program.c_str(), X_OK) != 0) return osError("exec " + program);
   VORN_ASSIGN_OR_RETURN(std::vector<std::string> args, ownArguments());
   if (args.empty()) args.push_back(program);
@@ -180,8 +241,7 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
 
   int memfd = ::memfd_create("vorn-devserver-state", MFD_CLOEXEC);
   if (memfd < 0) return osError("memfd_create");
-  if (!writeAll(memfd, std::to_string(state.fingerprint) + (state.reload ? " reload" : "") + "\n" + state.warnings + "\n" +
-                           state.errorMessage)) {
+  if (!writeAll(memfd, firstLine(state, connections) + "\n" + state.warnings + "\n" + state.errorMessage)) {
     Error err = osError("write handover state");
     ::close(memfd);
     return err;
@@ -216,8 +276,10 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
   ::dup2(memfd, kStateFd);
   ::close(memfd);
   ::fcntl(kStateFd, F_SETFD, 0);
-  // Whatever a library opened without close-on-exec must not leak into the new program.
+  // Whatever a library opened without close-on-exec must not leak into the new program; the
+  // connections handed over are the only descriptors above 4 that it gets.
   (void)::close_range(kStateFd + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+  for (int c : connections) ::fcntl(c, F_SETFD, 0);
   // The programs kept running beside this one (the warm stylesheet builder) would end once
   // their input closes on exec, and stay behind as children the new program never reaps; it
   // starts its own.
@@ -225,6 +287,7 @@ Error execHandover(const std::string& program, int listenFd, const watchState& s
   ::execve(program.c_str(), argv.data(), envp.data());
 
   Error err = osError("exec " + program);
+  for (int c : connections) ::fcntl(c, F_SETFD, FD_CLOEXEC);
   placeholder(kStateFd);
   if (listenFd == kListenFd) {
     ::fcntl(kListenFd, F_SETFD, FD_CLOEXEC);

@@ -2,21 +2,29 @@
 // listening socket, so no browser sees a refused connection while the server code changes.
 //
 // The serving process stops accepting (the socket keeps listening, so new connections wait in
-// its backlog), lets the requests in flight finish (http::Stopper), and then execs the new
-// program in its own place: same process id, arguments, working directory and standard
-// streams, the same environment plus
+// its backlog), lets the requests in flight finish (http::Stopper::handOver), and then execs
+// the new program in its own place: same process id, arguments, working directory and
+// standard streams, the same environment plus
 //   LISTEN_FDS=1, LISTEN_PID=<the process id>   descriptor 3: the listening socket, by the
 //                                                socket-activation convention
-//   VORN_DEVSERVER_STATE=4                       descriptor 4: what the watch task knew
-// The new process serves the socket at once, skips the first build (its outputs are current),
-// keeps the stored build error for the browsers, and starts watching from the fingerprint the
-// last build covered, so a save made during the switch still starts a build. Live-reload
-// sockets close with the old process; the browsers' script connects again on its own.
+//   VORN_DEVSERVER_STATE=4                       descriptor 4: what the watch task knew, and
+//                                                the numbers of the connections passed along
+// The keep-alive connections that wait for their next request stay open across the exec at
+// the descriptor numbers they have (the only ones besides 3 and 4 left open), so a browser's
+// next request on one is answered by the new program instead of meeting a closed socket. They
+// keep their numbers rather than being moved next to descriptor 3 as LISTEN_FDS would have it:
+// a move would overwrite descriptors that threads still running may be using.
+// The new process serves the socket and those connections at once, skips the first build (its
+// outputs are current), keeps the stored build error for the browsers, and starts watching
+// from the fingerprint the last build covered, so a save made during the switch still starts a
+// build. Live-reload sockets close with the old process; the browsers' script connects again
+// on its own.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/error/error.hpp"
 
@@ -36,14 +44,24 @@ struct watchState {
   std::string warnings;
 };
 
+// What a process started by a handover was given.
+struct inheritance {
+  watchState state;
+  // Accepted connections, each waiting for its next request with nothing of it read: this
+  // process's own from here on, close-on-exec. Numbers in the state that are not a connected
+  // stream socket are left out.
+  std::vector<int> connections;
+};
+
 // Keeps descriptors 3 and 4 for a handover (on /dev/null while they are not in use), so no
 // socket or file of this process ever lands on them. Call once, before other threads start.
 void reserveHandoverDescriptors();
 
-// The state handed to this process, when it was started by a handover: read from the
+// What was handed to this process, when it was started by a handover: read from the
 // descriptor VORN_DEVSERVER_STATE names, which then goes back to being a reserved one. The
 // variable is removed from the environment. nullopt when this process was started otherwise.
-std::optional<watchState> inheritedState();
+// Call before any thread or child process starts.
+std::optional<inheritance> inheritedState();
 
 // What the program a build writes is to this process.
 enum class rebuilt {
@@ -80,8 +98,11 @@ Error probeProgram(const std::string& program, std::string& output);
 bool probing();
 
 // Replaces this process by `program` (its arguments: this process's own, read from
-// /proc/self/cmdline), passing `listenFd` (when >= 0) and `state` as above. Comes back only
-// when that failed, with the reason; the process then carries on as it was.
-Error execHandover(const std::string& program, int listenFd, const watchState& state);
+// /proc/self/cmdline), passing `listenFd` (when >= 0), `state` and `connections` (accepted
+// sockets, above descriptor 4) as above; every other descriptor closes. Comes back only when
+// that failed, with the reason; the process then carries on as it was, `connections` still
+// open and close-on-exec.
+Error execHandover(const std::string& program, int listenFd, const watchState& state,
+                   const std::vector<int>& connections = {});
 
 }  // namespace vorn::wasmdevserver::handover

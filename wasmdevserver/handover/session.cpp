@@ -17,12 +17,13 @@ constexpr std::chrono::seconds kHandoverDrain{5};
 
 }  // namespace
 
-session::session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited)
+session::session(std::string program, bool handsOver, int listenFd, std::optional<inheritance> inherited)
     : program_(std::move(program)),
       handsOver_(handsOver),
       socketHandedOver_(listenFd >= 0),
       listenFd_(listenFd),
-      inherited_(std::move(inherited)) {}
+      inherited_(inherited ? std::optional<watchState>(std::move(inherited->state)) : std::nullopt),
+      connections_(inherited ? std::move(inherited->connections) : std::vector<int>()) {}
 
 Error session::listen(const std::string& addr) {
   if (listenFd_ >= 0) return {};
@@ -69,19 +70,19 @@ void session::request(watchState state) {
     std::lock_guard<std::mutex> lock(mu_);
     pending_ = std::move(state);
   }
-  stopper_.stop(kHandoverDrain);
+  stopper_.handOver(kHandoverDrain);
   std::unique_lock<std::mutex> lock(mu_);
   done_.wait(lock, [this] { return !pending_; });
 }
 
-void session::handOver() {
+void session::handOver(const std::vector<int>& connections) {
   std::optional<watchState> state;
   {
     std::lock_guard<std::mutex> lock(mu_);
     state = pending_;
   }
   if (state) {
-    Error err = execHandover(program_, listenFd_, *state);
+    Error err = execHandover(program_, listenFd_, *state, connections);
     vorn::log::Print("handover failed, the old server goes on: " + err.message());
   }
   stopper_.reset();
@@ -92,10 +93,13 @@ void session::handOver() {
 
 Error session::serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router) {
   VORN_TRY(listen(addr));
+  std::vector<int> connections = std::move(connections_);
   for (;;) {
-    VORN_TRY(vorn::http::Serve(listenFd_, router, {}, &stopper_));
-    // Stopped for a handover: on success this process is the new program from here on.
-    handOver();
+    VORN_TRY(vorn::http::Serve(listenFd_, router, {}, &stopper_, std::move(connections)));
+    // Stopped for a handover: on success this process is the new program from here on, else
+    // the next Serve takes the connections back.
+    connections = stopper_.takeConnections();
+    handOver(connections);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/error/error.hpp"
 #include "platform/http/router.hpp"
@@ -53,23 +54,25 @@ class session {
 
   // The watch task, when the rebuilt program changed: stops taking requests (new connections
   // wait in the socket's backlog for the new program), lets the requests in flight finish
-  // (within a bound) and hands over with `state`. Back only when that failed.
+  // (within a bound) and hands over with `state` and the keep-alive connections that wait for
+  // their next request. Back only when that failed.
   void request(watchState state);
 
   // Serves `router` on the socket handed over or taken by listen, or else on a new one
-  // listening on `addr`, and hands over whenever asked. Returns only when listening fails,
-  // with its error.
+  // listening on `addr`, and the connections handed over with it, and hands over whenever
+  // asked. Returns only when listening fails, with its error.
   Error serve(const std::string& addr, std::shared_ptr<vorn::http::Router> router);
 
-  explicit session(std::string program, bool handsOver, int listenFd, std::optional<watchState> inherited);
+  session(std::string program, bool handsOver, int listenFd, std::optional<inheritance> inherited);
 
  private:
-  void handOver();
+  void handOver(const std::vector<int>& connections);
   const std::string program_;
   const bool handsOver_;
   const bool socketHandedOver_;  // started with a listening socket (LISTEN_FDS)
   int listenFd_;
   const std::optional<watchState> inherited_;
+  std::vector<int> connections_;  // handed over with the socket, until the first serve takes them
   vorn::http::Stopper stopper_;
   std::mutex mu_;
   std::condition_variable done_;
