@@ -95,15 +95,17 @@ bool numberIn(std::string_view text, Number& out) {
 }
 
 // An accepted TCP connection (not a listening socket, not a file): what a handover passes.
-bool connectedStream(int fd) {
-  int type = 0, listening = 0;
-  socklen_t len = sizeof type;
+// One whose peer has gone since is still one: its server reads the end and closes it.
+bool acceptedTCP(int fd) {
+  int domain = 0, type = 0, listening = 0;
+  socklen_t len = sizeof domain;
+  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 || (domain != AF_INET && domain != AF_INET6)) {
+    return false;
+  }
+  len = sizeof type;
   if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
   len = sizeof listening;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening) return false;
-  sockaddr_storage peer{};
-  len = sizeof peer;
-  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) == 0 && !listening;
 }
 
 // "7,9,12": the connections handed over. Numbers that are not one are left out (and left
@@ -114,7 +116,7 @@ bool connectionList(std::string_view text, std::vector<int>& out) {
     text.remove_prefix(std::min(text.size(), item.size() + 1));
     int fd = 0;
     if (!numberIn(item, fd)) return false;
-    if (fd <= kStateFd || !connectedStream(fd)) continue;
+    if (fd <= kStateFd || !acceptedTCP(fd)) continue;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     out.push_back(fd);
   }

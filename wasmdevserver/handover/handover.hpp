@@ -48,8 +48,8 @@ struct watchState {
 struct inheritance {
   watchState state;
   // Accepted connections, each waiting for its next request with nothing of it read: this
-  // process's own from here on, close-on-exec. Numbers in the state that are not a connected
-  // stream socket are left out.
+  // process's own from here on, close-on-exec. Numbers in the state that are not an accepted
+  // TCP socket are left out.
   std::vector<int> connections;
 };
 

@@ -34,7 +34,7 @@ std::optional<inheritance> handed(const std::string& text) {
 
 TEST(Handover, InheritedStateTakesTheConnectionsThatAreConnections) {
   int saved = ::fcntl(kStateFd, F_DUPFD_CLOEXEC, 10);  // whatever the test runner has on 4
-  reserveHandoverDescriptors();  // so that none of the sockets below lands on 3 or 4
+  reserveHandoverDescriptors();                        // so that none of the sockets below lands on 3 or 4
   auto listening = vorn::http::listenTCP("127.0.0.1:0");
   ASSERT_TRUE(listening.ok());
   vorn::http::testing::rawClient client(vorn::http::boundPort(*listening));
@@ -46,8 +46,10 @@ TEST(Handover, InheritedStateTakesTheConnectionsThatAreConnections) {
   ASSERT_GE(accepted, 0);
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
+  int unixPair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, unixPair), 0);
   const std::string given = std::to_string(accepted) + "," + std::to_string(*listening) + "," +
-                            std::to_string(pipeFds[0]) + ",4,99999";
+                            std::to_string(pipeFds[0]) + "," + std::to_string(unixPair[0]) + ",4,99999";
 
   auto got = handed("-42 reload connections=" + given + "\n{\"type\":\"warnings\"}\nerror\nsecond line");
   ASSERT_TRUE(got);
@@ -55,7 +57,7 @@ TEST(Handover, InheritedStateTakesTheConnectionsThatAreConnections) {
   EXPECT_TRUE(got->state.reload);
   EXPECT_EQ(got->state.warnings, "{\"type\":\"warnings\"}");
   EXPECT_EQ(got->state.errorMessage, "error\nsecond line");
-  EXPECT_EQ(got->connections, std::vector<int>{accepted}) << "a listening socket, a pipe, the state's own and a closed number are not connections";
+  EXPECT_EQ(got->connections, std::vector<int>{accepted}) << "a listening socket, a pipe, a local socket, the state's own and a closed number are not";
   EXPECT_EQ(::fcntl(accepted, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "no child this process starts gets it";
   EXPECT_EQ(::getenv("VORN_DEVSERVER_STATE"), nullptr);
 
@@ -78,6 +80,8 @@ TEST(Handover, InheritedStateTakesTheConnectionsThatAreConnections) {
   ::close(accepted);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+  ::close(unixPair[0]);
+  ::close(unixPair[1]);
   ::close(*listening);
   if (saved >= 0) {
     ::dup2(saved, kStateFd);
