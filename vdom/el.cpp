@@ -3,6 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/text/internal/html_scan.hpp"
+
 #include "vdom/internal/node_access.hpp"
 #include "vdom/internal/render_memory.hpp"
 
@@ -23,18 +29,36 @@ namespace internal {
 static_assert(sizeof(AttrMap::value_type) % partAlignment == 0);
 static_assert(sizeof(EventMap::value_type) % partAlignment == 0);
 static_assert(sizeof(Node) % partAlignment == 0);
+static_assert(sizeof(VNode) % partAlignment == 0);
 // A table or child list is a pointer and two 32-bit words (see internal/array_core.hpp).
 static_assert(sizeof(AttrMap) == sizeof(void*) + 8 && sizeof(NodeList) == sizeof(void*) + 8);
 
 Node newElement(std::string_view tag, const shape& s) {
-  VNode* n = newNode();
-  renderMemory* m = nodeAccess::memory(*n);
-  // The tables, the child list and the tag in one block: one bump of render memory, not five.
+  // The node, its tag, its tables and its child list in one block: one bump of render memory,
+  // not six, and the tag the serialiser reads first sits right behind the node's own fields.
+  const std::size_t tagRoom = (tag.size() + partAlignment - 1) & ~(partAlignment - 1);
   const std::size_t attrs = s.attrs * sizeof(AttrMap::value_type);
   const std::size_t props = s.props * sizeof(AttrMap::value_type);
   const std::size_t events = s.events * sizeof(EventMap::value_type);
   const std::size_t kids = s.kids * sizeof(Node);
-  char* at = static_cast<char*>(allocate(m, attrs + props + events + kids + tag.size()));
+  const std::size_t parts = tagRoom + attrs + props + events + kids;
+  VNode* n = newNode(parts);
+  char* at = reinterpret_cast<char*>(n) + sizeof(VNode);
+  if (!tag.empty()) {
+#if defined(__SSE2__)
+    // Tags are short: one block, when the block can be read and the parts have room for it
+    // (the tables are written over the rest of it afterwards).
+    if (text::internal::kWideReads && tag.size() <= 16 && parts >= 16 && text::internal::BlockInPage(tag.data())) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.data())));
+    } else {
+      std::memcpy(at, tag.data(), tag.size());
+    }
+#else
+    std::memcpy(at, tag.data(), tag.size());
+#endif
+    n->Tag = strAccess::view(at, tag.size());
+  }
+  at += tagRoom;
   tableAccess::placeAt(n->Attrs, at, s.attrs);
   at += attrs;
   tableAccess::placeAt(n->Props, at, s.props);
@@ -42,11 +66,8 @@ Node newElement(std::string_view tag, const shape& s) {
   tableAccess::placeAt(n->Events, at, s.events);
   at += events;
   listAccess::placeAt(n->Children, at, s.kids);
-  at += kids;
-  if (!tag.empty()) {
-    std::memcpy(at, tag.data(), tag.size());
-    n->Tag = strAccess::view(at, tag.size());
-  }
+  // The start and end tags; El counts the rest as it fills the node.
+  nodeAccess::size(*n) = static_cast<uint32_t>(2 * tag.size() + 5);
   return nodeAccess::adopt(n);
 }
 
@@ -62,6 +83,18 @@ decltype(auto) take(Src& src) {
   }
 }
 
+// The serialiser's size hint grows as El fills the node, so that no walk over the finished node
+// is needed. A key given twice counts twice: the hint may run over, never under, what El wrote.
+inline void countSize(VNode& n, std::size_t bytes) {
+  uint32_t& size = nodeAccess::size(n);
+  size = bytes > UINT32_MAX - size ? UINT32_MAX : static_cast<uint32_t>(size + bytes);
+}
+
+inline void addChild(VNode& n, Node&& c) {
+  countSize(n, nodeAccess::size(*c));
+  listAccess::append(n.Children, std::move(c));
+}
+
 Str viewIn(renderMemory* m, std::string_view s) {
   const notedText t = copyTextNoting(m, s);
   return strAccess::view(t.text.data(), s.size(), t.escapeFree);
@@ -73,17 +106,21 @@ void apply(VNode& n, V& m) {
   std::visit(
       [&n, mem](auto& k) {
         using K = std::remove_cvref_t<decltype(k)>;
-        if constexpr (std::is_same_v<K, attrMod>) {
-          tableAccess::set(n.Attrs, k.k.get(), viewIn(mem, k.v.get()), mem);
-        } else if constexpr (std::is_same_v<K, propMod>) {
-          tableAccess::set(n.Props, k.k.get(), viewIn(mem, k.v.get()), mem);
+        if constexpr (std::is_same_v<K, attrMod> || std::is_same_v<K, propMod>) {
+          const std::string_view key = k.k.get();
+          const std::string_view value = k.v.get();
+          countSize(n, key.size() + value.size() + 4);
+          tableAccess::set(std::is_same_v<K, attrMod> ? n.Attrs : n.Props, key, viewIn(mem, value), mem);
         } else if constexpr (std::is_same_v<K, htmlMod>) {
-          n.HTML = viewIn(mem, k.html.get());
+          // Markup is written as it is, never escaped: a plain copy.
+          const std::string_view html = k.html.get();
+          countSize(n, html.size());
+          n.HTML = strAccess::view(copyText(mem, html).data(), html.size());
         } else if constexpr (std::is_same_v<K, eventMod>) {
           tableAccess::set(n.Events, k.name.get(), take<Handler>(k.h), mem);
         } else {
           // An absent node is a component that chose to render nothing.
-          if (k) listAccess::append(n.Children, Node(take<Node>(k)));
+          if (k) addChild(n, Node(take<Node>(k)));
         }
       },
       m);
@@ -93,23 +130,7 @@ void apply(VNode& n, V& m) {
 void applyMod(VNode& n, Mod&& m) { apply(n, m.m_); }
 void applyMod(VNode& n, const Mod& m) { apply(n, m.m_); }
 
-void appendChild(VNode& n, Node&& c) { listAccess::append(n.Children, std::move(c)); }
-
-void seal(VNode& n) {
-  if (n.Tag.empty()) {
-    nodeAccess::size(n) = static_cast<uint32_t>(n.Text.size());
-    return;
-  }
-  std::size_t s = 2 * n.Tag.size() + 5;
-  for (const auto& [k, v] : n.Attrs) s += k.size() + v.size() + 4;
-  for (const auto& [k, v] : n.Props) s += k.size() + v.size() + 4;
-  if (!n.HTML.empty()) {
-    s += n.HTML.size();
-  } else {
-    for (const Node& c : n.Children) s += nodeAccess::size(*c);
-  }
-  nodeAccess::size(n) = s > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(s);
-}
+void appendChild(VNode& n, Node&& c) { addChild(n, std::move(c)); }
 
 // El has already sized the tables and Children for every argument, so these only fill them.
 void applyArg(VNode& n, const std::vector<Mod>& mods) {
@@ -120,23 +141,23 @@ void applyArg(VNode& n, std::vector<Mod>&& mods) {
 }
 void applyArg(VNode& n, const std::vector<Node>& kids) {
   for (const Node& c : kids) {
-    if (c) listAccess::append(n.Children, Node(c));
+    if (c) addChild(n, Node(c));
   }
 }
 void applyArg(VNode& n, std::vector<Node>&& kids) {
   for (Node& c : kids) {
-    if (c) listAccess::append(n.Children, std::move(c));
+    if (c) addChild(n, std::move(c));
   }
 }
 
 void applyArg(VNode& n, const Nodes& kids) {
   for (const Node& c : kids) {
-    if (c) listAccess::append(n.Children, Node(c));
+    if (c) addChild(n, Node(c));
   }
 }
 void applyArg(VNode& n, Nodes&& kids) {
   for (Node& c : kids) {
-    if (c) listAccess::append(n.Children, std::move(c));
+    if (c) addChild(n, std::move(c));
   }
 }
 

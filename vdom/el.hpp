@@ -48,8 +48,6 @@ inline void measure(shape& s, const std::vector<Node>& kids) { s.kids += static_
 inline void measure(shape& s, const Nodes& kids) { s.kids += static_cast<uint32_t>(kids.size()); }
 
 void appendChild(VNode& n, Node&& c);
-// Records the finished element's size for the serialiser.
-void seal(VNode& n);
 inline void applyArg(VNode& n, Mod&& m) { applyMod(n, std::move(m)); }
 inline void applyArg(VNode& n, const Mod& m) { applyMod(n, m); }
 inline void applyArg(VNode&, std::nullptr_t) {}
@@ -76,7 +74,6 @@ Node El(std::string_view tag, M&&... mods) {
   (internal::measure(s, mods), ...);
   Node n = internal::newElement(tag, s);
   (internal::applyArg(*n, std::forward<M>(mods)), ...);
-  internal::seal(*n);
   return n;
 }
 

@@ -181,6 +181,13 @@ cursor writeNode(buffer& b, cursor c, const VNode& n) {
     need(b, c, n.HTML.size());
     put(c, n.HTML.data(), n.HTML.size());
   } else {
+    // The children are read one after another as soon as the one before is written: ask for
+    // all of them now, so that their loads overlap instead of each waiting its turn.
+    for (const Node& k : n.Children) {
+      __builtin_prefetch(k.get());
+      // El puts an element's tag and tables right behind the node.
+      __builtin_prefetch(reinterpret_cast<const char*>(k.get()) + sizeof(VNode));
+    }
     for (const Node& k : n.Children) {
       if (k) c = writeNode(b, c, *k);
     }

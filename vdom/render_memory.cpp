@@ -211,7 +211,7 @@ notedText copyTextNotingSlow(renderMemory* m, std::string_view s) {
 #endif
 }
 
-VNode* newNode() {
+VNode* newNode(std::size_t parts) {
   renderMemory* m = currentMemory();
   if (empty(m)) {
     if (m->used > 0) startOver(m);
@@ -219,7 +219,7 @@ VNode* newNode() {
     retire(m);
     m = current = new renderMemory();
   }
-  void* at = allocate(m, sizeof(VNode));
+  void* at = allocate(m, sizeof(VNode) + parts);
   ++m->made;
   return nodeAccess::construct(at, m);
 }

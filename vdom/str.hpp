@@ -33,15 +33,17 @@ class Str {
   Str(std::string_view s) { assign(s); }
   Str(const char* s) { assign(s ? std::string_view(s) : std::string_view()); }
   Str(const std::string& s) { assign(std::string_view(s)); }
-  Str(const Str& o) : escapeFree_(o.escapeFree_) { assign(o.view()); }
-  Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), owned_(o.owned_), escapeFree_(o.escapeFree_) {
+  Str(const Str& o) {
+    assign(o.view());
+    flags_ |= o.flags_ & escapeFree;  // the same bytes
+  }
+  Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), flags_(o.flags_) {
     o.p_ = "";
     o.n_ = 0;
-    o.owned_ = false;
-    o.escapeFree_ = false;
+    o.flags_ = 0;
   }
   ~Str() {
-    if (owned_) std::free(const_cast<char*>(p_));
+    if (flags_ & owned) std::free(const_cast<char*>(p_));
   }
 
   Str& operator=(std::string_view s) {
@@ -54,7 +56,7 @@ class Str {
   Str& operator=(const Str& o) {
     if (this != &o) {
       *this = o.view();
-      escapeFree_ = o.escapeFree_;  // the same bytes
+      flags_ |= o.flags_ & escapeFree;  // the same bytes
     }
     return *this;
   }
@@ -66,8 +68,7 @@ class Str {
   void swap(Str& o) noexcept {
     std::swap(p_, o.p_);
     std::swap(n_, o.n_);
-    std::swap(owned_, o.owned_);
-    std::swap(escapeFree_, o.escapeFree_);
+    std::swap(flags_, o.flags_);
   }
 
   const char* data() const noexcept { return p_; }
@@ -144,16 +145,18 @@ class Str {
     std::memcpy(p, s.data(), s.size());
     p_ = p;
     n_ = static_cast<uint32_t>(s.size());
-    owned_ = true;
+    flags_ = owned;
   }
 
   const char* p_ = "";
   uint32_t n_ = 0;
-  bool owned_ = false;
-  // Known to hold none of the bytes HTML escapes, so the serialiser copies it without a scan.
-  // Only the package sets it, where it copied the text itself; every other Str is unknown
-  // (false), and assigning to a field makes a fresh, unknown one.
-  bool escapeFree_ = false;
+  // `owned`: p_ is a heap copy of this Str's own. `escapeFree`: known to hold none of the bytes
+  // HTML escapes, so the serialiser copies it without a scan; only the package sets it, where it
+  // copied the text itself, and assigning to a field makes a fresh Str without it. One byte for
+  // both, so that a Str just made and then moved is read back as it was written (two flag bytes
+  // stored apart and loaded as one word stall the load until both stores are done).
+  static constexpr uint8_t owned = 1, escapeFree = 2;
+  uint8_t flags_ = 0;
 };
 
 namespace internal {
@@ -167,11 +170,11 @@ struct strAccess {
     Str s;
     s.p_ = p;
     s.n_ = static_cast<uint32_t>(n);
-    s.escapeFree_ = escapeFree;
+    s.flags_ = escapeFree ? Str::escapeFree : 0;
     return s;
   }
-  static bool owned(const Str& s) noexcept { return s.owned_; }
-  static bool escapeFree(const Str& s) noexcept { return s.escapeFree_; }
+  static bool owned(const Str& s) noexcept { return (s.flags_ & Str::owned) != 0; }
+  static bool escapeFree(const Str& s) noexcept { return (s.flags_ & Str::escapeFree) != 0; }
 };
 }  // namespace internal
 

@@ -37,8 +37,9 @@ struct renderMemory;
 inline bumpRoom& roomOf(renderMemory* m) noexcept { return *reinterpret_cast<bumpRoom*>(m); }
 void* allocateSlow(renderMemory* m, std::size_t bytes);
 
-// A new, empty node in the thread's current render memory, with a count of one.
-VNode* newNode();
+// A new, empty node in the thread's current render memory, with a count of one, followed by
+// `parts` bytes (a multiple of partAlignment) for the node's own parts.
+VNode* newNode(std::size_t parts = 0);
 
 // Every node part (nodes, table entries, child lists) is aligned to this; text is packed.
 inline constexpr std::size_t partAlignment = alignof(void*) > alignof(std::max_align_t) ? alignof(std::max_align_t) : alignof(void*);
@@ -70,6 +71,17 @@ inline char* textRoom(renderMemory* m, std::size_t n) {
 // A copy of `s` in `m` (the empty view for an empty s).
 inline std::string_view copyText(renderMemory* m, std::string_view s) {
   if (s.empty()) return std::string_view("", 0);
+#if defined(__SSE2__)
+  // Keys are short: one block, without a call, when the block can be read and there is room.
+  bumpRoom& r = roomOf(m);
+  if (text::internal::kWideReads && s.size() <= 16 && static_cast<std::size_t>(r.end - r.cur) >= 16 &&
+      text::internal::BlockInPage(s.data())) {
+    char* p = r.cur;
+    r.cur += s.size();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data())));
+    return std::string_view(p, s.size());
+  }
+#endif
   char* p = textRoom(m, s.size());
   std::memcpy(p, s.data(), s.size());
   return std::string_view(p, s.size());
