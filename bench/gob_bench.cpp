@@ -1,7 +1,9 @@
 // gob encode and decode rates for the two payloads that peers/gob_peer.go measures with the
 // reference implementation: a server-component response whose tree has about 500 nodes, and a
 // list of 1,000 quotes. A fresh encoder and decoder per operation, as the endpoint, the quotes
-// API and the browser client use them. Usage: gob_bench SECONDS
+// API and the browser client use them. Usage: gob_bench SECONDS [OPERATION]
+// With OPERATION (response_encode, response_decode, quotes_encode or quotes_decode) only that one
+// runs, for SECONDS, and nothing is printed: a steady loop to profile (perf record / perf stat).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,24 @@ Response sample() {
   return r;
 }
 
+// Runs one operation alone for `seconds`; false when `op` names none of this payload's.
+template <class T>
+bool profile(const char* name, const T& value, double seconds, const std::string& op) {
+  const std::string stream = vorn::gob::Encode(value);
+  if (op == std::string(name) + "_encode") {
+    vorn::bench::BestRate(seconds, [&] { (void)vorn::gob::Encode(value); });
+    return true;
+  }
+  if (op == std::string(name) + "_decode") {
+    vorn::bench::BestRate(seconds, [&] {
+      T out;
+      (void)vorn::gob::Decode(stream, out);
+    });
+    return true;
+  }
+  return false;
+}
+
 template <class T>
 bool measure(const char* name, const T& value, double seconds, bool first) {
   std::string stream;
@@ -101,6 +121,11 @@ bool measure(const char* name, const T& value, double seconds, bool first) {
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? atof(argv[1]) : 2;
+  if (argc > 2) {
+    if (profile("response", sample(), seconds, argv[2]) || profile("quotes", quotes(), seconds, argv[2])) return 0;
+    fprintf(stderr, "gob_bench: no operation %s\n", argv[2]);
+    return 2;
+  }
   if (!measure("response", sample(), seconds, true)) return 1;
   if (!measure("quotes", quotes(), seconds, false)) return 1;
   printf("}\n");

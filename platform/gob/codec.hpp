@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -26,11 +27,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/error/error.hpp"
+#include "platform/gob/fresh.hpp"
 #include "platform/gob/primitive.hpp"
 #include "platform/gob/type_sink.hpp"
 #include "platform/gob/wire_types.hpp"
@@ -263,7 +266,7 @@ requires(!std::same_as<T, uint8_t>) struct Codec<std::vector<T>> {
         // structs would turn a count that lies into that many empty records.
         if (d.r.empty()) return d.fail("list length exceeds input");
         // A failed element is not handed over: the list holds what decoded whole before it.
-        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(), depth + 1)) {
+        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(Fresh<T>{}), depth + 1)) {
           out.pop_back();
           return false;
         }
@@ -314,14 +317,26 @@ struct Codec<std::map<K, V>> {
     uint64_t n;
     if (!d.count(n)) return false;
     for (uint64_t i = 0; i < n; i++) {
-      K k{};
-      if (!Codec<K>::decode(d, t->key, k, depth + 1)) return false;
       // The value is decoded in its place in the map. Our encoder sends keys in order, so the
       // end is the right place for most of them. A repeated key's later value wins.
       // A value that fails to decode is not handed over: a new key leaves the map again, and a
       // repeated key keeps the value it had.
+      // emplace_hint compares keys twice where try_emplace compares three times, and a string
+      // key is built in its node straight from the input; a repeated key (which the reference
+      // encoder never sends) costs a node built and dropped.
       const size_t before = out.size();
-      auto at = out.try_emplace(out.end(), std::move(k));
+      typename std::map<K, V>::iterator at;
+      if constexpr (std::is_same_v<K, std::string>) {
+        if (t->key != idString) return d.mismatch(t->key, Codec<K>::name());
+        std::string_view k;
+        if (!d.r.readBytes(k)) return d.fail("truncated string");
+        at = out.emplace_hint(out.end(), std::piecewise_construct, std::forward_as_tuple(k), std::forward_as_tuple());
+      } else {
+        K k{};
+        if (!Codec<K>::decode(d, t->key, k, depth + 1)) return false;
+        at = out.emplace_hint(out.end(), std::piecewise_construct, std::forward_as_tuple(std::move(k)),
+                              std::forward_as_tuple());
+      }
       if (out.size() == before) {
         V v{};
         if (!Codec<V>::decode(d, t->elem, v, depth + 1)) return false;
@@ -449,18 +464,28 @@ struct Codec<T> {
       const int64_t wireId = t.fields[static_cast<size_t>(index)].id;
       // Fields match by name (through the cache above); one the target lacks is read past.
       const int local = localIndex[static_cast<size_t>(index)];
-      bool ok = true;
-      if (local < 0) {
-        ok = d.types.skip(wireId, d.r, d.stream, depth + 1, d.err);
-      } else {
-        vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
-          using M = typename std::remove_cvref_t<decltype(f)>::value_type;
-          if (static_cast<int>(i) == local) ok = Codec<M>::decode(d, wireId, f.get(out), depth + 1);
-        });
-      }
+      const bool ok = local < 0 ? d.types.skip(wireId, d.r, d.stream, depth + 1, d.err)
+                                : fieldDecoders[static_cast<size_t>(local)](d, wireId, out, depth + 1);
       if (!ok) return false;
     }
   }
+
+ private:
+  // One decoder per local field, indexed by field number: a field's value is one indirect call
+  // away instead of a comparison per field before it.
+  using FieldDecoder = bool (*)(DecodeContext&, int64_t, T&, int);
+  template <size_t I>
+  static bool decodeField(DecodeContext& d, int64_t wireId, T& out, int depth) {
+    constexpr auto f = std::get<I>(T::vornFields());
+    using M = typename decltype(f)::value_type;
+    return Codec<M>::decode(d, wireId, f.get(out), depth);
+  }
+  template <size_t... I>
+  static constexpr std::array<FieldDecoder, sizeof...(I)> decoders(std::index_sequence<I...>) {
+    return {&decodeField<I>...};
+  }
+  static constexpr std::array<FieldDecoder, vorn::record::fieldCount<T>()> fieldDecoders =
+      decoders(std::make_index_sequence<vorn::record::fieldCount<T>()>{});
 };
 
 // The check the decoder makes when a value of wire type `id` arrives for a target of type T:
