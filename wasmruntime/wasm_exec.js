@@ -11,14 +11,15 @@
   //   rt.start(null);            // or the bytes an earlier instance's dispose() returned
   //   const state = rt.dispose(); // listeners gone, signals snapshotted; the DOM stays
   //
-  // The shim and the module must agree on the import set, so the shim carries SHIM_VERSION and
+  // The shim and the module must agree on the import set, so the shim carries a version and
   // the module exports the version it was built for; instantiate() refuses a module of another
-  // version (or one needing imports this shim lacks) with a VornShimMismatch error. The version is
-  // this file's own text: everything in it lies inside the function vornShim, and SHIM_VERSION is
-  // the first 32 bits of the SHA-1 of that function's source ("function vornShim" to the last
-  // "}"), which the wasm32 build computes from this file the same way (shim_version.cmake). So a
-  // staged copy that differs in any byte, from an older checkout say, is refused with the message
-  // that names the file to delete, and nobody has to remember to bump a number.
+  // version (or one needing imports this shim lacks) with a VornShimMismatch error. The version
+  // follows this file's own text: everything in it lies inside the function vornShim, and the
+  // version is the first 32 bits of the SHA-1 of that function's source ("function vornShim" to
+  // the last "}"), which the wasm32 build computes from this file the same way
+  // (shim_version.cmake). So a staged copy that differs in any byte, from an older checkout say,
+  // is refused with the message that names the file to delete, and nobody has to remember to bump
+  // a number.
   //
   // While a client runs, Escape and a click outside close the kit's open menus, and Escape its
   // modal (see "Light dismiss" below).
@@ -56,8 +57,26 @@
   }
   const hex = (v) => (v >>> 0).toString(16).padStart(8, "0");
 
-  // See the top of the file: the version is this function's own text.
-  const SHIM_VERSION = fingerprint(String(vornShim));
+  // See the top of the file: the version is this function's own text. Hashing it here, in
+  // script, took 7-14 ms of the main thread while the page loads, all of it before the boot
+  // script could even ask for app.wasm. WebCrypto hashes natively and off the main thread, so
+  // the digest starts now and is awaited only by instantiate(), long after it is done. A page
+  // without WebCrypto's digest (plain http from a host other than localhost is not a secure
+  // context) computes the same number with the routine above, once, when it is first needed.
+  let shimVersion = null;
+  const shimVersionNow = () => {
+    if (shimVersion === null) shimVersion = fingerprint(String(vornShim));
+    return shimVersion;
+  };
+  const shimVersionDigest = (() => {
+    const subtle = globalThis.crypto && globalThis.crypto.subtle;
+    if (!subtle) return Promise.resolve(null);
+    return subtle.digest("SHA-1", new TextEncoder().encode(String(vornShim))).then(
+      (d) => (shimVersion === null ? (shimVersion = new DataView(d).getUint32(0)) : shimVersion),
+      () => null,
+    );
+  })();
+  const shimVersionReady = () => shimVersionDigest.then((v) => (v === null ? shimVersionNow() : v));
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -320,7 +339,7 @@
       this.onFault = null;
     }
 
-    static get version() { return SHIM_VERSION; }
+    static get version() { return shimVersionNow(); }
 
     // Number of JS objects the module currently holds handles to (tests use it to prove that
     // renders release what they no longer need).
@@ -329,10 +348,11 @@
     // Instantiates a compiled module. Rejects with VornShimMismatch when the module was built
     // for another version of this shim.
     async instantiate(module) {
+      const version = await shimVersionReady();
       const imports = this.importObject();
       for (const imp of WebAssembly.Module.imports(module)) {
         if (imp.module === "vorn" && !(imp.name in imports.vorn)) {
-          throw new VornShimMismatch(`app.wasm needs the runtime import "${imp.name}", which this wasm_exec.js (version ${hex(SHIM_VERSION)}) lacks`);
+          throw new VornShimMismatch(`app.wasm needs the runtime import "${imp.name}", which this wasm_exec.js (version ${hex(version)}) lacks`);
         }
       }
       const instance = await WebAssembly.instantiate(module, imports);
@@ -341,8 +361,8 @@
         throw new VornShimMismatch("app.wasm does not export vorn_shim_version; it was not built by the vorn toolchain");
       }
       const want = ex.vorn_shim_version() >>> 0;
-      if (want !== SHIM_VERSION) {
-        throw new VornShimMismatch(`app.wasm was built for wasm_exec.js version ${hex(want)}, but the loaded wasm_exec.js is version ${hex(SHIM_VERSION)}`);
+      if (want !== version) {
+        throw new VornShimMismatch(`app.wasm was built for wasm_exec.js version ${hex(want)}, but the loaded wasm_exec.js is version ${hex(version)}`);
       }
       this.exports = ex;
     }

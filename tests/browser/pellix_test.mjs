@@ -16,13 +16,15 @@ const shots = process.argv[3] || "";
 const wwwroot = path.join(repoRoot, "cmd/examples/pellix/wwwroot");
 
 // A copy of the example folder's web root with the runtime shim staged, as watch mode would.
-function exampleCopy({ withWasm = true, editShim = null } = {}) {
+// `wasm`: the bytes of app.wasm instead of the built client's.
+function exampleCopy({ withWasm = true, wasm = null, editShim = null } = {}) {
   const dir = tempDir("vorn-pellix-");
   const web = path.join(dir, "wwwroot");
   fs.mkdirSync(web);
   for (const f of ["wasmboot.js", "app.css", "app.wasm"]) {
     if (f === "app.wasm" && !withWasm) continue;
-    if (fs.existsSync(path.join(wwwroot, f))) fs.copyFileSync(path.join(wwwroot, f), path.join(web, f));
+    if (f === "app.wasm" && wasm) fs.writeFileSync(path.join(web, f), wasm);
+    else if (fs.existsSync(path.join(wwwroot, f))) fs.copyFileSync(path.join(wwwroot, f), path.join(web, f));
   }
   // The stylesheet is a build output too; without it pages still work but look unstyled.
   if (!fs.existsSync(path.join(web, "app.css"))) {
@@ -38,6 +40,11 @@ function exampleCopy({ withWasm = true, editShim = null } = {}) {
   fs.writeFileSync(path.join(web, "wasm_exec.js"), shim);
   return dir;
 }
+
+// Makes the page one without WebCrypto's digest, as a page of plain http from a host other than
+// localhost is (no secure context).
+const withoutDigest = (page) =>
+  page.addInitScript(() => Object.defineProperty(Crypto.prototype, "subtle", { configurable: true, get: () => undefined }));
 
 const counter = (page, label) => page.locator(".counter", { hasText: label });
 const badge = (page, label) => counter(page, label).locator(".badge");
@@ -81,6 +88,18 @@ describe("pellix client", () => {
       assert.deepEqual(ourErrors(page), [], p);
       await page.close();
     }
+  });
+
+  test("a page without WebCrypto's digest starts the client all the same", async () => {
+    const page = await newPage(browser);
+    await withoutDigest(page);
+    await page.goto(server.url + "/");
+    await clientStarted(page);
+    assert.equal(await page.evaluate(() => window.crypto.subtle), undefined);
+    await counter(page, "Apples").getByRole("button", { name: "+", exact: true }).click();
+    await page.waitForFunction(() => document.querySelector(".counter .badge").textContent === "1");
+    assert.deepEqual(ourErrors(page), []);
+    await page.close();
   });
 
   test("home counts on click", async () => {
@@ -250,6 +269,13 @@ describe("pellix without a runnable client", () => {
     // the shim's text, so it is another version.
     { name: "shim one byte off the framework's", opts: { editShim: (s) => s.replace("Light dismiss.", "Light dismiss,") },
       error: /^vorn: app\.wasm was built for wasm_exec\.js version [0-9a-f]{8}, but the loaded wasm_exec\.js is version [0-9a-f]{8}\. Delete wwwroot\/wasm_exec\.js/ },
+    // The shim's own routine gives the version where WebCrypto's digest is missing.
+    { name: "shim one byte off, on a page without WebCrypto's digest", noDigest: true,
+      opts: { editShim: (s) => s.replace("Light dismiss.", "Light dismiss,") },
+      error: /^vorn: app\.wasm was built for wasm_exec\.js version [0-9a-f]{8}, but the loaded wasm_exec\.js is version [0-9a-f]{8}\. Delete wwwroot\/wasm_exec\.js/ },
+    // Served as WebAssembly, but no module: a build that left the file empty.
+    { name: "empty app.wasm", opts: { wasm: Buffer.alloc(0) },
+      error: /^vorn: \/app\.wasm is missing \(the server answered application\/wasm, not WebAssembly\)/ },
   ];
   for (const c of cases) {
     test(`${c.name} leaves the server-rendered page as it is, with one clear error`, async () => {
@@ -257,6 +283,7 @@ describe("pellix without a runnable client", () => {
       const server = await startPellix(pellix, dir);
       try {
         const page = await newPage(browser);
+        if (c.noDigest) await withoutDigest(page);
         await page.goto(server.url + "/");
         await until(() => ourErrors(page).length > 0, "the client reports why it does not start");
         assert.equal(await page.evaluate(() => window.__vornRuntime), undefined);

@@ -81,6 +81,29 @@
     };
   }
 
+  // A module the server labels as WebAssembly is compiled while it downloads, on the engine's
+  // own threads, so the page's first layout and paint (which the browser fits in around now)
+  // no longer hold the compile up. The stream compiled is a copy: should it fail, the answer's
+  // bytes are still there to be judged as before (an HTML page or an empty file is "missing",
+  // anything else fails to compile with the engine's own error).
+  async function compile(resp) {
+    const type = resp.headers.get("Content-Type") || "";
+    if (typeof WebAssembly.compileStreaming === "function" && type.split(";")[0].trim().toLowerCase() === "application/wasm") {
+      try {
+        return await WebAssembly.compileStreaming(resp.clone());
+      } catch {
+        // Judged below, from the bytes.
+      }
+    }
+    const bytes = new Uint8Array(await resp.arrayBuffer());
+    // A server that answers every unknown path with its HTML page does so for a missing
+    // app.wasm too: that is "missing", not a broken module.
+    if (bytes.length < 4 || bytes[0] !== 0 || bytes[1] !== 0x61 || bytes[2] !== 0x73 || bytes[3] !== 0x6d) {
+      throw new BootError(`vorn: ${wasmURL} is missing (the server answered ${type || "no content type"}, not WebAssembly), so the client cannot start; the page stays as the server rendered it`);
+    }
+    return WebAssembly.compile(bytes);
+  }
+
   async function load(fresh) {
     if (typeof VornRuntime !== "function") {
       throw new BootError("vorn: /wasm_exec.js did not load, so the client cannot start; the page stays as the server rendered it");
@@ -95,14 +118,7 @@
     if (!resp.ok) {
       throw new BootError(`vorn: ${wasmURL} answered ${resp.status}, so the client cannot start; the page stays as the server rendered it`);
     }
-    const bytes = new Uint8Array(await resp.arrayBuffer());
-    // A server that answers every unknown path with its HTML page does so for a missing
-    // app.wasm too: that is "missing", not a broken module.
-    if (bytes.length < 4 || bytes[0] !== 0 || bytes[1] !== 0x61 || bytes[2] !== 0x73 || bytes[3] !== 0x6d) {
-      const type = resp.headers.get("Content-Type") || "no content type";
-      throw new BootError(`vorn: ${wasmURL} is missing (the server answered ${type}, not WebAssembly), so the client cannot start; the page stays as the server rendered it`);
-    }
-    const module = await WebAssembly.compile(bytes);
+    const module = await compile(resp);
     const rt = new VornRuntime();
     rt.onFault = reportFault;
     try {
