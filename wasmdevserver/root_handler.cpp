@@ -15,6 +15,10 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+bool documentBootsTheClient(const Config& cfg) {
+  return cfg.Document && cfg.Document("").find(bootScriptTag) != std::string::npos;
+}
+
 }  // namespace
 
 std::string insertBeforeBody(std::string page, const std::string& tag) {
@@ -51,8 +55,14 @@ std::string withTitle(std::string page, const std::string& title) {
 
 vorn::http::Handler rootHandler(Config cfg) {
   std::string tag = cfg.Watch ? liveReloadTag : "";
-  return [cfg = std::move(cfg), tag = std::move(tag)](vorn::http::ResponseWriter& w,
-                                                      const vorn::http::Request& r) {
+  // The boot script asks for the module only once it runs: after the browser has fetched and run
+  // every script before it, and most often after the page's first layout and paint too. Named in
+  // the page's own response, the module arrives beside the scripts instead, and the boot script's
+  // fetch (the same URL, in CORS mode with same-origin credentials, as the header's crossorigin
+  // asks) is answered from that preload. Decided once: the document wraps every page alike.
+  const bool preload = documentBootsTheClient(cfg);
+  return [cfg = std::move(cfg), tag = std::move(tag), preload](vorn::http::ResponseWriter& w,
+                                                               const vorn::http::Request& r) {
     w.header().set("Cache-Control", "no-store");
 
     // Cleaning a rooted path never climbs above "/", so the joined file path stays inside
@@ -80,6 +90,7 @@ vorn::http::Handler rootHandler(Config cfg) {
     page = withTitle(std::move(page), rendered.Title);
     page = insertBeforeBody(std::move(page), tag);
     w.header().set("Content-Type", "text/html; charset=utf-8");
+    if (preload) w.header().set("Link", clientPreloadLink);
     if (rendered.Status != 200) w.writeHeader(rendered.Status);
     // Nothing useful can be done when the client has gone away.
     (void)w.write(page);

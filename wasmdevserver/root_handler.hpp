@@ -10,7 +10,10 @@
 // the page handler never lists a directory and never answers 404 of its own. With RenderPage
 // instead of Render, the hook sees the path as it came (percent-encoded) and the query, and its
 // answer brings the page's title (into the document's <title>) and status (404 for an
-// application's not-found page).
+// application's not-found page). When the document loads the boot script as the framework ships
+// it (bootScriptTag, which fetches "/app.wasm"), every page response also carries the header
+// "Link: </app.wasm>; rel=preload; as=fetch; crossorigin", so the browser fetches the client
+// while it still loads the page's scripts.
 #pragma once
 
 #include <string>
@@ -22,6 +25,13 @@ namespace vorn::wasmdevserver {
 
 // The tag inserted before "</body>" in watch mode.
 inline constexpr const char* liveReloadTag = "<script src=\"/livereload.js\"></script>";
+
+// The boot script's tag as the framework's documents hold it: without a data-wasm attribute,
+// the script fetches "/app.wasm".
+inline constexpr const char* bootScriptTag = "<script src=\"/wasmboot.js\"></script>";
+
+// The value of the Link header on pages whose document holds bootScriptTag.
+inline constexpr const char* clientPreloadLink = "</app.wasm>; rel=preload; as=fetch; crossorigin";
 
 // The page handler for a completed Config (Dir already defaulted). It keeps its own copy of
 // `cfg`; the hooks must be safe to call from several requests at once.

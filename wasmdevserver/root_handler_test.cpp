@@ -216,6 +216,42 @@ TEST(RootHandler, LiveReloadTagAndAbsentHooks) {
   }
 }
 
+// The browser fetches the client beside the page's scripts when the page names it: only pages,
+// and only those whose document runs the boot script that fetches "/app.wasm".
+TEST(RootHandler, PagesThatBootTheClientPreloadIt) {
+  WebRoot root;
+  const std::string boot = "<script src=\"/wasmboot.js\"></script>";
+  const std::string link = "</app.wasm>; rel=preload; as=fetch; crossorigin";
+  auto around = [](std::string tail) {
+    return [tail](const std::string& fragment) { return "<html><body>" + fragment + tail + "</body></html>"; };
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> document;
+    std::string target;
+    std::string link;  // the Link header wanted, "" for none
+  };
+  const Case cases[] = {
+      {"a page of a document with the boot script", around(boot), "/", link},
+      {"any page path", around(boot), "/about", link},
+      {"a file of the same server", around(boot), "/app.css", ""},
+      {"the client itself", around(boot), "/app.wasm", ""},
+      {"a document without the boot script", around("<script src=\"/other.js\"></script>"), "/", ""},
+      {"a boot script told to fetch another module", around("<script src=\"/wasmboot.js\" data-wasm=\"/x.wasm\"></script>"),
+       "/", ""},
+      {"no document", nullptr, "/", ""},
+  };
+  for (const Case& c : cases) {
+    Config cfg;
+    cfg.Dir = root.dir.string();
+    cfg.Document = c.document;
+    PageServer s(cfg);
+    response r = request(s.port, "GET", c.target);
+    EXPECT_EQ(r.status, 200) << c.name;
+    EXPECT_EQ(r.header("link"), c.link) << c.name;
+  }
+}
+
 TEST(RootHandler, InsertBeforeBody) {
   struct Case {
     std::string page, tag, want;

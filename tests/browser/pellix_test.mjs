@@ -90,6 +90,22 @@ describe("pellix client", () => {
     }
   });
 
+  test("the page's response preloads app.wasm and the boot script takes that copy: one request", async () => {
+    const page = await newPage(browser);
+    const asked = [];
+    page.on("request", (r) => {
+      if (new URL(r.url()).pathname === "/app.wasm") asked.push(r.url());
+    });
+    const resp = await page.goto(server.url + "/");
+    assert.equal(resp.headers()["link"], "</app.wasm>; rel=preload; as=fetch; crossorigin");
+    await clientStarted(page);
+    // A fetch that does not match the preload (another URL, credentials or mode) goes to the
+    // network a second time.
+    assert.deepEqual(asked, [server.url + "/app.wasm"]);
+    assert.deepEqual(ourErrors(page), []);
+    await page.close();
+  });
+
   test("a page without WebCrypto's digest starts the client all the same", async () => {
     const page = await newPage(browser);
     await withoutDigest(page);
