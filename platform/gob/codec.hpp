@@ -258,15 +258,14 @@ requires(!std::same_as<T, uint8_t>) struct Codec<std::vector<T>> {
     if constexpr (vorn::record::Record<T>) {
       if (n == 0) return true;
       if (depth + 1 > maxDepth) return d.fail("value nested too deeply");
-      const std::vector<int>* local = nullptr;
-      const WireType* et = Codec<T>::resolve(d, t->elem, local);
-      if (et == nullptr) return false;
+      const typename Codec<T>::Plan* plan = Codec<T>::resolve(d, t->elem);
+      if (plan == nullptr) return false;
       for (uint64_t i = 0; i < n; i++) {
         // Every element starts inside the message; without this, the end-of-message rule for
         // structs would turn a count that lies into that many empty records.
         if (d.r.empty()) return d.fail("list length exceeds input");
         // A failed element is not handed over: the list holds what decoded whole before it.
-        if (!Codec<T>::decodeFields(d, *et, *local, out.emplace_back(Fresh<T>{}), depth + 1)) {
+        if (!Codec<T>::decodeFields(d, *plan, out.emplace_back(Fresh<T>{}), depth + 1)) {
           out.pop_back();
           return false;
         }
@@ -416,41 +415,37 @@ struct Codec<T> {
     });
     putUint(b, 0);
   }
-  // The wire struct `id` and, for this record, which local field each of its fields feeds;
-  // nullptr (with the failure reported) when `id` is not a struct.
-  static const WireType* resolve(DecodeContext& d, int64_t id, const std::vector<int>*& local) {
+  // For the wire struct `id`, each of its fields' type and the local field it feeds; nullptr
+  // (with the failure reported) when `id` is not a struct.
+  using Plan = std::vector<WireType::FieldPlan>;
+  static const Plan* resolve(DecodeContext& d, int64_t id) {
     const WireType* t = d.types.find(id);
     if (t == nullptr || t->kind != WireType::Kind::Struct) {
       d.mismatch(id, name());
       return nullptr;
     }
     for (const WireType::LocalFields& l : t->locals) {
-      if (l.type == &typeKey<T>) {
-        local = &l.index;
-        return t;
-      }
+      if (l.type == &typeKey<T>) return &l.plan;
     }
-    std::vector<int> index(t->fields.size(), -1);
+    Plan plan(t->fields.size(), WireType::FieldPlan{0, -1});
     for (size_t w = 0; w < t->fields.size(); ++w) {
+      plan[w].id = t->fields[w].id;
       vorn::record::forEachFieldIndexed<T>([&](const auto& f, size_t i) {
-        if (index[w] < 0 && t->fields[w].name == f.name) index[w] = static_cast<int>(i);
+        if (plan[w].local < 0 && t->fields[w].name == f.name) plan[w].local = static_cast<int>(i);
       });
     }
-    t->locals.push_front({&typeKey<T>, std::move(index)});
-    local = &t->locals.front().index;
-    return t;
+    t->locals.push_front({&typeKey<T>, std::move(plan)});
+    return &t->locals.front().plan;
   }
   static bool decode(DecodeContext& d, int64_t id, T& out, int depth) {
     if (depth > maxDepth) return d.fail("value nested too deeply");
-    const std::vector<int>* local = nullptr;
-    const WireType* t = resolve(d, id, local);
-    return t != nullptr && decodeFields(d, *t, *local, out, depth);
+    const Plan* plan = resolve(d, id);
+    return plan != nullptr && decodeFields(d, *plan, out, depth);
   }
-  // One struct value of the resolved wire type `t`: lists of records resolve their element
-  // type once and call this per element.
-  static bool decodeFields(DecodeContext& d, const WireType& t, const std::vector<int>& localIndex, T& out,
-                           int depth) {
-    const int64_t count = static_cast<int64_t>(t.fields.size());
+  // One struct value of a resolved wire type: lists of records resolve their element type
+  // once and call this per element.
+  static bool decodeFields(DecodeContext& d, const Plan& plan, T& out, int depth) {
+    const int64_t count = static_cast<int64_t>(plan.size());
     int64_t index = -1;
     for (;;) {
       // The end of the message ends every struct still open, as with the reference decoder,
@@ -461,11 +456,10 @@ struct Codec<T> {
       if (delta == 0) return true;
       if (delta > static_cast<uint64_t>(count - 1 - index)) return d.fail("bad field number");
       index += static_cast<int64_t>(delta);
-      const int64_t wireId = t.fields[static_cast<size_t>(index)].id;
       // Fields match by name (through the cache above); one the target lacks is read past.
-      const int local = localIndex[static_cast<size_t>(index)];
-      const bool ok = local < 0 ? d.types.skip(wireId, d.r, d.stream, depth + 1, d.err)
-                                : fieldDecoders[static_cast<size_t>(local)](d, wireId, out, depth + 1);
+      const WireType::FieldPlan& f = plan[static_cast<size_t>(index)];
+      const bool ok = f.local < 0 ? d.types.skip(f.id, d.r, d.stream, depth + 1, d.err)
+                                  : fieldDecoders[static_cast<size_t>(f.local)](d, f.id, out, depth + 1);
       if (!ok) return false;
     }
   }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using vorn::record::F;
 using vorn::gob::internal::buildsWithoutClearing;
+using vorn::record::F;
 
 // Numbers without a member initializer, one with a non-zero initializer, and the standard
 // members around them: what a list element must hold when the stream leaves them out.

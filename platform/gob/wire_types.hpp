@@ -53,15 +53,20 @@ struct WireType {
   int64_t len = 0;                // Array
   std::vector<WireField> fields;  // Struct
   // Decoding cache for structs: for each local record type (keyed by its address) that
-  // values of this type were decoded into, the index of the local field each wire field maps
-  // to, or -1 when the record lacks it. Filled on the first value, so names are compared once
-  // per stream rather than once per value. One wire type can feed two record types in one
-  // value (a field of another type that the stream describes with the same id), so each keeps
-  // its own entry; the list's nodes stay put while a value is decoded, so an outer struct's
-  // entry survives an inner one being added.
+  // values of this type were decoded into, per wire field its type id and the index of the
+  // local field it maps to, or -1 when the record lacks it. Filled on the first value, so
+  // names are compared once per stream rather than once per value, and a value's fields are
+  // read from one small array. One wire type can feed two record types in one value (a field
+  // of another type that the stream describes with the same id), so each keeps its own entry;
+  // the list's nodes stay put while a value is decoded, so an outer struct's entry survives an
+  // inner one being added.
+  struct FieldPlan {
+    int64_t id;
+    int local;
+  };
   struct LocalFields {
     const void* type;
-    std::vector<int> index;
+    std::vector<FieldPlan> plan;
   };
   mutable std::forward_list<LocalFields> locals;
 };
