@@ -52,6 +52,13 @@ endif()
 if(NOT VORN_WASM AND VORN_DEV_APP)
   set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
   set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  # llvm-ar writes the symbol index with the archive, so the ranlib after it (a tenth of the
+  # server step's archive-and-link time after a save) has nothing to add. GNU ar's "q" does not
+  # write one: with it ranlib stays.
+  get_filename_component(vorn_ar_name "${CMAKE_AR}" NAME)
+  if(vorn_ar_name MATCHES "^llvm-ar")
+    set(CMAKE_CXX_ARCHIVE_FINISH "")
+  endif()
 endif()
 
 # vorn_test(NAME src... LIBS lib... [LABELS l...] [OPTIONS opt...] [DEFINES def...]

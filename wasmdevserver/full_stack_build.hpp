@@ -39,6 +39,15 @@ class FullStackBuild {
   // Publishes what the newest good Build held back for the browsers (its client and
   // stylesheet in the web root), once its server part succeeded too.
   virtual void publish() = 0;
+  // Starts, without waiting for them, the helpers a Build keeps running between builds (the
+  // warm stylesheet builder): a server that took over from its previous program builds
+  // nothing at start, and its first build must not wait for them to load. Before the watch
+  // task runs, once.
+  virtual void warm() {}
+  // Sets those helpers ending without waiting for them: the server is about to be replaced by
+  // its rebuilt program, and they end while the requests in flight finish. A Build after
+  // that (the handover failed) starts them again. Never while a Build runs.
+  virtual void endHelpers() {}
 };
 
 }  // namespace vorn::wasmdevserver

@@ -62,12 +62,14 @@ std::string servingLine(const Config& cfg) {
 // handed over), the live-reload routes and the watch task.
 void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h, vorn::http::Router& router,
                    const std::shared_ptr<handover::session>& hand) {
+  const std::optional<handover::watchState>& state = hand->inherited();
   if (Error err = appbuild::ensureShim(cfg.Dir); err.failed()) {
     vorn::log::Print("warning: could not stage wasm_exec.js: " + err.message());
-  } else if (std::string stale = appbuild::staleShimNotice(cfg.Dir); !stale.empty()) {
-    vorn::log::Print(stale);
+  } else if (!state) {
+    // Once per start of the dev server, not again at every handover: the program before said
+    // it, and the open pages wait for this program to serve (the look runs a program).
+    if (std::string stale = appbuild::staleShimNotice(cfg.Dir); !stale.empty()) vorn::log::Print(stale);
   }
-  const std::optional<handover::watchState>& state = hand->inherited();
   if (state) {
     // The previous server built what the sources hold (or stored why it could not).
     if (!state->errorMessage.empty()) h->restoreErrorMessage(state->errorMessage);
@@ -76,6 +78,8 @@ void startWatching(const Config& cfg, const std::shared_ptr<livereload::hub>& h,
     } else {
       h->replayReloadFor(kReconnectWindow);
     }
+    // The previous program's helpers ended with it; this one's load while nothing is built.
+    if (cfg.FullStack) cfg.FullStack->warm();
   } else if (cfg.Build) {
     // Before serving, so the first page a browser gets already has a client to load.
     const std::string note = cfg.FullStack ? cfg.FullStack->note() : std::string();

@@ -1,9 +1,7 @@
 #include "wasmdevserver/appbuild/build_steps.hpp"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -92,9 +90,6 @@ void publishFile(step& s, const std::string& from, const std::string& to) {
   }
 }
 
-// How much lower the server steps run than the rest of the build.
-constexpr int kServerStepNice = 10;
-
 }  // namespace
 
 Result<BuildTools> defaultBuildTools(const AppBuild& app) {
@@ -164,12 +159,8 @@ stagedBuild::~stagedBuild() {
 
 void stagedBuild::serveSteps() {
   serverQueue& q = *server_;
-  // The server step gives way to the client's build on a machine with few cores: the browsers
-  // wait for the client, and nobody waits on the server program until it is done anyway. On
-  // Linux the nice value is this thread's own, and the build tool started from it inherits it.
-  errno = 0;
-  int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-  if (errno == 0) (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + kServerStepNice, 19));
+  // The server step runs at the build's own priority: with a server program the browsers are
+  // told only once it has ended, so it is as much on their path as the client's steps are.
   for (;;) {
     serverQueue::job j;
     {
@@ -329,6 +320,14 @@ void stagedBuild::publish() {
   }
 }
 
+void stagedBuild::warm() {
+  if (stylesheet_) stylesheet_->start();
+}
+
+void stagedBuild::endHelpers() {
+  if (stylesheet_) stylesheet_->endSoon();
+}
+
 BuildResult runBuild(const AppBuild& app, const BuildTools& tools) {
   stagedBuild b(app, tools);
   BuildResult c = b.client();
@@ -350,7 +349,8 @@ namespace {
 // The server half of the staged build that Build makes on its first call (none before that).
 class stagedFullStack : public FullStackBuild {
  public:
-  explicit stagedFullStack(const AppBuild& app) : note_(describeBuild(app)), program_(app.ServerProgram) {}
+  stagedFullStack(const AppBuild& app, const AppBuild& forNote)
+      : app_(app), note_(describeBuild(forNote)), program_(forNote.ServerProgram) {}
 
   std::string note() const override { return note_; }
   std::string serverProgram() const override { return program_; }
@@ -372,25 +372,35 @@ class stagedFullStack : public FullStackBuild {
     if (staged_) staged_->onServerEnd(wake_);
   }
 
-  // Build's own: the staged build, made by the first call.
-  BuildResult client(const AppBuild& app) {
-    stagedBuild* b = staged();
-    if (!b) {
-      auto tools = defaultBuildTools(app);
-      if (tools.failed()) return {"", tools.error()};
-      std::lock_guard<std::mutex> lock(mu_);
-      staged_ = std::make_unique<stagedBuild>(app, *tools);
-      if (wake_) staged_->onServerEnd(wake_);
-      b = staged_.get();
-    }
-    return b->client();
+  void warm() override {
+    Result<stagedBuild*> b = make();
+    if (b.ok()) (*b)->warm();
+  }
+  void endHelpers() override {
+    if (stagedBuild* b = staged()) b->endHelpers();
+  }
+
+  // Build's own: the staged build, made by the first call (or by warm).
+  BuildResult client() {
+    Result<stagedBuild*> b = make();
+    if (b.failed()) return {"", b.error()};
+    return (*b)->client();
   }
 
  private:
+  Result<stagedBuild*> make() {
+    if (stagedBuild* b = staged()) return b;
+    VORN_ASSIGN_OR_RETURN(BuildTools tools, defaultBuildTools(app_));
+    std::lock_guard<std::mutex> lock(mu_);
+    staged_ = std::make_unique<stagedBuild>(app_, std::move(tools));
+    if (wake_) staged_->onServerEnd(wake_);
+    return staged_.get();
+  }
   stagedBuild* staged() {
     std::lock_guard<std::mutex> lock(mu_);
     return staged_.get();
   }
+  const AppBuild app_;
   const std::string note_;
   const std::string program_;
   std::mutex mu_;
@@ -406,8 +416,8 @@ void configureBuild(Config& cfg, const AppBuild& app) {
   // step, FullStack awaits it or looks whether it is over.
   AppBuild forFullStack = app;
   if (app.ServerBuildDir.empty()) forFullStack.ServerProgram.clear();
-  auto full = std::make_shared<stagedFullStack>(forFullStack);
-  cfg.Build = [app, full]() -> BuildResult { return full->client(app); };
+  auto full = std::make_shared<stagedFullStack>(app, forFullStack);
+  cfg.Build = [full]() -> BuildResult { return full->client(); };
   cfg.FullStack = full;
 }
 

@@ -155,6 +155,10 @@ class stagedBuild {
   // if not yet published. A failure to rename is logged. Without a server step client()
   // publishes them itself.
   void publish();
+  // Starts the warm stylesheet builder, when there is one, without waiting for it.
+  void warm();
+  // Sets it ending without waiting (stylesheetBuilder::endSoon). Not while a build runs.
+  void endHelpers();
 
  private:
   struct serverQueue;

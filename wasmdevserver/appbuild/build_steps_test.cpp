@@ -283,12 +283,13 @@ TEST(BuildSteps, SavesDuringTheServerStepAreBuiltAtOnceAndServerStepsNeverOverla
     EXPECT_FALSE(b.serverEnded());
   });
   EXPECT_EQ(vorn::path::testing::ReadFile(steps), "start\nend\nstart\nend\nstart\nend\n");
-  // The server steps give way to the client's: they run at a lower priority than the build.
+  // The browsers wait for the server steps as for the client's: they run at the build's own
+  // priority.
   int ours = getpriority(PRIO_PROCESS, 0);
   std::ifstream niceFile(t.root / "server-nice");
   int theirs = -100;
   niceFile >> theirs;
-  EXPECT_EQ(theirs, std::min(ours + 10, 19));
+  EXPECT_EQ(theirs, ours);
 }
 
 TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {

@@ -127,15 +127,30 @@ Error nonBlocking(int fd) {
 stylesheetBuilder::stylesheetBuilder(vorn::process::Command command, std::chrono::milliseconds answerWithin)
     : command_(std::move(command)), answerWithin_(answerWithin) {}
 
+Error stylesheetBuilder::startChild() {
+  if (ending_) child_.reset();
+  ending_ = false;
+  if (child_) return {};
+  VORN_ASSIGN_OR_RETURN(auto started, vorn::process::Child::Start(command_));
+  child_.emplace(std::move(started));
+  VORN_TRY(nonBlocking(child_->input()));
+  return nonBlocking(child_->output());
+}
+
+void stylesheetBuilder::start() {
+  if (startChild().failed()) child_.reset();
+}
+
+void stylesheetBuilder::endSoon() {
+  // Not reaped yet, so the group is still the builder's.
+  if (child_ && !ending_) ::killpg(child_->pid(), SIGKILL);
+  ending_ = child_.has_value();
+}
+
 std::optional<vorn::process::RunResult> stylesheetBuilder::build(const std::string& input, const std::string& output) {
   const Clock::time_point deadline = Clock::now() + answerWithin_;
   auto answer = [&]() -> Result<vorn::process::RunResult> {
-    if (!child_) {
-      VORN_ASSIGN_OR_RETURN(auto started, vorn::process::Child::Start(command_));
-      child_.emplace(std::move(started));
-      VORN_TRY(nonBlocking(child_->input()));
-      VORN_TRY(nonBlocking(child_->output()));
-    }
+    VORN_TRY(startChild());
     std::string request = "{\"input\":" + livereload::jsonStr(input) + ",\"output\":" + livereload::jsonStr(output) + "}\n";
     VORN_TRY(writeAll(child_->input(), request, deadline));
     return readAnswer(child_->output(), deadline);

@@ -7,7 +7,7 @@
 //   if (!r) ... run the CLI instead;
 //   else if (r->error.failed()) ... r->output says why, as the CLI would have;
 //
-// The builder is started on the first build and kept. A builder that cannot be started, ends,
+// The builder is started on the first build (or by start) and kept. A builder that cannot be started, ends,
 // answers what is not an answer, or gives none within the bound, is dropped: that build comes
 // back without a result (the caller runs the CLI as before), and the next one starts a fresh
 // builder. The process leads a process group of its own (process::EndRunning ends it on a
@@ -35,13 +35,24 @@ class stylesheetBuilder {
   // error ("exit status 1") and what it would have printed. nullopt: no answer (see above).
   std::optional<vorn::process::RunResult> build(const std::string& input, const std::string& output);
 
+  // Starts the builder now, when none runs, without waiting for it to load: the next build
+  // then finds it ready. One that cannot start is left to that build (which says so).
+  void start();
+
+  // Sets the builder ending (SIGKILL to its group) without waiting for it, for a server about
+  // to exec its rebuilt program: the exec then reaps a process that is gone already. Should
+  // this server go on after all, the next build or start() begins a fresh builder.
+  void endSoon();
+
   // The builder's process id while one runs, -1 otherwise; for tests that end it.
   int pid() const { return child_ ? child_->pid() : -1; }
 
  private:
+  Error startChild();
   vorn::process::Command command_;
   std::chrono::milliseconds answerWithin_;
   std::optional<vorn::process::Child> child_;
+  bool ending_ = false;  // child_ was sent SIGKILL by endSoon
 };
 
 }  // namespace vorn::wasmdevserver::appbuild

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/log/testing/capture_stderr.hpp"
@@ -185,6 +186,32 @@ TEST(StylesheetBuilder, NoAnswerGivesNoResultAndTheNextBuildStartsAFreshBuilder)
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->error.ok()) << r->output;
   EXPECT_NE(b.pid(), first);
+}
+
+// A server that took over from its previous program starts its builder before anything is
+// built, and one about to exec its rebuilt program sets the builder ending without waiting for
+// it: should it go on after all, the next build quietly gets a fresh builder (no CLI, nothing
+// logged).
+TEST(StylesheetBuilder, StartedAheadAndEndedSoon) {
+  Project p;
+  stylesheetBuilder b = p.builder();
+  b.start();
+  const int first = b.pid();
+  ASSERT_GT(first, 0) << "started before the first build";
+  std::optional<vorn::process::RunResult> r;
+  std::string log = vorn::log::testing::CaptureStderr([&] { r = b.build("css/app.css", "out/a.css"); });
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->error.ok()) << r->output;
+  EXPECT_EQ(b.pid(), first) << "the build used the builder started ahead";
+
+  b.endSoon();
+  EXPECT_TRUE(Ended(first)) << "ending without a request";
+  log = vorn::log::testing::CaptureStderr([&] { r = b.build("css/app.css", "out/a.css"); });
+  ASSERT_TRUE(r) << log;
+  EXPECT_TRUE(r->error.ok()) << r->output;
+  EXPECT_EQ(log, "");
+  EXPECT_NE(b.pid(), first);
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first))) << "the ended builder was reaped";
 }
 
 TEST(StylesheetBuilder, EndsWithTheServer) {

@@ -13,10 +13,12 @@ const std::string_view liveReloadScript = R"js((function () {
 
   var OVERLAY_ID = "__orvik_error";
   var RETRY_MS = 1000;
-  // A socket that was open and closes is tried again almost at once: a server that hands over
-  // to its rebuilt program closes it, and the new program (which tells this page to swap in the
-  // client that goes with it) is already there, its connections waiting in the same socket.
-  var RECONNECT_MS = 10;
+  // A socket that was open and closes is tried again at once: a server that hands over to its
+  // rebuilt program closes it as the new program takes its place, and the new connection waits
+  // in the same listening socket until that program (which tells this page to swap in the
+  // client that goes with it) accepts it. A server that is gone refuses it, and the tries after
+  // that keep the fixed pace.
+  var RECONNECT_MS = 0;
 
   function overlayElement() {
     var el = document.getElementById(OVERLAY_ID);

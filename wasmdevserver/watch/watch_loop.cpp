@@ -143,6 +143,7 @@ void watcher::settleServer() {
   const std::string warnings =
       warnings_.count() > 0 ? livereload::warningsMessageFor(warnings_.count(), warnings_.text()) : "";
   vorn::log::Print("server program changed — handing over to the new build");
+  cfg_.FullStack->endHelpers();
   // The browsers are told by the new server as they reconnect: every request of the client
   // they swap in is then the new server's, on connections of its own.
   handOver_(previous_, pending.has_value(), warnings);

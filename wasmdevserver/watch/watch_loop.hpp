@@ -47,8 +47,10 @@ inline constexpr std::chrono::milliseconds pollInterval{300};
 // After the first file event, how long the tree must stay still before the poll looks (never
 // longer than pollInterval in all): the rule that several saves within one interval give one
 // build holds for the event wake-up too. An editor's Save All writes its files a few
-// milliseconds apart; a single save is polled this much later than at once.
-inline constexpr std::chrono::milliseconds saveQuiet{40};
+// milliseconds apart (one after the other, each written and closed or renamed into place, at
+// most a flush to disk between two); a single save is polled this much later than at once, and
+// every save waits for it, so it is no longer than such a gap needs.
+inline constexpr std::chrono::milliseconds saveQuiet{20};
 
 // The loop's state without its sleeping, so one poll can be run on demand.
 class watcher {
