@@ -95,11 +95,6 @@ inline void addChild(VNode& n, Node&& c) {
   listAccess::append(n.Children, std::move(c));
 }
 
-Str viewIn(renderMemory* m, std::string_view s) {
-  const notedText t = copyTextNoting(m, s);
-  return strAccess::view(t.text.data(), s.size(), t.escapeFree);
-}
-
 template <class V>
 void apply(VNode& n, V& m) {
   renderMemory* mem = nodeAccess::memory(n);
@@ -110,7 +105,8 @@ void apply(VNode& n, V& m) {
           const std::string_view key = k.k.get();
           const std::string_view value = k.v.get();
           countSize(n, key.size() + value.size() + 4);
-          tableAccess::set(std::is_same_v<K, attrMod> ? n.Attrs : n.Props, key, viewIn(mem, value), mem);
+          const notedText copied = copyTextNoting(mem, value);
+          textTableAccess::set(std::is_same_v<K, attrMod> ? n.Attrs : n.Props, key, copied.text, copied.escapeFree, mem);
         } else if constexpr (std::is_same_v<K, htmlMod>) {
           // Markup is written as it is, never escaped: a plain copy.
           const std::string_view html = k.html.get();

@@ -28,7 +28,8 @@ namespace vorn::vdom {
 
 namespace internal {
 struct tableAccess;
-}
+struct textTableAccess;
+}  // namespace internal
 
 template <class V>
 class FlatMap {
@@ -142,6 +143,7 @@ class FlatMap {
 
  private:
   friend struct internal::tableAccess;
+  friend struct internal::textTableAccess;
 
   [[noreturn]] static void missing() {
 #if defined(__cpp_exceptions)

@@ -154,6 +154,16 @@ inline void value(buffer& b, cursor& c, const Str& s) {
 // sorted.
 inline void writeAttrs(buffer& b, cursor& c, const AttrMap& table) {
   for (const auto& [k, v] : table) {
+    if (internal::strAccess::escapeFree(v)) {
+      // Nothing to escape: the whole attribute is known long, one room check for all of it.
+      need(b, c, k.size() + v.size() + 4);
+      put(c, ' ');
+      putText(c, k.view());
+      put(c, "=\"", 2);
+      putText(c, v.view());
+      put(c, '"');
+      continue;
+    }
     need(b, c, k.size() + 3);
     put(c, ' ');
     putText(c, k.view());
@@ -173,7 +183,8 @@ cursor writeNode(buffer& b, cursor c, const VNode& n) {
   put(c, '<');
   putText(c, n.Tag.view());
   writeAttrs(b, c, n.Attrs);
-  writeAttrs(b, c, n.Props);
+  // Few elements have properties: spare the rest a call.
+  if (!n.Props.empty()) writeAttrs(b, c, n.Props);
   need(b, c, 1);
   put(c, '>');
   if (isVoidTag(n.Tag)) return c;
@@ -189,7 +200,13 @@ cursor writeNode(buffer& b, cursor c, const VNode& n) {
       __builtin_prefetch(reinterpret_cast<const char*>(k.get()) + sizeof(VNode));
     }
     for (const Node& k : n.Children) {
-      if (k) c = writeNode(b, c, *k);
+      if (!k) continue;
+      // Text children are written here, without the call an element needs.
+      if (k->Tag.empty()) {
+        value(b, c, k->Text);
+      } else {
+        c = writeNode(b, c, *k);
+      }
     }
   }
   need(b, c, n.Tag.size() + 3);

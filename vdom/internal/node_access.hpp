@@ -63,6 +63,36 @@ struct tableAccess {
   }
 };
 
+// t[k] = v for a table El fills, where v is text already in render memory; `escapeFree` says
+// what the copy found. The common case (a new key, room left) stays small enough to inline: a
+// replaced key and a table changed after El finished go out of line.
+struct textTableAccess {
+  static void set(AttrMap& t, std::string_view k, std::string_view v, bool escapeFree, renderMemory* m) {
+    using entry = AttrMap::value_type;
+    entry* at = t.a_.d;
+    entry* const e = at + t.a_.n;
+    while (at != e && AttrMap::before(at->first, k)) ++at;
+    if ((at != e && at->first.view() == k) || t.a_.heap || t.a_.n == t.a_.cap) {
+      setSlow(t, k, v, escapeFree, m);
+      return;
+    }
+    const std::string_view key = copyText(m, k);
+    if (at != e) {
+      ::new (e) entry(std::move(e[-1]));
+      std::move_backward(at, e - 1, e);
+      at->~entry();
+    }
+    ::new (at) entry(strAccess::view(key.data(), key.size()), strAccess::view(v.data(), v.size(), escapeFree));
+    ++t.a_.n;
+  }
+
+ private:
+  [[gnu::noinline]] static void setSlow(AttrMap& t, std::string_view k, std::string_view v, bool escapeFree,
+                                        renderMemory* m) {
+    tableAccess::set(t, k, strAccess::view(v.data(), v.size(), escapeFree), m);
+  }
+};
+
 struct listAccess {
   static void placeAt(NodeList& l, void* at, uint32_t cap) {
     l.a_.placeAt(at, cap);
