@@ -112,8 +112,18 @@ bool measure(const char* name, const T& value, double seconds, bool first) {
     fprintf(stderr, "gob_bench: decoding our own %s stream failed\n", name);
     return false;
   }
-  printf("%s\"%s_encode_per_sec\": %.1f, \"%s_decode_per_sec\": %.1f, \"%s_bytes\": %zu", first ? "{" : ", ",
-         name, enc, name, dec, name, stream.size());
+  // The same value copied: every allocation and byte copy a decode into these types makes,
+  // and nothing read or checked. No decoder into these types can be faster than this, so it
+  // says how much of a decode is the target's own cost (mostly malloc and free).
+  double copy = vorn::bench::BestRate(seconds / 4, [&] {
+    T out = value;
+    asm volatile(""
+                 :
+                 : "r"(&out)
+                 : "memory");
+  });
+  printf("%s\"%s_encode_per_sec\": %.1f, \"%s_decode_per_sec\": %.1f, \"%s_copy_per_sec\": %.1f, \"%s_bytes\": %zu",
+         first ? "{" : ", ", name, enc, name, dec, name, copy, name, stream.size());
   return true;
 }
 
