@@ -1,5 +1,6 @@
 #include "wasmdevserver/root_handler.hpp"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -91,6 +92,10 @@ vorn::http::Handler rootHandler(Config cfg) {
     page = insertBeforeBody(std::move(page), tag);
     w.header().set("Content-Type", "text/html; charset=utf-8");
     if (preload) w.header().set("Link", clientPreloadLink);
+    // The whole page is at hand: its length goes out with the head, so the writer puts the
+    // page straight behind it instead of holding it first to learn the length. (An empty
+    // page keeps the writer's own rule, which leaves a HEAD answer without a length.)
+    if (!page.empty()) w.header().set("Content-Length", std::to_string(page.size()));
     if (rendered.Status != 200) w.writeHeader(rendered.Status);
     // Nothing useful can be done when the client has gone away.
     (void)w.write(page);

@@ -20,7 +20,11 @@ rejection takeRequest(requestParser& parsed, const std::string& remoteAddr, Requ
   if (target.failed()) return {400, target.error().message()};
   req.rawPath = std::move(target->rawPath);
   req.rawQuery = std::move(target->rawQuery);
-  req.host = target->authority.empty() ? req.headers.get("Host") : target->authority;
+  if (target->authority.empty()) {
+    req.host = req.headers.view("Host");
+  } else {
+    req.host = std::move(target->authority);
+  }
   auto decoded = unescapePath(req.rawPath);
   if (decoded.failed()) return {400, decoded.error().message()};
   req.path = std::move(*decoded);

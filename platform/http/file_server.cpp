@@ -104,14 +104,14 @@ cond scanTags(std::string_view list, cond hit, cond miss, F matches) {
 }
 
 cond checkIfMatch(ResponseWriter& w, const Request& r) {
-  std::string im = r.headers.get("If-Match");
+  std::string_view im = r.headers.view("If-Match");
   if (im.empty()) return cond::none;
   std::string etag = w.header().get("Etag");
   return scanTags(im, cond::yes, cond::no, [&](std::string_view t) { return strongMatch(t, etag); });
 }
 
 cond checkIfNoneMatch(ResponseWriter& w, const Request& r) {
-  std::string inm = r.headers.get("If-None-Match");
+  std::string_view inm = r.headers.view("If-None-Match");
   if (inm.empty()) return cond::none;
   std::string etag = w.header().get("Etag");
   return scanTags(inm, cond::no, cond::yes, [&](std::string_view t) { return weakMatch(t, etag); });
@@ -119,7 +119,7 @@ cond checkIfNoneMatch(ResponseWriter& w, const Request& r) {
 
 // Dates compare at whole seconds: that is all an HTTP-date carries.
 cond checkIfUnmodifiedSince(const Request& r, int64_t modtime) {
-  std::string ius = r.headers.get("If-Unmodified-Since");
+  std::string_view ius = r.headers.view("If-Unmodified-Since");
   if (ius.empty() || modtime <= 0) return cond::none;
   auto t = ParseHTTPDate(ius);
   if (!t) return cond::none;
@@ -128,7 +128,7 @@ cond checkIfUnmodifiedSince(const Request& r, int64_t modtime) {
 
 cond checkIfModifiedSince(const Request& r, int64_t modtime) {
   if (r.method != "GET" && r.method != "HEAD") return cond::none;
-  std::string ims = r.headers.get("If-Modified-Since");
+  std::string_view ims = r.headers.view("If-Modified-Since");
   if (ims.empty() || modtime <= 0) return cond::none;
   auto t = ParseHTTPDate(ims);
   if (!t) return cond::none;
@@ -137,8 +137,9 @@ cond checkIfModifiedSince(const Request& r, int64_t modtime) {
 
 cond checkIfRange(ResponseWriter& w, const Request& r, int64_t modtime) {
   if (r.method != "GET" && r.method != "HEAD") return cond::none;
-  std::string ir = r.headers.get("If-Range");
-  if (ir.empty()) return cond::none;
+  std::string_view irView = r.headers.view("If-Range");
+  if (irView.empty()) return cond::none;
+  std::string ir(irView);
   std::string_view rest = ir;
   std::string_view tag = scanETag(rest);
   if (!tag.empty()) return strongMatch(tag, w.header().get("Etag")) ? cond::yes : cond::no;
@@ -185,7 +186,7 @@ bool checkPreconditions(ResponseWriter& w, const Request& r, int64_t modtime, st
     case cond::yes:
       break;
   }
-  range = r.headers.get("Range");
+  if (std::string_view rv = r.headers.view("Range"); !rv.empty()) range = rv;
   if (!range.empty() && checkIfRange(w, r, modtime) == cond::no) range.clear();
   return false;
 }
@@ -314,7 +315,7 @@ void serveContent(ResponseWriter& w, const Request& r, const std::string& name, 
   }
   w.header().set("Accept-Ranges", "bytes");
   // A compressing wrapper that forgot to drop the length would otherwise send a wrong one.
-  if (w.header().get("Content-Encoding").empty()) {
+  if (w.header().view("Content-Encoding").empty()) {
     w.header().set("Content-Length", std::to_string(sendSize));
   }
   w.writeHeader(code);

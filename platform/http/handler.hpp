@@ -26,6 +26,8 @@ class Headers {
  public:
   // First value of `name`, or "" when absent.
   std::string get(std::string_view name) const;
+  // The same without a copy: valid until the headers change.
+  std::string_view view(std::string_view name) const;
   bool has(std::string_view name) const;
   // Every value of `name`, in order.
   std::vector<std::string> values(std::string_view name) const;

@@ -199,13 +199,23 @@ void requestParser::on_field_impl(bhttp::field f, sv name, sv value, error_code&
 
 void requestParser::on_header_impl(error_code& ec) {
   headerDone_ = true;
-  std::vector<std::string> hosts = headers.values("Host");
-  if (version >= 11 && hosts.empty()) return refuse(ec, 400, "missing required Host header");
-  if (hosts.size() > 1) return refuse(ec, 400, "too many Host headers");
-  if (!hosts.empty() && !validHostField(hosts.front())) {
+  // Every request passes here: the Host lines are counted in place, without copies.
+  size_t hosts = 0;
+  std::string_view host;
+  bool chunkedFraming = false;
+  for (const auto& [name, value] : headers.all()) {
+    if (name.size() == 4 && text::EqualFoldASCII(name, "Host")) {
+      if (hosts++ == 0) host = value;
+    } else if (name.size() == 17 && text::EqualFoldASCII(name, "Transfer-Encoding")) {
+      chunkedFraming = true;
+    }
+  }
+  if (version >= 11 && hosts == 0) return refuse(ec, 400, "missing required Host header");
+  if (hosts > 1) return refuse(ec, 400, "too many Host headers");
+  if (hosts == 1 && !validHostField(host)) {
     return refuse(ec, 400, "malformed Host header");
   }
-  if (headers.has("Transfer-Encoding")) {
+  if (chunkedFraming) {
     // RFC 9112 section 6: only chunked as the final coding frames a request body; the other
     // codings are ones this server does not decode.
     if (version < 11) return refuse(ec, 400, "Transfer-Encoding in an HTTP/1.0 request");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/http/file_server.hpp"
@@ -31,20 +32,41 @@ constexpr int64_t kFromFileAt = 64 << 10;
 bool bodyAllowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
 
 // Header values come from handlers and may hold request data; a line break in one would let
-// that data write headers of its own, so CR, LF and NUL become spaces.
+// that data write headers of its own, so CR, LF and NUL become spaces. Eight bytes at a time:
+// a word with no byte below 14 (all three are) is passed over whole.
+void mendLineBreaks(char* p, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (((w - kOnes * 14) & ~w & kHighs) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (p[k] == '\r' || p[k] == '\n' || p[k] == '\0') p[k] = ' ';
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == '\0') p[i] = ' ';
+  }
+}
+
 void appendField(std::string& out, std::string_view name, std::string_view value) {
   if (!IsToken(name)) return;
-  out.append(name);
-  out.append(": ");
-  // Appended whole, then mended in place: values almost never hold such a byte, and a byte
-  // at a time was a large part of writing a response head.
+  // One append of the whole line, then mended in place: values almost never hold such a
+  // byte, and a byte at a time was a large part of writing a response head.
   size_t at = out.size();
-  out.append(value);
-  for (size_t i = at; i < out.size(); ++i) {
-    char c = out[i];
-    if (c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
-  }
-  out.append("\r\n");
+  out.resize(at + name.size() + 2 + value.size() + 2);
+  char* p = out.data() + at;
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  *p++ = ':';
+  *p++ = ' ';
+  if (!value.empty()) std::memcpy(p, value.data(), value.size());
+  mendLineBreaks(p, value.size());
+  p += value.size();
+  *p++ = '\r';
+  *p = '\n';
 }
 
 void appendStatusLine(std::string& out, int status) {
@@ -119,6 +141,13 @@ void responseWriter::offer() {
   flushAt_ = out_.size() + kFlushAt;
 }
 
+void responseWriter::retake() {
+  header_ = final_;
+  headerTaken_ = false;
+  // The server's Date is written from the per-second text, not kept in the map.
+  if (headSent_ && header_.has("Date") && header_.view("Date").empty()) header_.set("Date", currentDate());
+}
+
 void responseWriter::writeHeader(int status) {
   if (hijacked_ || status_ != 0) return;
   if (status < 100 || status > 999) status = 500;
@@ -138,7 +167,7 @@ void responseWriter::writeHeader(int status) {
   final_ = std::move(header_);
   header_ = Headers();
   headerTaken_ = true;
-  std::string cl = final_.get("Content-Length");
+  std::string_view cl = final_.view("Content-Length");
   if (!cl.empty()) {
     declared_ = text::ParseCount(cl);
     if (declared_ < 0) final_.del("Content-Length");
@@ -258,8 +287,14 @@ bool responseWriter::sendHead(bool complete) {
     framing_ = framing::untilClose;
     closeAfter_ = true;
   }
-  if (!h.has("Date")) h.set("Date", currentDate());
-  if (text::ToLowerASCII(h.get("Connection")).find("close") != std::string::npos) closeAfter_ = true;
+  // The server's own Date takes its place in the order now, and its text is written from the
+  // per-second copy when the head is: no copy of it per response.
+  const bool ownDate = !h.has("Date");
+  if (ownDate) h.set("Date", std::string());
+  if (std::string_view conn = h.view("Connection"); !conn.empty() &&
+                                                    text::ToLowerASCII(conn).find("close") != std::string::npos) {
+    closeAfter_ = true;
+  }
   if (!keepAlive_ || (io_.closing && io_.closing())) closeAfter_ = true;
   if (closeAfter_) {
     h.set("Connection", "close");
@@ -270,7 +305,13 @@ bool responseWriter::sendHead(bool complete) {
   // Written straight into the output, which the connection sends as it is.
   if (broken_) return false;
   appendStatusLine(out_, status_);
-  for (const auto& [k, v] : h.all()) appendField(out_, k, v);
+  for (const auto& [k, v] : h.all()) {
+    if (ownDate && k == "Date") {
+      appendField(out_, k, currentDate());
+      continue;
+    }
+    appendField(out_, k, v);
+  }
   out_.append("\r\n");
   if (isHead_ || !bodyOK || buf_.empty()) {
     buf_.clear();

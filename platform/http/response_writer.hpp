@@ -58,10 +58,7 @@ class responseWriter final : public ResponseWriter {
   responseWriter(writerIO io, std::string& out, bool isHead, int version, bool keepAlive);
 
   Headers& header() override {
-    if (headerTaken_) {
-      header_ = final_;
-      headerTaken_ = false;
-    }
+    if (headerTaken_) retake();
     return header_;
   }
   void writeHeader(int status) override;
@@ -87,6 +84,8 @@ class responseWriter final : public ResponseWriter {
                        untilClose };
 
   bool sendHead(bool complete);
+  // header() after writeHeader: the handler gets a copy of the captured map, as it went out.
+  void retake();
   bool sendBody(std::string_view data);
   bool append(std::string_view data);
   void offer();

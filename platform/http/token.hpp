@@ -5,11 +5,25 @@
 
 namespace vorn::http {
 
+namespace internal {
+
+// tchar by byte: every response header name is checked, so a lookup rather than a search of
+// the punctuation list per byte.
+struct tokenChars {
+  bool of[256] = {};
+  constexpr tokenChars() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = true;
+    for (int c = '0'; c <= '9'; ++c) of[c] = true;
+    for (unsigned char c : std::string_view("!#$%&'*+-.^_`|~")) of[c] = true;
+  }
+};
+inline constexpr tokenChars kTokenChars;
+
+}  // namespace internal
+
 // True for a tchar: a letter, a digit, or one of !#$%&'*+-.^_`|~
-inline bool IsTokenChar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+inline bool IsTokenChar(unsigned char c) { return internal::kTokenChars.of[c]; }
 
 // True when `s` is one token: not empty, tchars only.
 inline bool IsToken(std::string_view s) {
