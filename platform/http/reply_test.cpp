@@ -66,6 +66,13 @@ TEST(HttpReply, BytesOnTheWire) {
        },
        "HTTP/1.1 200 OK\r\nX-Name:  b c  \r\nContent-Type: text/plain; "
        "charset=utf-8\r\nContent-Length: 2\r\n\r\nok"},
+      {"and in a long value, in every eight-byte word and its tail", "GET /i HTTP/1.1\r\nHost: t\r\n\r\n",
+       [](ResponseWriter& w, const Request&) {
+         w.header().set("X-Long", std::string("0123456\r89abcdef\nSet-Cookie: e\0il=1;\r\nab\r", 41));
+         (void)w.write("ok");
+       },
+       "HTTP/1.1 200 OK\r\nX-Long: 0123456 89abcdef Set-Cookie: e il=1;  ab \r\nContent-Type: text/plain; "
+       "charset=utf-8\r\nContent-Length: 2\r\n\r\nok"},
   };
   for (const tc& c : cases) {
     SCOPED_TRACE(c.name);
