@@ -361,6 +361,16 @@ TEST(HttpServer, ResponseFraming) {
     EXPECT_TRUE(w.write("x").failed());
   });
   router->handle("/throws", [](ResponseWriter&, const Request&) { throw std::runtime_error("boom"); });
+  // Once the head is out, header() gives the handler the fields as they went, the server's
+  // Date among them.
+  std::mutex seenMu;
+  std::string dateSeen;
+  router->handle("/after", [&](ResponseWriter& w, const Request&) {
+    w.header().set("Content-Length", "1000");
+    (void)w.write(std::string(1000, 'a'));
+    std::lock_guard<std::mutex> lock(seenMu);
+    dateSeen = w.header().get("Date");
+  });
   running srv(router);
 
   rawClient c(srv.port);
@@ -378,6 +388,15 @@ TEST(HttpServer, ResponseFraming) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 204);
   EXPECT_FALSE(res->has("Content-Length"));
+  ASSERT_TRUE(c.send("GET /after HTTP/1.1\r\nHost: t\r\n\r\n"));
+  res = c.read();
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body.size(), 1000u);
+  {
+    std::lock_guard<std::mutex> lock(seenMu);
+    EXPECT_FALSE(dateSeen.empty());
+    EXPECT_EQ(dateSeen, res->header("Date"));
+  }
   ASSERT_TRUE(c.send("GET /short HTTP/1.1\r\nHost: t\r\n\r\n"));
   EXPECT_EQ(c.readToEnd().substr(0, 15), "HTTP/1.1 200 OK");  // then closed: the body fell short
 
