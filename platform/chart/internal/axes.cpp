@@ -15,7 +15,8 @@ constexpr double kNameGap = 10;  // between tick labels and the axis name
 
 double yAxisRoom(const Scale& s, const std::string& name) {
   double widest = 0;
-  for (double t : s.ticks) widest = std::fmax(widest, textWidth(tickLabel(t, s.step), kLabelSize));
+  const int decimals = tickDecimals(s.step);
+  for (double t : s.ticks) widest = std::fmax(widest, textWidth(tickLabelWith(t, decimals), kLabelSize));
   double room = widest + kTickGap;
   if (!name.empty()) room += kNameGap + kNameSize;
   return room;
@@ -29,6 +30,7 @@ double xAxisRoom(const std::string& name) {
 
 void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::string& name) {
   Element(out, "g").attr("font-size", kLabelSize).paint("fill", kTextColor).open();
+  const int decimals = tickDecimals(s.step);
   for (double t : s.ticks) {
     const double y = p.yPos(t);
     Element(out, "line")
@@ -43,7 +45,7 @@ void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
         .attr("y", y)
         .attr("text-anchor", "end")
         .attr("dominant-baseline", "middle")
-        .text(tickLabel(t, s.step));
+        .text(tickLabelWith(t, decimals));
   }
   Element(out, "line")
       .attr("x1", p.left)
@@ -69,6 +71,7 @@ void drawYAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
 void drawXAxis(std::string& out, const Plot& p, const Scale& s, const std::string& name) {
   Element(out, "g").attr("font-size", kLabelSize).paint("fill", kTextColor).open();
   const double labelY = p.bottom + kTickGap + kLabelSize * 0.8;
+  const int decimals = tickDecimals(s.step);
   for (double t : s.ticks) {
     const double x = p.xPos(t);
     Element(out, "line")
@@ -78,7 +81,7 @@ void drawXAxis(std::string& out, const Plot& p, const Scale& s, const std::strin
         .attr("y2", p.bottom)
         .paint("stroke", kGridColor)
         .close();
-    Element(out, "text").attr("x", x).attr("y", labelY).attr("text-anchor", "middle").text(tickLabel(t, s.step));
+    Element(out, "text").attr("x", x).attr("y", labelY).attr("text-anchor", "middle").text(tickLabelWith(t, decimals));
   }
   Element(out, "line")
       .attr("x1", p.left)

@@ -6,6 +6,17 @@
 
 namespace vorn::chart::internal {
 
+namespace {
+
+// Copies the literal `s` to `p`; returns the end.
+template <size_t N>
+char* putText(char* p, const char (&s)[N]) {
+  for (size_t i = 0; i + 1 < N; i++) *p++ = s[i];
+  return p;
+}
+
+}  // namespace
+
 double textWidth(const std::string& text, double fontSize) {
   size_t codePoints = 0;
   for (unsigned char c : text) {
@@ -74,23 +85,28 @@ Result<Canvas> makeCanvas(const std::string& title, double titleFontSize, int64_
 void begin(std::string& out, const Canvas& c) {
   // A picture is a few KiB: room for one up front spares the string its regrowth and copies.
   out.reserve(out.size() + 4096);
-  std::string viewBox = "0 0 ";
-  appendNum(viewBox, c.width);
-  viewBox += ' ';
-  appendNum(viewBox, c.height);
+  // Both values are composed on the stack: numbers and the package's own text.
+  char viewBox[4 + 2 * kNumberRoom];
+  char* v = viewBox;
+  v = putText(v, "0 0 ");
+  v = putNumber(v, c.width);
+  *v++ = ' ';
+  v = putNumber(v, c.height);
   // Drawn at its own size, but no wider than the box it is placed in: a picture wider than its
   // column shrinks, its height following the view box's ratio, until its smallest text would go
   // below kMinReadableText; min-width wins over max-width there, and a box that scrolls shows
   // the rest (the page's boxes are overflow:auto).
-  std::string style = "max-width:100%;min-width:";
-  appendNum(style, c.minWidth);
-  style += "px;height:auto";
+  char style[48 + kNumberRoom];
+  char* st = style;
+  st = putText(st, "max-width:100%;min-width:");
+  st = putNumber(st, c.minWidth);
+  st = putText(st, "px;height:auto");
   Element(out, "svg")
       .attrVerbatim("xmlns", "http://www.w3.org/2000/svg")
       .attr("width", c.width)
       .attr("height", c.height)
-      .attrVerbatim("viewBox", viewBox)
-      .attrVerbatim("style", style)
+      .attrVerbatim("viewBox", std::string_view(viewBox, static_cast<size_t>(v - viewBox)))
+      .attrVerbatim("style", std::string_view(style, static_cast<size_t>(st - style)))
       .attrVerbatim("role", "img")
       .attrVerbatim("font-family", "system-ui, -apple-system, Segoe UI, Roboto, Helvetica, Arial, sans-serif")
       .open();

@@ -258,17 +258,22 @@ void appendNum(std::string& out, double v) {
 
 std::string num(double v) { return rounded(v, 2, 15); }
 
-std::string tickLabel(double v, double step) {
-  int decimals = 0;
+int tickDecimals(double step) {
   if (std::isfinite(step) && step > 0 && step < 1) {
-    decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
   }
+  return 0;
+}
+
+std::string tickLabelWith(double v, int decimals) {
   if (decimals > 12) {
     char buf[kNumRoom];
     return std::string(buf, text::WriteGeneral(buf, std::isfinite(v) ? v : 0.0, 3));
   }
   return rounded(v, decimals, 6);
 }
+
+std::string tickLabel(double v, double step) { return tickLabelWith(v, tickDecimals(step)); }
 
 std::string valueLabel(double v) { return rounded(v, 2, 6); }
 
@@ -387,8 +392,23 @@ Element& Element::attrNumber(const char* nameText, size_t nameLen, double value)
 
 Element& Element::paintColor(const char* nameText, size_t nameLen, const Color& c) {
   const std::string_view name(nameText, nameLen);
-  char color[7];
-  attrRaw(nameText, nameLen, color, putHex(color, c));
+  // ` name="#rrggbb"` straight into the buffer: nearly every element has a colour.
+  const size_t n = nameLen + 11;
+  if (len_ + n > sizeof buf_) flush();
+  if (n <= sizeof buf_) {
+    char* p = buf_ + len_;
+    *p++ = ' ';
+    copySmall(p, nameText, nameLen);
+    p += nameLen;
+    *p++ = '=';
+    *p++ = '"';
+    p += putHex(p, c);
+    *p++ = '"';
+    len_ = static_cast<size_t>(p - buf_);
+  } else {
+    char color[7];
+    attrRaw(nameText, nameLen, color, putHex(color, c));
+  }
   if (c.A != 255) {
     const std::string opacity = std::string(name) + "-opacity";
     attrNumber(opacity.data(), opacity.size(), c.A / 255.0);

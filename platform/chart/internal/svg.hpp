@@ -30,6 +30,10 @@ char* putNumber(char* p, double v);
 // step needs and no more, "." as the decimal point, never "-0", never "nan"/"inf".
 //   tickLabel(0.6000000001, 0.2) == "0.6"   tickLabel(20, 10) == "20"
 std::string tickLabel(double v, double step);
+// The same in two steps, for a run of ticks of one step: the decimals the step needs, then the
+// label of each tick with them (tickLabel(v, step) == tickLabelWith(v, tickDecimals(step))).
+int tickDecimals(double step);
+std::string tickLabelWith(double v, int decimals);
 
 // A value label (a bar's number): up to two decimals, trailing zeros dropped.
 std::string valueLabel(double v);
