@@ -413,6 +413,25 @@ TEST(PellixProgram, SaveAllGivesOneBuild) {
   EXPECT_EQ(t.buildLog(), twice);
 }
 
+// A new page file adds a route: the build's first step rewrites the route table in the watched
+// folder, and that is the build's own doing, not a save: one build, not a second one after it.
+TEST(PellixProgram, ANewPageFileGivesOneBuild) {
+  WatchTree t;
+  writeFile(t.generateFlag, "");
+  int port = vorn::http::testing::FreeLoopbackPort();
+  Running p((t.bin / "pellix").string(), {"-addr=127.0.0.1:" + std::to_string(port)}, t.app, t.env());
+  ASSERT_TRUE(p.serving(port)) << p.stderrText();
+  ASSERT_EQ(ReadFile(t.app / "app/routes.gen.cpp"), "page.cpp\n") << "the first build generated it";
+  auto browser = liveReload(port);
+  ASSERT_TRUE(browser);
+  writeFile(t.app / "app/new_page.cpp", "// vorn:page path=/new");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"building\"}");
+  EXPECT_EQ(nextMessage(*browser), "{\"type\":\"reload\"}");
+  settled(p);
+  EXPECT_EQ(ReadFile(t.app / "app/routes.gen.cpp"), "new_page.cpp\npage.cpp\n");
+  EXPECT_EQ(buildsStarted(p), 1u) << p.stderrText();
+}
+
 // Where the dependency log of a tree cannot be read (here: neither tree is a Ninja tree), a
 // file saved during a step is touched so that its tree compiles it again. With the client and
 // the server steps running side by side, each one's touch lands inside the other's step and

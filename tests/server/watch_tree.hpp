@@ -64,6 +64,9 @@ struct WatchTree : AppTree {
   fs::path warnFlag = root / "warn";
   // The client fails naming its sources by absolute path, as CMake hands them to the compiler.
   fs::path absoluteFailFlag = root / "fail-absolute";
+  // The generator writes app/routes.gen.cpp, a line per page source, as the real one does:
+  // through a temporary file, and only when the text changed.
+  fs::path generateFlag = root / "generate";
 
   WatchTree() {
     fs::create_directories(bin);
@@ -78,7 +81,14 @@ struct WatchTree : AppTree {
               "#!/bin/sh\n"
               "if [ \"$1\" = --root ]; then echo '  " +
                   root.string() + "  '; exit 0; fi\n" +
-                  "sleep 0.03\n" + logLine + "echo generated routes\n",
+                  "sleep 0.03\n" + logLine +
+                  "if [ -e '" + generateFlag.string() +
+                  "' ]; then\n"
+                  "  ls \"$1\" | grep '[.]cpp$' | grep -v '[.]gen[.]cpp$' > \"$1/routes.gen.cpp.tmp\"\n"
+                  "  if cmp -s \"$1/routes.gen.cpp.tmp\" \"$1/routes.gen.cpp\"; then rm \"$1/routes.gen.cpp.tmp\";\n"
+                  "  else mv \"$1/routes.gen.cpp.tmp\" \"$1/routes.gen.cpp\"; fi\n"
+                  "fi\n"
+                  "echo generated routes\n",
               true);
     // The rebuilt server finds its wasmgen beside it, as in a real build tree.
     fs::create_directories(builtServer.parent_path());

@@ -26,7 +26,7 @@ uint64_t contribution(const struct stat& st) {
 // the first unreadable directory and the walk must go on past it.
 void walk(const std::string& path, const struct stat& st, uint64_t& sum) {
   if (!S_ISDIR(st.st_mode)) {
-    if (isWatchedFile(path)) sum += contribution(st);
+    if (isWatchedFile(path) && !isGeneratedFile(path)) sum += contribution(st);
     return;
   }
   DIR* d = opendir(path.c_str());
@@ -52,6 +52,8 @@ bool isWatchedFile(std::string_view path) {
   if (isSourceFile(path) || endsWith(path, ".css")) return true;
   return path == "CMakeLists.txt" || endsWith(path, "/CMakeLists.txt");
 }
+
+bool isGeneratedFile(std::string_view path) { return endsWith(path, ".gen.cpp") || endsWith(path, ".gen.hpp"); }
 
 int64_t fingerprint(const std::vector<std::string>& dirs) {
   uint64_t sum = 0;

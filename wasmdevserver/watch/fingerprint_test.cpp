@@ -80,6 +80,23 @@ TEST(Fingerprint, WatchedFiles) {
   for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::watch::isWatchedFile(c.path), c.watched) << c.path;
 }
 
+TEST(Fingerprint, GeneratedFilesAreLeftOut) {
+  struct Case {
+    const char* path;
+    bool generated;
+  };
+  const Case cases[] = {
+      {"app/routes.gen.cpp", true},
+      {"app/server.gen.cpp", true},
+      {"app/x.gen.hpp", true},
+      {"app/gen.cpp", false},
+      {"app/regen.cpp", false},
+      {"app/routes.gen.cpp.tmp", false},
+      {"app/pages.cpp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vorn::wasmdevserver::watch::isGeneratedFile(c.path), c.generated) << c.path;
+}
+
 TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   TempDir t;
   writeFile(t.at("app/a.cpp"), 3, 1000 * kSec + 5);
@@ -92,6 +109,7 @@ TEST(Fingerprint, SumsSourceFilesUnderEveryDirectory) {
   writeFile(t.at("app/CMakeLists.txt"), 2, 8000 * kSec);
   writeFile(t.at("vdom/v.hpp"), 1, 5000 * kSec + 999999999);
   writeFile(t.at("outside/o.cpp"), 1, 6000 * kSec);
+  writeFile(t.at("app/routes.gen.cpp"), 9, 7000 * kSec);  // the code generator's: left out
   // A link counts with its own attributes, and a link to a directory is not walked.
   ASSERT_EQ(symlink("a.cpp", t.at("app/link.cpp").c_str()), 0);
   ASSERT_EQ(symlink(t.at("outside").c_str(), t.at("app/outside.cpp").c_str()), 0);

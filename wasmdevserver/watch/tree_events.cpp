@@ -110,7 +110,7 @@ bool treeEvents::drain() {
         continue;
       }
       if (ev->mask & IN_CREATE) continue;
-      if (isWatchedFile(ev->name)) matters = true;
+      if (isWatchedFile(ev->name) && !isGeneratedFile(ev->name)) matters = true;
     }
   }
 }

@@ -49,6 +49,7 @@ TEST(TreeEvents, WakesForWatchedFilesOnly) {
       {"a build file", [&] { write(t.at("app/CMakeLists.txt"), "b"); }, true},
       {"a file the fingerprint ignores", [&] { write(t.at("app/notes.txt"), "b"); }, false},
       {"an editor's temporary file", [&] { write(t.at("app/page.cpp.saving"), "c"); }, false},
+      {"the code generator's route table", [&] { write(t.at("app/routes.gen.cpp"), "r"); }, false},
       {"saved in one rename", [&] { fs::rename(t.at("app/page.cpp.saving"), t.at("app/page.cpp")); }, true},
       {"a source deleted", [&] { fs::remove(t.at("app/deep/sub/x.hpp")); }, true},
       {"a new directory", [&] { fs::create_directories(t.at("app/fresh")); }, true},

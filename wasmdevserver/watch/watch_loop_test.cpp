@@ -172,29 +172,37 @@ TEST(WatchLoop, ChangeRebuildsAndTellsTheBrowsers) {
 }
 
 TEST(WatchLoop, SaveDuringBuildGivesExactlyOneMoreBuild) {
-  TempDir t;
-  save(t.at("app/page.cpp"), "a", 1000);
-  Browser b;
-  auto builds = std::make_shared<int>(0);
-  Config cfg;
-  cfg.WatchDirs = {t.at("app")};
-  std::string generated = t.at("app/routes.gen.cpp");
-  cfg.Build = [builds, generated]() -> BuildResult {
-    // The first build rewrites a watched source, as the code generator may.
-    if ((*builds)++ == 0) save(generated, "// generated", 5000);
-    return {};
+  // The first build rewrites a watched file, as a build step may: seen by the next poll, one
+  // build more. The code generator's own files are the build's doing and no save (see
+  // isGeneratedFile): rewritten by the build (a new page adds a route), no build more.
+  struct Case {
+    const char* rewritten;
+    int builds;
   };
-  watcher w(cfg, b.h);
+  for (const Case& c : {Case{"app/data.hpp", 2}, Case{"app/routes.gen.cpp", 1}}) {
+    TempDir t;
+    save(t.at("app/page.cpp"), "a", 1000);
+    Browser b;
+    auto builds = std::make_shared<int>(0);
+    Config cfg;
+    cfg.WatchDirs = {t.at("app")};
+    std::string rewritten = t.at(c.rewritten);
+    cfg.Build = [builds, rewritten]() -> BuildResult {
+      if ((*builds)++ == 0) save(rewritten, "// written by the build", 5000);
+      return {};
+    };
+    watcher w(cfg, b.h);
 
-  save(t.at("app/page.cpp"), "b", 2000);
-  EXPECT_TRUE(w.poll());
-  EXPECT_TRUE(w.poll());  // sees what the build wrote
-  EXPECT_FALSE(w.poll());
-  EXPECT_FALSE(w.poll());
-  EXPECT_EQ(*builds, 2);
-  for (int i = 0; i < 2; i++) {
-    EXPECT_EQ(b.next(), "{\"type\":\"building\"}");
-    EXPECT_EQ(b.next(), "{\"type\":\"reload\"}");
+    save(t.at("app/page.cpp"), "b", 2000);
+    EXPECT_TRUE(w.poll()) << c.rewritten;
+    EXPECT_EQ(w.poll(), c.builds == 2) << c.rewritten << ": sees what the build wrote";
+    EXPECT_FALSE(w.poll()) << c.rewritten;
+    EXPECT_FALSE(w.poll()) << c.rewritten;
+    EXPECT_EQ(*builds, c.builds) << c.rewritten;
+    for (int i = 0; i < c.builds; i++) {
+      EXPECT_EQ(b.next(), "{\"type\":\"building\"}") << c.rewritten;
+      EXPECT_EQ(b.next(), "{\"type\":\"reload\"}") << c.rewritten;
+    }
   }
 }
 
