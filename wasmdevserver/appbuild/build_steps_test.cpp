@@ -96,9 +96,9 @@ AppBuild exampleLayout() {
   b.ClientBuildDir = "../../../build/wasm";
   b.ClientTarget = "pellix_client";
   b.ClientOutput = "wwwroot/app.wasm";
-  b.ServerBuildDir = "../../../build/default";
+  b.ServerBuildDir = "../../../build/dev";
   b.ServerTarget = "pellix";
-  b.ServerProgram = "../../../build/default/bin/pellix";
+  b.ServerProgram = "../../../build/dev/bin/pellix";
   return b;
 }
 
@@ -147,7 +147,7 @@ TEST(BuildSteps, RunsTheStepsAndReportsTheFirstFailureInStepOrder) {
     std::vector<std::string> want;
     if (c.codes[0] != missing) want.push_back("wasmgen " + t.app.string() + " ./app");
     if (c.laterSteps) {
-      want.push_back("cmake " + t.app.string() + " --build ../../../build/default --target pellix");
+      want.push_back("cmake " + t.app.string() + " --build ../../../build/dev --target pellix");
       want.push_back("cmake " + t.app.string() + " --build ../../../build/wasm --target pellix_client");
       want.push_back("tailwind " + t.root.string() +
                      " -i cmd/examples/pellix/css/app.css -o cmd/examples/pellix/wwwroot/app.css.tmp");
@@ -307,11 +307,11 @@ TEST(BuildSteps, ToolNotOnPathAndNoServerStep) {
   EXPECT_EQ(cfg.FullStack->serverProgram(), "") << "no server step: nothing to hand over to";
   configureBuild(cfg, exampleLayout());
   ASSERT_TRUE(cfg.FullStack);
-  EXPECT_EQ(cfg.FullStack->serverProgram(), "../../../build/default/bin/pellix");
+  EXPECT_EQ(cfg.FullStack->serverProgram(), "../../../build/dev/bin/pellix");
   EXPECT_TRUE(static_cast<bool>(cfg.Build));
   EXPECT_EQ(cfg.FullStack->note(),
             "wasmgen ./app, then the stylesheet (wwwroot/app.css), the client (pellix_client in "
-            "../../../build/wasm) and the server (pellix in ../../../build/default) side by side");
+            "../../../build/wasm) and the server (pellix in ../../../build/dev) side by side");
 }
 
 TEST(BuildSteps, DefaultTools) {

@@ -1,6 +1,6 @@
 // @NAME@: the application's server. Run it from the application's folder:
 //
-//   build/default/bin/@NAME@ [-addr :8085] [-watch=false]
+//   build/dev/bin/@NAME@ [-addr :8085] [-watch=false]     (as ./dev starts it)
 //
 // It serves ./wwwroot and renders the pages marked `static` (with their titles, and the
 // not-found page with status 404 for a path no page matches); in watch mode (the default) it also
@@ -27,8 +27,9 @@
 namespace {
 
 // Where this application's pieces are, for the dev server's build and watch: the generator over
-// app/, the stylesheet, the browser client (build/wasm) and this server itself (build/default),
-// which the running server hands over to when a build changed it. Paths are relative to the
+// app/, the stylesheet, the browser client (build/wasm) and this server itself (build/dev, the
+// tree that rebuilds it fast after a save), which the running server hands over to when a build
+// changed it. Paths are relative to the
 // application's folder, the server's working directory.
 vorn::wasmdevserver::appbuild::AppBuild appBuild() {
   vorn::wasmdevserver::appbuild::AppBuild b;
@@ -40,9 +41,9 @@ vorn::wasmdevserver::appbuild::AppBuild appBuild() {
   b.ClientBuildDir = "build/wasm";
   b.ClientTarget = "@NAME@_client";
   b.ClientOutput = "wwwroot/app.wasm";
-  b.ServerBuildDir = "build/default";
+  b.ServerBuildDir = "build/dev";
   b.ServerTarget = "@NAME@";
-  b.ServerProgram = "build/default/bin/@NAME@";
+  b.ServerProgram = "build/dev/bin/@NAME@";
   b.WatchDirs = {"app", "wasm", "css", "server"};
   for (const char* pkg : {"webui", "vdom", "wasmruntime", "rsc"}) b.WatchDirs.push_back(vorn::path::Join(b.FrameworkRoot, pkg));
   return b;
