@@ -141,7 +141,7 @@ async function main() {
   await page.goto(server.url + "/");
   // A save before the live-reload socket is open would be announced to nobody.
   await page.waitForFunction(() => window.__starts.length === 1 &&
-    window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
 
   const ninjaLog = path.join(wasmTree, ".ninja_log");
   let offset = fs.readFileSync(ninjaLog, "utf8").length;

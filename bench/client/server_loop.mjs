@@ -118,7 +118,7 @@ async function main() {
   const open = async (p) => {
     await page.goto(server.url + p);
     await clientStarted(page);
-    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    await page.waitForFunction(() => window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
   };
   // Records the first moment each awaited text is in the page.
   const watchTexts = () => page.evaluate(() => {

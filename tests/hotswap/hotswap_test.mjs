@@ -187,7 +187,7 @@ describe("hot swap in watch mode", () => {
     await page.addInitScript(trackSockets);
     await page.goto(server.url + "/");
     await clientStarted(page);
-    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    await page.waitForFunction(() => window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
     await page.evaluate(watchForTexts);
     await page.evaluate(watchStylesheets);
   });
@@ -402,7 +402,7 @@ describe("hot swap in watch mode", () => {
   });
 
   test("a client that faults while it starts shows in the overlay instead of reloading", async () => {
-    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    await page.waitForFunction(() => window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
     const loadsBefore = loads;
     // A static initialiser runs when the new module starts, before any page exists. The
     // client's alone: a server program that faults at start is a failed build, never swapped in.
@@ -527,10 +527,22 @@ PageRender HelloPage(Deps d) {
 }  // namespace app
 `);
     await until("the server renders /hello", async () => servings() > switches && (await fetchText("/hello")).includes(text));
+    // One build (the route table the build rewrote is no save), and no build runs now.
+    await quiet();
+    assert.equal(servings(), switches + 1, `one handover${serverLog()}`);
+    // A page loaded from the new server, within the time it tells reconnecting pages to swap:
+    // it has the new client already, and is not swapped.
     const other = await newPage(browser);
+    await other.addInitScript(trackSockets);
     await other.goto(server.url + "/hello");
     await clientStarted(other);
     await other.locator("main h2").filter({ hasText: text }).waitFor();
+    await other.waitForFunction(() => window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
+    const started = await other.evaluateHandle(() => window.__vornRuntime);
+    // A swap on joining is sent with the socket's handshake: it would be here by now.
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await other.evaluate(() => window.__frames.map((f) => f.data)), [], "nothing said to the fresh page");
+    assert.ok(await other.evaluate((o) => window.__vornRuntime === o, started), "the fresh page runs the client it loaded");
     assert.deepEqual(ourErrors(other), []);
     await other.close();
   });

@@ -334,6 +334,16 @@ step("reload with a client hot-swaps it in place", async ({ page, port, logs }) 
   assert.ok(logs.some((l) => l.type === "error" && l.text.includes("dispose failed")));
 });
 
+step("two reloads close together start their clients in the order they were told", async ({ page, port }) => {
+  await open(page, port, "/twoswaps");
+  await broadcast(port, JSON.stringify({ type: "reload" }));
+  await broadcast(port, JSON.stringify({ type: "reload" }));
+  await waitFor("both swaps to finish", () => page.evaluate(() => window.__log.filter((l) => l.startsWith("start")).length >= 2));
+  await sleep(400); // the first one's slow prepare is over by now, whatever the order
+  // The later build's client (fetched after it was told) is the one left running.
+  assert.deepEqual(await page.evaluate(() => window.__log.filter((l) => l.startsWith("start"))), ["start 1", "start 2"]);
+});
+
 step("a failed prepare falls back to a page reload", async ({ page, port, logs }) => {
   await open(page, port, "/failswap");
   await reloadsOn(page, () => broadcast(port, JSON.stringify({ type: "reload" })));

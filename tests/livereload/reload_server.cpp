@@ -49,6 +49,23 @@ window.__orvikDispose = function () {
 };
 </script>)";
 
+// A client whose first swap takes longer to prepare than the second: two builds told quickly one
+// after the other must still start in the order they were told.
+const char* slowThenFastClient = R"(<script>
+window.__log = [];
+window.__prepares = 0;
+window.__orvikPrepare = function () {
+  var n = ++window.__prepares;
+  __log.push("prepare " + n);
+  return new Promise(function (resolve) {
+    setTimeout(function () {
+      __log.push("prepared " + n);
+      resolve(function start() { __log.push("start " + n); });
+    }, n === 1 ? 300 : 10);
+  });
+};
+</script>)";
+
 const char* failingClient = R"(<script>
 window.__orvikPrepare = function () { return Promise.reject(new Error("no new client")); };
 </script>)";
@@ -84,6 +101,9 @@ int main(int argc, char** argv) {
   });
   router->handle("/swap", [](ResponseWriter& w, const Request&) {
     text(w, page(swappingClient), "text/html; charset=utf-8");
+  });
+  router->handle("/twoswaps", [](ResponseWriter& w, const Request&) {
+    text(w, page(slowThenFastClient), "text/html; charset=utf-8");
   });
   router->handle("/failswap", [](ResponseWriter& w, const Request&) {
     text(w, page(failingClient), "text/html; charset=utf-8");

@@ -153,7 +153,7 @@ describe("an application made by scripts/new-app", () => {
     });
     await page.goto(server.url + "/");
     await clientStarted(page);
-    await page.waitForFunction(() => window.__sockets.some((s) => s.url.endsWith("/livereload") && s.readyState === 1));
+    await page.waitForFunction(() => window.__sockets.some((s) => new URL(s.url).pathname === "/livereload" && s.readyState === 1));
   });
 
   after(async () => {

@@ -318,9 +318,27 @@ const std::string_view liveReloadScript = R"js((function () {
     location.reload();
   }
 
+  // One swap at a time: a reload told while a swap is being prepared waits for it and then
+  // swaps once more. Two swaps prepared side by side could finish in either order, and the
+  // client of the earlier build, fetched first, would then be the one left running.
+  var swapping = false;
+  var swapAgain = false;
+
+  function swapEnded() {
+    swapping = false;
+    if (swapAgain) {
+      swapAgain = false;
+      hotSwap();
+    }
+  }
+
   // The new client is fetched and compiled first, while the old page stays on screen; the
   // switch itself runs in one task so the browser never paints an empty application.
   function hotSwap() {
+    if (swapping) {
+      swapAgain = true;
+      return;
+    }
     if (typeof window.__orvikPrepare !== "function") {
       fullReload();
       return;
@@ -332,6 +350,7 @@ const std::string_view liveReloadScript = R"js((function () {
       fullReload(err);
       return;
     }
+    swapping = true;
     prepared.then(
       function (start) {
         hide();
@@ -347,7 +366,9 @@ const std::string_view liveReloadScript = R"js((function () {
         } catch (err) {
           // The old client is gone already; a reload is the only way back to a live page.
           fullReload(err);
+          return;
         }
+        swapEnded();
       },
       function (err) {
         fullReload(err);
@@ -398,9 +419,22 @@ const std::string_view liveReloadScript = R"js((function () {
     document.body.appendChild(el);
   }
 
+  // How long ago this page was loaded (its navigation began), as "?age=<ms>": a server that
+  // has just taken over from its previous program swaps in its client only in pages older than
+  // itself, since a page loaded from it has that client already. Nothing where the browser
+  // cannot tell (the server then takes the page for an old one).
+  function ageQuery() {
+    try {
+      var ms = Math.floor(performance.now());
+      return ms >= 0 ? "?age=" + ms : "";
+    } catch (err) {
+      return "";
+    }
+  }
+
   // Retries forever at a fixed pace: this is what brings the page back after a server restart.
   function connect() {
-    var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/livereload";
+    var url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/livereload" + ageQuery();
     var ws;
     try {
       ws = new WebSocket(url);

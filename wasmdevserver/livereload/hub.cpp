@@ -11,6 +11,7 @@
 #include "wasmdevserver/livereload/client_js.hpp"
 #include "wasmdevserver/livereload/json_str.hpp"
 #include "wasmdevserver/livereload/origin.hpp"
+#include "wasmdevserver/livereload/page_age.hpp"
 
 namespace vorn::wasmdevserver::livereload {
 
@@ -68,7 +69,8 @@ void hub::replayReloadFor(std::chrono::milliseconds window) {
 
 void hub::reloadOnJoinFor(std::chrono::milliseconds window, std::string followUp) {
   std::lock_guard<std::mutex> lock(mu_);
-  replayUntil_ = std::chrono::steady_clock::now() + window;
+  replayCut_ = std::chrono::steady_clock::now();
+  replayUntil_ = replayCut_ + window;
   replayReload_ = true;
   replayFollowUp_ = std::move(followUp);
 }
@@ -88,8 +90,12 @@ void hub::broadcast(const std::string& message) {
   // is; queuing never waits on the network.
   auto shared = std::make_shared<const std::string>(message);
   std::lock_guard<std::mutex> lock(mu_);
-  if (std::chrono::steady_clock::now() < replayUntil_) {
-    if (message == reloadMessage) replayReload_ = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < replayUntil_) {
+    if (message == reloadMessage) {
+      replayReload_ = true;
+      replayCut_ = now;
+    }
     if (message == buildingMessage) replayReload_ = false;
     if (message == reloadMessage || message == buildingMessage) replayFollowUp_.clear();
   }
@@ -166,9 +172,15 @@ void hub::serveWS(vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     std::lock_guard<std::mutex> lock(mu_);
     clients_.insert(client);
     (void)client->sendRaw(std::move(answer));
+    const auto now = std::chrono::steady_clock::now();
+    // A page loaded after the reload it would be sent has that client already. The age is the
+    // script's word from the moment it connected, so a wait in between makes the page seem
+    // older, never younger: a page in doubt swaps.
+    const std::optional<std::chrono::milliseconds> age = pageAge(r.rawQuery);
+    const bool loadedBefore = !age || now - *age <= replayCut_;
     if (!lastError_.empty()) {
       (void)client->sendText(std::string_view(lastError_));
-    } else if (replayReload_ && std::chrono::steady_clock::now() < replayUntil_) {
+    } else if (replayReload_ && now < replayUntil_ && loadedBefore) {
       (void)client->sendText(std::string_view(reloadMessage));
       if (!replayFollowUp_.empty()) (void)client->sendText(std::string_view(replayFollowUp_));
     }

@@ -62,11 +62,15 @@ class hub : public std::enable_shared_from_this<hub> {
   // in that window, unless a building or error message came after it. A server that took over
   // from its previous program calls this: the browsers' live-reload sockets closed with the
   // old process and reconnect a moment later, and must not miss the swap of a build that
-  // ended meanwhile. (A page loaded in that window swaps once more, to the client it has.)
+  // ended meanwhile. Only a page loaded before that reload is sent it (its script says how long
+  // ago it was loaded, see page_age.hpp; one that does not say counts as loaded before): a page
+  // loaded since has that client already.
   void replayReloadFor(std::chrono::milliseconds window);
   // The same, and every browser that joins in the window is sent the reload (then `followUp`,
   // when not empty) even though this hub broadcast none: the previous program handed over
-  // before it told the browsers.
+  // before it told the browsers. The pages open at the handover are those loaded before this
+  // call; a page loaded after it came from this server, with the client that goes with it, and
+  // is sent nothing.
   void reloadOnJoinFor(std::chrono::milliseconds window, std::string followUp);
   // The stored error message, or "" when there is none.
   std::string errorMessage();
@@ -104,6 +108,9 @@ class hub : public std::enable_shared_from_this<hub> {
   std::string lastError_;
   std::chrono::steady_clock::time_point replayUntil_{};
   bool replayReload_ = false;
+  // When the reload to replay was broadcast (or the previous program handed over): a page
+  // loaded later has its client.
+  std::chrono::steady_clock::time_point replayCut_{};
   std::string replayFollowUp_;  // sent after a replayed reload
   std::chrono::milliseconds sendTimeout_;
   std::string listenAddr_;  // read-only once serving

@@ -41,9 +41,9 @@ struct HubServer {
   }
 
   // A browser that completed the handshake and is in the hub's set (`expectClients` in all).
-  std::unique_ptr<wsClient> connect(size_t expectClients, int rcvbuf = 0) {
+  std::unique_ptr<wsClient> connect(size_t expectClients, int rcvbuf = 0, const std::string& target = "/livereload") {
     auto c = wsClient::dial(port, rcvbuf);
-    if (!c || !c->send(upgradeRequest(port))) {
+    if (!c || !c->send(upgradeRequest(port, "", "dGhlIHNhbXBsZSBub25jZQ==", target))) {
       ADD_FAILURE() << "cannot connect";
       return nullptr;
     }
@@ -159,6 +159,46 @@ TEST(Hub, StoredErrorIsTheFirstMessageOfNewClients) {
     f = c->readFrame();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->payload, reloadMessage);  // nothing was queued before it
+  }
+}
+
+// After a handover the new server swaps the client in only in pages loaded before it took
+// over (or before the reload it replays): a page loaded since is served the new client already,
+// and a swap would only start it again. A script that does not say its page's age is taken for
+// one of an old page.
+TEST(Hub, AfterAHandoverOnlyPagesLoadedBeforeItSwap) {
+  const std::string warnings = warningsMessageFor(1, "app/x.cpp:1:1: warning: w");
+  struct Case {
+    const char* name;
+    bool handedOver;  // reloadOnJoinFor; otherwise replayReloadFor and a reload broadcast
+  };
+  for (const Case& c : {Case{"handed over before telling", true}, Case{"a reload replayed", false}}) {
+    HubServer s;
+    if (c.handedOver) {
+      s.h->reloadOnJoinFor(std::chrono::seconds(10), warnings);
+    } else {
+      s.h->replayReloadFor(std::chrono::seconds(10));
+      s.h->broadcast(reloadMessage);
+    }
+    // Whatever loads from now on is later than the reload.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto open = s.connect(1, 0, "/livereload?age=60000");
+    auto unsaid = s.connect(2, 0, "/livereload");
+    auto fresh = s.connect(3, 0, "/livereload?age=20");
+    for (auto* b : {open.get(), unsaid.get()}) {
+      auto f = b->readFrame();
+      ASSERT_TRUE(f) << c.name;
+      EXPECT_EQ(f->payload, reloadMessage) << c.name;
+      if (c.handedOver) {
+        f = b->readFrame();
+        ASSERT_TRUE(f) << c.name;
+        EXPECT_EQ(f->payload, warnings) << c.name;
+      }
+    }
+    s.h->broadcast(buildingMessage);
+    auto f = fresh->readFrame();
+    ASSERT_TRUE(f) << c.name;
+    EXPECT_EQ(f->payload, buildingMessage) << c.name << ": nothing was sent to the fresh page before it";
   }
 }
 

@@ -38,8 +38,8 @@ std::optional<wsClient::Frame> wsClient::readFrame() {
   return f;
 }
 
-std::string upgradeRequest(int port, const std::string& extra, const std::string& key) {
-  return "GET /livereload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+std::string upgradeRequest(int port, const std::string& extra, const std::string& key, const std::string& target) {
+  return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
          "\r\nSec-WebSocket-Version: 13\r\n" + extra + "\r\n";
 }

@@ -32,9 +32,9 @@ class wsClient : public http::testing::rawClient {
   wsClient(int port, int rcvbuf) : rawClient(port, 60, rcvbuf) {}
 };
 
-// A WebSocket opening handshake for "/livereload". `extra` holds further header lines, each
-// ending in "\r\n".
+// A WebSocket opening handshake for "/livereload" (or `target`, "/livereload?age=5" say).
+// `extra` holds further header lines, each ending in "\r\n".
 std::string upgradeRequest(int port, const std::string& extra = "",
-                           const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==");
+                           const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==", const std::string& target = "/livereload");
 
 }  // namespace vorn::wasmdevserver::testing
