@@ -16,6 +16,15 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// The file path of `clean`, a cleaned rooted request path, under `root`, the web root as
+// path::Clean gives it ("" when there is none): what path::Join(the root, clean) gives, without
+// cleaning the joined whole again on every request.
+std::string underRoot(const std::string& root, const std::string& clean) {
+  if (root.empty() || root == "/") return clean;
+  if (root == ".") return clean.substr(1);
+  return root + clean;
+}
+
 bool documentBootsTheClient(const Config& cfg) {
   return cfg.Document && cfg.Document("").find(bootScriptTag) != std::string::npos;
 }
@@ -62,18 +71,19 @@ vorn::http::Handler rootHandler(Config cfg) {
   // fetch (the same URL, in CORS mode with same-origin credentials, as the header's crossorigin
   // asks) is answered from that preload. Decided once: the document wraps every page alike.
   const bool preload = documentBootsTheClient(cfg);
-  return [cfg = std::move(cfg), tag = std::move(tag), preload](vorn::http::ResponseWriter& w,
-                                                               const vorn::http::Request& r) {
+  std::string root = cfg.Dir.empty() ? "" : vorn::path::Clean(cfg.Dir);
+  return [cfg = std::move(cfg), tag = std::move(tag), preload, root = std::move(root)](
+             vorn::http::ResponseWriter& w, const vorn::http::Request& r) {
     w.header().set("Cache-Control", "no-store");
 
     // Cleaning a rooted path never climbs above "/", so the joined file path stays inside
     // the web root whatever the request says.
     std::string clean = vorn::path::Clean("/" + r.path);
-    std::string filePath = vorn::path::Join(cfg.Dir, clean);
 
     // A file (not a directory) of the web root is served; anything else is a page. One open
     // decides, with no stat before it.
     if (clean != "/") {
+      std::string filePath = underRoot(root, clean);
       bool wasm = endsWith(filePath, ".wasm");
       if (wasm) w.header().set("Content-Type", "application/wasm");
       if (vorn::http::ServeFileIfPresent(w, r, filePath)) return;

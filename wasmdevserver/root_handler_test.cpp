@@ -176,6 +176,21 @@ TEST(RootHandler, NothingOutsideTheWebRoot) {
   }
 }
 
+// However the web root is spelled, its files are served from it and nothing above it is.
+TEST(RootHandler, TheWebRootInAnySpelling) {
+  WebRoot root;
+  const std::string dir = root.dir.string();
+  for (const std::string& spelling : {dir, dir + "/", dir + "/.", dir + "//img/..", dir + "/../wwwroot"}) {
+    SCOPED_TRACE(spelling);
+    Config cfg;
+    cfg.Dir = spelling;
+    PageServer s(cfg);
+    EXPECT_EQ(request(s.port, "GET", "/app.css").body, "body{color:red}");
+    EXPECT_EQ(request(s.port, "GET", "/img/logo.svg").body, "<svg></svg>");
+    EXPECT_EQ(request(s.port, "GET", "/../secret.txt").body.find("TOPSECRET"), std::string::npos);
+  }
+}
+
 TEST(RootHandler, LiveReloadTagAndAbsentHooks) {
   WebRoot root;
   const std::string tag = "<script src=\"/livereload.js\"></script>\n";
