@@ -392,6 +392,11 @@ Element& Element::attrNumber(const char* nameText, size_t nameLen, double value)
 
 Element& Element::paintColor(const char* nameText, size_t nameLen, const Color& c) {
   const std::string_view name(nameText, nameLen);
+#if defined(__wasm__)
+  // The browser build keeps the smaller form: its size counts there.
+  char color[7];
+  attrRaw(nameText, nameLen, color, putHex(color, c));
+#else
   // ` name="#rrggbb"` straight into the buffer: nearly every element has a colour.
   const size_t n = nameLen + 11;
   if (len_ + n > sizeof buf_) flush();
@@ -409,6 +414,7 @@ Element& Element::paintColor(const char* nameText, size_t nameLen, const Color& 
     char color[7];
     attrRaw(nameText, nameLen, color, putHex(color, c));
   }
+#endif
   if (c.A != 255) {
     const std::string opacity = std::string(name) + "-opacity";
     attrNumber(opacity.data(), opacity.size(), c.A / 255.0);

@@ -2,6 +2,7 @@
 // formatting, colours, and a small element writer.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,18 @@ std::string valueLabel(double v);
 std::string hex(const Color& c);
 // Appends what `hex` returns.
 void appendHex(std::string& out, const Color& c);
+// Writes what `hex` returns at `p` (seven bytes); returns the end.
+inline char* putHexColor(char* p, const Color& c) {
+  constexpr char digits[] = "0123456789abcdef";
+  p[0] = '#';
+  p[1] = digits[c.R >> 4];
+  p[2] = digits[c.R & 15];
+  p[3] = digits[c.G >> 4];
+  p[4] = digits[c.G & 15];
+  p[5] = digits[c.B >> 4];
+  p[6] = digits[c.B & 15];
+  return p + 7;
+}
 
 // Writes one element. Attribute values are escaped; numbers go through `num`.
 //   Element(out, "rect").attr("x", 10).attr("fill", "#fff").close();    // <rect x="10" fill="#fff"/>
@@ -67,7 +80,24 @@ class Element {
   }
   template <size_t N>
   Element& attr(const char (&name)[N], double value) {
+#if defined(__wasm__)
+    // The browser build keeps one copy of the writer: its size counts there.
     return attrNumber(name, N - 1, value);
+#else
+    // The server writes hundreds of these per picture: inline, the name a copy of known size.
+    static_assert(N + 3 + kNumberRoom <= sizeof buf_);
+    reserve(N + 3 + kNumberRoom);
+    char* p = buf_ + len_;
+    *p++ = ' ';
+    std::memcpy(p, name, N - 1);
+    p += N - 1;
+    *p++ = '=';
+    *p++ = '"';
+    p = putNumber(p, value);
+    *p++ = '"';
+    len_ = static_cast<size_t>(p - buf_);
+    return *this;
+#endif
   }
   // A name that is not a literal.
   Element& attr(std::string_view name, double value) { return attrNumber(name.data(), name.size(), value); }
@@ -81,7 +111,24 @@ class Element {
   // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
   template <size_t N>
   Element& paint(const char (&name)[N], const Color& c) {
+#if defined(__wasm__)
     return paintColor(name, N - 1, c);
+#else
+    // Nearly every element has a colour, nearly always opaque: inline on the server.
+    if (c.A != 255) return paintColor(name, N - 1, c);
+    static_assert(N + 11 <= sizeof buf_);
+    reserve(N + 11);
+    char* p = buf_ + len_;
+    *p++ = ' ';
+    std::memcpy(p, name, N - 1);
+    p += N - 1;
+    *p++ = '=';
+    *p++ = '"';
+    p = putHexColor(p, c);
+    *p++ = '"';
+    len_ = static_cast<size_t>(p - buf_);
+    return *this;
+#endif
   }
   // Ends the element without content: "/>".
   void close();
