@@ -18,7 +18,7 @@ Node Text(std::string_view s) {
   VNode* n = internal::newNode();
   internal::renderMemory* m = internal::nodeAccess::memory(*n);
   const internal::notedText t = internal::copyTextNoting(m, s);
-  n->Text = internal::strAccess::view(t.text.data(), s.size(), t.escapeFree);
+  internal::strAccess::setView(n->Text, t.text.data(), s.size(), t.escapeFree);
   internal::nodeAccess::size(*n) = static_cast<uint32_t>(s.size());
   return internal::nodeAccess::adopt(n);
 }
@@ -56,7 +56,7 @@ Node newElement(std::string_view tag, const shape& s) {
 #else
     std::memcpy(at, tag.data(), tag.size());
 #endif
-    n->Tag = strAccess::view(at, tag.size());
+    strAccess::setView(n->Tag, at, tag.size());
   }
   at += tagRoom;
   tableAccess::placeAt(n->Attrs, at, s.attrs);

@@ -173,6 +173,16 @@ struct strAccess {
     s.flags_ = escapeFree ? Str::escapeFree : 0;
     return s;
   }
+  // view() written straight into a Str that holds nothing of its own (a field of a node just
+  // made), without the move and the check for a heap copy to free that assigning would cost.
+  static void setView(Str& s, const char* p, std::size_t n, bool escapeFree = false) noexcept {
+    if constexpr (sizeof(std::size_t) > 4) {
+      if (n > UINT32_MAX) std::abort();
+    }
+    s.p_ = p;
+    s.n_ = static_cast<uint32_t>(n);
+    s.flags_ = escapeFree ? Str::escapeFree : 0;
+  }
   static bool owned(const Str& s) noexcept { return (s.flags_ & Str::owned) != 0; }
   static bool escapeFree(const Str& s) noexcept { return (s.flags_ & Str::escapeFree) != 0; }
 };
