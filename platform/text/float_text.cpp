@@ -1,13 +1,11 @@
 #include "platform/text/float_text.hpp"
 
-#include <locale.h>
-
-#include <cerrno>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/text/internal/exact_decimal.hpp"
 #if defined(VORN_TEXT_FLOAT_CHARCONV)
 #include <charconv>
 #endif
@@ -17,8 +15,8 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The grammar ParseFloat takes, checked before either reader sees the text: strtod and
-// from_chars would also take "inf", "nan" and hex, and strtod leading space and '+'.
+// The grammar ParseFloat takes, checked before either reader sees the text: from_chars would
+// also take "inf", "nan" and hex.
 bool decimalText(std::string_view s) {
   std::size_t i = 0;
   const std::size_t n = s.size();
@@ -39,44 +37,23 @@ bool decimalText(std::string_view s) {
   return i == n;
 }
 
-// The C locale for the calling thread while this lives: printf and strtod then write and read
-// '.', whatever setlocale made the process locale. uselocale changes this thread only, so other
-// threads are never affected. Where the C library cannot make a locale object (out of memory),
-// newlocale gives null and uselocale(null) changes nothing. wasi-libc's numeric formatting is
-// the C locale's in every locale (its locales choose only the character encoding), so there the
-// scope is empty, and the client carries no locale objects.
-class cLocaleScope {
- public:
-#if defined(__wasi__)
-  cLocaleScope() {}
-  ~cLocaleScope() {}
-#else
-  cLocaleScope() : previous_(uselocale(cLocale())) {}
-  ~cLocaleScope() { uselocale(previous_); }
-#endif
-  cLocaleScope(const cLocaleScope&) = delete;
-  cLocaleScope& operator=(const cLocaleScope&) = delete;
-
-#if !defined(__wasi__)
- private:
-  static locale_t cLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-  }
-  locale_t previous_;
-#endif
-};
-
-// Whether mantissa × 10^exp reads back as exactly a, in a's own type (strtof for a float:
-// strtod and a cast to float could round twice). Called under a cLocaleScope.
+// Whether mantissa × 10^exp reads back as exactly a, in a's own type (a float is read as a
+// float: reading a double and narrowing it could round twice).
 template <class T>
 bool readsBack(uint64_t mantissa, int exp, T a) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%llue%d", static_cast<unsigned long long>(mantissa), exp);
+  char tmp[20];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + mantissa % 10);
+    mantissa /= 10;
+  } while (mantissa != 0);
+  char digits[20];
+  for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
+  const std::string_view text(digits, static_cast<std::size_t>(n));
   if constexpr (sizeof(T) == sizeof(float)) {
-    return std::strtof(buf, nullptr) == a;
+    return internal::nearestFloat(text, exp) == a;
   } else {
-    return std::strtod(buf, nullptr) == a;
+    return internal::nearestDouble(text, exp) == a;
   }
 }
 
@@ -103,35 +80,28 @@ ShortestDecimal fromMantissa(uint64_t mantissa, int exp) {
 // two (the gap below is half the gap above), so the shortest form can be one digit shorter than
 // the correctly rounded one.
 template <class T>
-ShortestDecimal shortestByPrintf(T a) {
-  cLocaleScope c;
-  const double wide = a;
-  char buf[40];
+ShortestDecimal shortestByRounding(T a) {
+  internal::ExactDecimal x;
+  internal::exactDecimal(static_cast<double>(a), x);
   uint64_t mantissa = 0;
   int exp = 0;  // of the last digit
-  for (int prec = 0; prec < 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*e", prec, wide);
-    uint64_t m = 0;
-    const char* q = buf;
-    for (; *q != 'e'; ++q) {
-      if (*q != '.') m = m * 10 + static_cast<uint64_t>(*q - '0');
-    }
-    const int e = std::atoi(q + 1) - prec;
-    mantissa = m;
+  uint64_t pow = 1;
+  for (int digits = 1; digits <= 17; ++digits, pow *= 10) {
+    const internal::RoundedDecimal r = internal::roundDecimal(x, digits);
+    const int e = r.exp10 - (digits - 1);
+    mantissa = r.mantissa;
     exp = e;
-    if (readsBack(m, e, a)) break;
-    uint64_t pow = 1;
-    for (int i = 0; i < prec; ++i) pow *= 10;
+    if (r.side == 0 || readsBack(r.mantissa, e, a)) break;
     uint64_t alt = 0;
     int altExp = e;
-    if (std::strtod(buf, nullptr) < wide) {
-      alt = m + 1;
-    } else if (m == pow) {
+    if (r.side < 0) {
+      alt = r.mantissa + 1;
+    } else if (r.mantissa == pow) {
       // 1.00…e(n) steps down to 9.99…e(n-1), keeping the number of digits.
       alt = pow * 10 - 1;
       altExp = e - 1;
     } else {
-      alt = m - 1;
+      alt = r.mantissa - 1;
     }
     if (readsBack(alt, altExp, a)) {
       mantissa = alt;
@@ -140,6 +110,11 @@ ShortestDecimal shortestByPrintf(T a) {
     }
   }
   return fromMantissa(mantissa, exp);
+}
+
+char* copyText(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
 }
 
 #if defined(VORN_TEXT_FLOAT_CHARCONV)
@@ -171,39 +146,96 @@ ShortestDecimal shortestByCharconv(T a) {
 
 namespace internal {
 
-ShortestDecimal shortestCLocale(double positive) { return shortestByPrintf(positive); }
-ShortestDecimal shortestCLocale(float positive) { return shortestByPrintf(positive); }
+ShortestDecimal shortestExact(double positive) { return shortestByRounding(positive); }
+ShortestDecimal shortestExact(float positive) { return shortestByRounding(positive); }
 
-char* writeGeneralCLocale(char* p, double v, int precision) {
-  cLocaleScope c;
-  char buf[kFloatTextRoom + 8];
-  const int n = std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-  if (n <= 0) return p;
-  const std::size_t len = static_cast<std::size_t>(n) < kFloatTextRoom ? static_cast<std::size_t>(n) : kFloatTextRoom;
-  std::memcpy(p, buf, len);
-  return p + len;
+// printf's "%.*g": the digits rounded to `precision`, then plain notation when the exponent X of
+// the first digit has precision > X >= -4, exponent notation otherwise; trailing zeros go, and
+// the point with them.
+char* writeGeneralExact(char* p, double v, int precision) {
+  if (std::signbit(v)) *p++ = '-';
+  if (std::isnan(v)) return copyText(p, "nan");
+  if (std::isinf(v)) return copyText(p, "inf");
+  if (v == 0) return copyText(p, "0");
+  if (precision < 1) precision = 1;
+  if (precision > 17) precision = 17;
+  internal::ExactDecimal x;
+  internal::exactDecimal(std::fabs(v), x);
+  const internal::RoundedDecimal r = internal::roundDecimal(x, precision);
+  char digits[17];
+  uint64_t m = r.mantissa;
+  for (int i = precision - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  int used = precision;
+  while (used > 1 && digits[used - 1] == '0') --used;
+  const int exp = r.exp10;
+  if (exp < -4 || exp >= precision) {
+    *p++ = digits[0];
+    if (used > 1) {
+      *p++ = '.';
+      p = copyText(p, std::string_view(digits + 1, static_cast<std::size_t>(used - 1)));
+    }
+    *p++ = 'e';
+    *p++ = exp < 0 ? '-' : '+';
+    const int a = exp < 0 ? -exp : exp;
+    if (a >= 100) *p++ = static_cast<char>('0' + a / 100);
+    *p++ = static_cast<char>('0' + a / 10 % 10);
+    *p++ = static_cast<char>('0' + a % 10);
+    return p;
+  }
+  if (exp < 0) {
+    p = copyText(p, "0.");
+    for (int i = 0; i < -exp - 1; ++i) *p++ = '0';
+    return copyText(p, std::string_view(digits, static_cast<std::size_t>(used)));
+  }
+  p = copyText(p, std::string_view(digits, static_cast<std::size_t>(exp + 1)));
+  if (used > exp + 1) {
+    *p++ = '.';
+    p = copyText(p, std::string_view(digits + exp + 1, static_cast<std::size_t>(used - exp - 1)));
+  }
+  return p;
 }
 
-bool parseFloatCLocale(std::string_view s, double& v) {
+bool parseFloatExact(std::string_view s, double& v) {
   if (!decimalText(s)) return false;
-  // strtod wants a terminated string; numbers are short, so the copy nearly always stays on the
-  // stack.
+  // The digits on both sides of the point, one run; numbers are short, so the copy nearly
+  // always stays on the stack.
   char small[64];
   std::string large;
-  const char* text = small;
-  if (s.size() < sizeof small) {
-    std::memcpy(small, s.data(), s.size());
-    small[s.size()] = '\0';
-  } else {
-    large.assign(s);
-    text = large.c_str();
+  char* digits = small;
+  if (s.size() > sizeof small) {
+    large.resize(s.size());
+    digits = large.data();
   }
-  cLocaleScope c;
-  // Out of range, strtod gives an infinity or zero of the right sign (and sets ERANGE, which
-  // says nothing more than that).
-  const int saved = errno;
-  v = std::strtod(text, nullptr);
-  errno = saved;
+  std::size_t n = 0;
+  std::size_t i = 0;
+  const bool negative = s[0] == '-';
+  if (negative) ++i;
+  long exp10 = 0;
+  bool afterPoint = false;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      afterPoint = true;
+      continue;
+    }
+    digits[n++] = s[i];
+    if (afterPoint) --exp10;
+  }
+  if (i < s.size()) {
+    ++i;
+    const bool down = s[i] == '-';
+    if (s[i] == '+' || s[i] == '-') ++i;
+    // Beyond a billion the answer is an infinity or zero whatever the digits are.
+    long e = 0;
+    for (; i < s.size(); ++i) {
+      if (e < 1000000000) e = e * 10 + (s[i] - '0');
+    }
+    exp10 += down ? -e : e;
+  }
+  const double a = internal::nearestDouble(std::string_view(digits, n), exp10);
+  v = negative ? -a : a;
   return true;
 }
 
@@ -219,9 +251,9 @@ bool parseFloatCharconv(std::string_view s, double& v) {
   if (!decimalText(s)) return false;
   double x = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), x, std::chars_format::general);
-  // Out of range, from_chars leaves the value as it was; strtod's infinity or zero is the
+  // Out of range, from_chars leaves the value as it was; the exact reader's infinity or zero is the
   // nearest the type has.
-  if (r.ec == std::errc::result_out_of_range) return parseFloatCLocale(s, v);
+  if (r.ec == std::errc::result_out_of_range) return parseFloatExact(s, v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
   v = x;
   return true;
@@ -236,10 +268,10 @@ ShortestDecimal Shortest(float positive) { return internal::shortestCharconv(pos
 char* WriteGeneral(char* p, double v, int precision) { return internal::writeGeneralCharconv(p, v, precision); }
 bool ParseFloat(std::string_view s, double& v) { return internal::parseFloatCharconv(s, v); }
 #else
-ShortestDecimal Shortest(double positive) { return internal::shortestCLocale(positive); }
-ShortestDecimal Shortest(float positive) { return internal::shortestCLocale(positive); }
-char* WriteGeneral(char* p, double v, int precision) { return internal::writeGeneralCLocale(p, v, precision); }
-bool ParseFloat(std::string_view s, double& v) { return internal::parseFloatCLocale(s, v); }
+ShortestDecimal Shortest(double positive) { return internal::shortestExact(positive); }
+ShortestDecimal Shortest(float positive) { return internal::shortestExact(positive); }
+char* WriteGeneral(char* p, double v, int precision) { return internal::writeGeneralExact(p, v, precision); }
+bool ParseFloat(std::string_view s, double& v) { return internal::parseFloatExact(s, v); }
 #endif
 
 }  // namespace vorn::text

@@ -15,8 +15,9 @@
 #include <version>
 
 // std::to_chars and std::from_chars for floating point, where the standard library says it has
-// both. libc++ 14 (the wasm32 client's) has no floating-point from_chars; its to_chars alone
-// would bring about 110 KB of tables into the client, where printf's code is there already.
+// both. libc++ 14 (the wasm32 client's) has no floating-point from_chars, and its to_chars alone
+// would bring about 110 KB of tables into the client; there the exact forms below serve, which
+// need neither tables nor the C library's printf and strtod.
 #if defined(__cpp_lib_to_chars)
 #define VORN_TEXT_FLOAT_CHARCONV 1
 #endif
@@ -50,19 +51,19 @@ bool ParseFloat(std::string_view s, double& v);
 
 namespace internal {
 // The two ways the functions above are made: std::to_chars / std::from_chars where the standard
-// library has them for floating point (VORN_TEXT_FLOAT_CHARCONV), and otherwise the C library's
-// printf and strtod with the C locale in force for the calling thread during the call. The
-// public functions use the first where it exists; the tests hold both to the same results.
+// library has them for floating point (VORN_TEXT_FLOAT_CHARCONV), and otherwise exactly, with big
+// integers (internal/exact_decimal.hpp), which no locale touches. The public functions use the
+// first where it exists; the tests hold both to the same results.
 #if defined(VORN_TEXT_FLOAT_CHARCONV)
 ShortestDecimal shortestCharconv(double positive);
 ShortestDecimal shortestCharconv(float positive);
 char* writeGeneralCharconv(char* p, double v, int precision);
 bool parseFloatCharconv(std::string_view s, double& v);
 #endif
-ShortestDecimal shortestCLocale(double positive);
-ShortestDecimal shortestCLocale(float positive);
-char* writeGeneralCLocale(char* p, double v, int precision);
-bool parseFloatCLocale(std::string_view s, double& v);
+ShortestDecimal shortestExact(double positive);
+ShortestDecimal shortestExact(float positive);
+char* writeGeneralExact(char* p, double v, int precision);
+bool parseFloatExact(std::string_view s, double& v);
 }  // namespace internal
 
 }  // namespace vorn::text

@@ -26,9 +26,9 @@ std::vector<implementation> implementations() {
   std::vector<implementation> all = {
       {"public", [](double v) { return Shortest(v); }, [](float v) { return Shortest(v); }, WriteGeneral,
        ParseFloat},
-      {"C locale", [](double v) { return internal::shortestCLocale(v); },
-       [](float v) { return internal::shortestCLocale(v); }, internal::writeGeneralCLocale,
-       internal::parseFloatCLocale},
+      {"exact", [](double v) { return internal::shortestExact(v); },
+       [](float v) { return internal::shortestExact(v); }, internal::writeGeneralExact,
+       internal::parseFloatExact},
   };
 #if defined(VORN_TEXT_FLOAT_CHARCONV)
   all.push_back({"charconv", [](double v) { return internal::shortestCharconv(v); },

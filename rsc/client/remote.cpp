@@ -75,7 +75,13 @@ class remote : public std::enable_shared_from_this<remote> {
     if (err.failed()) {
       // A tree already shown stays (and stays usable); the failure goes to the console.
       error_ = err.message();
-      std::fprintf(stderr, "rsc: %s: %s\n", name_.c_str(), error_.c_str());
+      // Put together here rather than by fprintf: the browser client then carries no printf.
+      std::string line = "rsc: ";
+      line += name_.c_str();
+      line += ": ";
+      line += error_.c_str();
+      line += "\n";
+      std::fputs(line.c_str(), stderr);
       if (!view_ && vdom::Schedule()) vdom::Schedule()();
     } else {
       error_.clear();
