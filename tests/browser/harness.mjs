@@ -186,15 +186,20 @@ export async function startPellix(binary, cwd, { watch = false, wait = patience 
   };
 }
 
-// Installs a script that, as soon as the document is parsed (before the client can start),
-// tags every node under #app with its position. `marksKept(page)` later counts how many of
-// those nodes are still in the document under #app, and how many were tagged.
+// Installs a script that, once the server's markup under #app is all there and before the
+// client starts, tags every node under #app with its position: at DOMContentLoaded, or, when the
+// client is quicker (its module preloaded with the page), at the moment the boot script publishes
+// the runtime it is about to start (the boot script runs after #app is parsed). `marksKept(page)`
+// later counts how many of those nodes are still in the document under #app, and how many were
+// tagged.
 export async function markServerNodes(page) {
   await page.addInitScript(() => {
-    document.addEventListener("DOMContentLoaded", () => {
+    let runtime;
+    const mark = () => {
+      if (window.__marked) return;
       const app = document.getElementById("app");
       window.__marked = [];
-      window.__startedBeforeMarking = !!window.__vornRuntime;
+      window.__startedBeforeMarking = !!runtime;
       if (!app) return;
       const walk = (n) => {
         for (let c = n.firstChild; c; c = c.nextSibling) {
@@ -204,7 +209,16 @@ export async function markServerNodes(page) {
       };
       walk(app);
       window.__appChildren = Array.from(app.childNodes);
+    };
+    Object.defineProperty(window, "__vornRuntime", {
+      configurable: true,
+      get: () => runtime,
+      set: (rt) => {
+        mark();
+        runtime = rt;
+      },
     });
+    document.addEventListener("DOMContentLoaded", mark);
   });
 }
 
