@@ -25,6 +25,24 @@ std::string underRoot(const std::string& root, const std::string& clean) {
   return root + clean;
 }
 
+// Whether `p` is what path::Clean("/" + p) gives already: rooted, no empty, "." or ".."
+// element, no trailing slash (but "/"). The router redirects other spellings before they get
+// here, so this is nearly every request, and then no cleaned copy is made.
+bool cleanRooted(std::string_view p) {
+  if (p.empty() || p.front() != '/') return false;
+  if (p.size() == 1) return true;
+  if (p.back() == '/') return false;
+  size_t i = 1;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    std::string_view elem = p.substr(i, j - i);
+    if (elem.empty() || elem == "." || elem == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
 bool documentBootsTheClient(const Config& cfg) {
   return cfg.Document && cfg.Document("").find(bootScriptTag) != std::string::npos;
 }
@@ -78,7 +96,7 @@ vorn::http::Handler rootHandler(Config cfg) {
 
     // Cleaning a rooted path never climbs above "/", so the joined file path stays inside
     // the web root whatever the request says.
-    std::string clean = vorn::path::Clean("/" + r.path);
+    std::string clean = cleanRooted(r.path) ? r.path : vorn::path::Clean("/" + r.path);
 
     // A file (not a directory) of the web root is served; anything else is a page. One open
     // decides, with no stat before it.

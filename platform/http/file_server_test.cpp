@@ -210,6 +210,7 @@ TEST(HttpTypeByExtension, BuiltInTableWinsAndUnknownIsEmpty) {
   EXPECT_EQ(TypeByExtension("a.map"), "application/json");
   EXPECT_EQ(TypeByExtension("dir.d/noext"), "");
   EXPECT_EQ(TypeByExtension("x.no-such-extension"), "");
+  EXPECT_EQ(TypeByExtension("x." + std::string(40, 'C')), "");  // longer than the folding buffer
 }
 
 TEST_F(HttpFileServer, ConditionalRequests) {

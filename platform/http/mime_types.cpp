@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/http/file_server.hpp"
 #include "platform/text/ascii.hpp"
@@ -15,8 +16,11 @@ namespace vorn::http {
 
 namespace {
 
-const std::map<std::string, std::string>& builtinTypes() {
-  static const std::map<std::string, std::string> kTypes = {
+// Looked up by a view of the lower-cased extension (std::less<>), without a string per lookup.
+using typeMap = std::map<std::string, std::string, std::less<>>;
+
+const typeMap& builtinTypes() {
+  static const typeMap kTypes = {
       {".avif", "image/avif"},
       {".css", "text/css; charset=utf-8"},
       {".csv", "text/csv; charset=utf-8"},
@@ -56,8 +60,8 @@ const std::map<std::string, std::string>& builtinTypes() {
 
 // Read once, on first use; later changes to the file are not seen (as with any server that
 // loads it at start-up).
-const std::map<std::string, std::string>& systemTypes() {
-  static std::map<std::string, std::string> types;
+const typeMap& systemTypes() {
+  static typeMap types;
   static std::once_flag once;
   std::call_once(once, [] {
     for (const char* file : {"/etc/mime.types", "/etc/apache2/mime.types",
@@ -90,11 +94,21 @@ std::string TypeByExtension(const std::string& name) {
   size_t dot = name.rfind('.');
   size_t slash = name.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = name.substr(dot);
-  for (const std::string& key : {ext, text::ToLowerASCII(ext)}) {
-    if (auto it = builtinTypes().find(key); it != builtinTypes().end()) return it->second;
+  // Every key is lower case, so the extension is looked up lower-cased, in both tables; a
+  // short one (all real ones) is folded on the stack.
+  std::string_view ext = std::string_view(name).substr(dot);
+  char small[32];
+  std::string large;
+  std::string_view key;
+  if (ext.size() <= sizeof small) {
+    for (size_t i = 0; i < ext.size(); ++i) small[i] = text::ToLowerASCII(ext[i]);
+    key = std::string_view(small, ext.size());
+  } else {
+    large = text::ToLowerASCII(ext);
+    key = large;
   }
-  if (auto it = systemTypes().find(text::ToLowerASCII(ext)); it != systemTypes().end()) return it->second;
+  if (auto it = builtinTypes().find(key); it != builtinTypes().end()) return it->second;
+  if (auto it = systemTypes().find(key); it != systemTypes().end()) return it->second;
   return "";
 }
 
