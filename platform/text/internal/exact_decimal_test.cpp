@@ -48,13 +48,13 @@ TEST(ExactDecimal, RoundsHalfToEven) {
     int side;
   };
   const Case cases[] = {
-      {3.25, 2, 32, 0, -1},   // exactly half: to the even digit
-      {3.75, 2, 38, 0, 1},    // exactly half: to the even digit, up
-      {3.25, 3, 325, 0, 0},   // exact
-      {3.25, 5, 32500, 0, 0}, // padded
-      {9.96, 2, 10, 1, 1},    // carries into a new digit
+      {3.25, 2, 32, 0, -1},    // exactly half: to the even digit
+      {3.75, 2, 38, 0, 1},     // exactly half: to the even digit, up
+      {3.25, 3, 325, 0, 0},    // exact
+      {3.25, 5, 32500, 0, 0},  // padded
+      {9.96, 2, 10, 1, 1},     // carries into a new digit
       {0.1, 17, 10000000000000001, -1, 1},
-      {0.1, 1, 1, -1, -1},    // 0.1000000000000000055…
+      {0.1, 1, 1, -1, -1},  // 0.1000000000000000055…
   };
   for (const Case& c : cases) {
     ExactDecimal x;
@@ -79,11 +79,11 @@ TEST(ExactDecimal, NearestAtTheEdges) {
       {"9007199254740993", 0, 9007199254740992.0},  // halfway: to the even neighbour
       {"9007199254740995", 0, 9007199254740996.0},
       {"90071992547409930000000000000000000001", -22, 9007199254740994.0},  // just above halfway
-      {"24703282292062327", -340, 0},                                      // below half the smallest
+      {"24703282292062327", -340, 0},                                       // below half the smallest
       {"24703282292062328", -340, tiny},
       {"17976931348623157", 292, maxd},
       {"17976931348623159", 292, inf},
-      {"22250738585072014", -324, 0x1p-1022},  // the smallest normal
+      {"22250738585072014", -324, 0x1p-1022},              // the smallest normal
       {"22250738585072011", -324, 0x1p-1022 - 0x1p-1074},  // the largest subnormal, nearer
       {"1", 400, inf},
       {"1", -400, 0},
