@@ -76,6 +76,11 @@ class Element {
 
   template <size_t N>
   Element& attr(const char (&name)[N], std::string_view value) {
+#if !defined(__wasm__)
+    // On the server a short value with nothing to escape (an anchor, a weight, a colour) is
+    // written inline; anything else takes the escaping writer.
+    if (value.size() <= kInlineValue && plainASCII(value)) return putAttr(name, value);
+#endif
     return attrText(name, N - 1, value.data(), value.size());
   }
   template <size_t N>
@@ -106,6 +111,9 @@ class Element {
   // long ones for it would cost more than writing them. Never for text from a caller.
   template <size_t N>
   Element& attrVerbatim(const char (&name)[N], std::string_view value) {
+#if !defined(__wasm__)
+    if (value.size() <= kInlineValue) return putAttr(name, value);
+#endif
     return attrRaw(name, N - 1, value.data(), value.size());
   }
   // `name`="#rrggbb", plus `name`-opacity when the colour is not opaque.
@@ -145,6 +153,33 @@ class Element {
   void put(std::string_view s);
   // Writes ` name="value"` as it is when it fits the buffer (flushing it first if need be).
   bool fitAttr(std::string_view name, std::string_view value);
+#if !defined(__wasm__)
+  static constexpr size_t kInlineValue = 64;
+  // Whether appendEscaped would copy `s` as it is, for ASCII text.
+  static bool plainASCII(std::string_view s) {
+    for (unsigned char c : s) {
+      if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    }
+    return true;
+  }
+  // ` name="value"` for a value of at most kInlineValue bytes that needs no escaping.
+  template <size_t N>
+  Element& putAttr(const char (&name)[N], std::string_view value) {
+    static_assert(N + 3 + kInlineValue <= sizeof buf_);
+    reserve(N + 3 + value.size());
+    char* p = buf_ + len_;
+    *p++ = ' ';
+    std::memcpy(p, name, N - 1);
+    p += N - 1;
+    *p++ = '=';
+    *p++ = '"';
+    std::memcpy(p, value.data(), value.size());
+    p += value.size();
+    *p++ = '"';
+    len_ = static_cast<size_t>(p - buf_);
+    return *this;
+  }
+#endif
   // A literal of N - 1 bytes: a copy of known size, which the compiler writes inline.
   template <size_t N>
   void put(const char (&s)[N]) {
