@@ -9,6 +9,8 @@
 //   heading    the home heading in app/pages.cpp, with "/" open: the time until the open page
 //              runs the swapped client showing it ("swap"), and until a fresh "GET /" (polled
 //              from here) serves it ("served")
+//   stylesheet a rule appended to css/app.css (the client's part alone: the server program does
+//              not change), with "/" open: the time until the page shows it (no handover)
 //   component  the server counter's label in app/server_counter.cpp (the server's code alone),
 //              with "/server" open and never clicked: the time until the open page shows it
 //   page       a new page file app/bench_page_<n>.cpp: the time until "GET /bench-<n>" serves it
@@ -157,6 +159,40 @@ async function main() {
     }
     result.heading = { median_ms: median(samples.map((s) => s.served_ms)), steps_median_ms: summary(samples),
       served_ms: samples.map((s) => s.served_ms), swap_ms: samples.map((s) => s.swap_ms) };
+  }
+
+  // stylesheet
+  {
+    await open("/");
+    await page.evaluate(() => {
+      window.__styled = {};
+      const look = () => {
+        const v = getComputedStyle(document.body).getPropertyValue("--bench-style").trim();
+        if (v && !(v in window.__styled)) window.__styled[v] = Date.now();
+      };
+      new MutationObserver(look).observe(document, { subtree: true, childList: true, attributes: true });
+      document.addEventListener("load", look, true);
+    });
+    const file = path.join(root, "cmd/examples/pellix/css/app.css");
+    const original = fs.readFileSync(file, "utf8");
+    const samples = [];
+    for (let i = 1; i <= EDITS; i++) {
+      await quiet(lines);
+      const from = lines.length;
+      const frames = await page.evaluate(() => window.__frames.length);
+      const savedAt = Date.now();
+      saveAtomically(file, `${original}\nbody { --bench-style: s${i}; }\n`);
+      await page.waitForFunction((v) => v in window.__styled, `s${i}`, { timeout: patience, polling: 10 })
+        .catch((e) => { throw new Error(`${e.message}\n${server.output().slice(-3000)}`); });
+      const seen = await page.evaluate((v) => window.__styled[v], `s${i}`);
+      const pageFrames = await page.evaluate((n) => window.__frames.slice(n), frames);
+      const s = { seen_ms: seen - savedAt, ...steps(lines, from, savedAt, pageFrames) };
+      samples.push(s);
+      log(`stylesheet ${i}: ${JSON.stringify(s)}`);
+    }
+    saveAtomically(file, original);
+    result.stylesheet = { median_ms: median(samples.map((s) => s.seen_ms)), steps_median_ms: summary(samples),
+      seen_ms: samples.map((s) => s.seen_ms) };
   }
 
   // component
