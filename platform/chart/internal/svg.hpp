@@ -68,9 +68,23 @@ class Element {
   // Tags and attribute names are the package's literals: their lengths are known where they
   // are written, and they travel as a pointer and a length (a small call in the wasm client).
   template <size_t N>
-  Element(std::string& out, const char (&tag)[N]) : Element(out, tag, N - 1) {}
+#if defined(__wasm__)
+  Element(std::string& out, const char (&tag)[N]) : Element(out, tag, N - 1) {
+  }
+#else
+  // On the server the start of the tag is written inline, a copy of known size.
+  Element(std::string& out, const char (&tag)[N]) : out_(out), tag_(tag, N - 1) {
+    static_assert(N + 1 <= sizeof buf_);
+    buf_[0] = '<';
+    std::memcpy(buf_ + 1, tag, N - 1);
+    len_ = N;
+  }
+#endif
   Element(std::string& out, const char* tag, size_t tagLen);
-  ~Element() { flush(); }
+  // Most elements end with close() or text(), which write the buffer out already.
+  ~Element() {
+    if (len_ != 0) flush();
+  }
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
 
