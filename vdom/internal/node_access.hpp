@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -69,19 +70,29 @@ struct tableAccess {
 struct textTableAccess {
   static void set(AttrMap& t, std::string_view k, std::string_view v, bool escapeFree, renderMemory* m) {
     using entry = AttrMap::value_type;
-    entry* at = t.a_.d;
-    entry* const e = at + t.a_.n;
-    while (at != e && AttrMap::before(at->first, k)) ++at;
-    if ((at != e && at->first.view() == k) || t.a_.heap || t.a_.n == t.a_.cap) {
+    if (t.a_.heap || t.a_.n == t.a_.cap) {
       setSlow(t, k, v, escapeFree, m);
       return;
     }
-    const std::string_view key = copyText(m, k);
-    if (at != e) {
-      ::new (e) entry(std::move(e[-1]));
-      std::move_backward(at, e - 1, e);
-      at->~entry();
+    // Components nearly always name an element's keys in ascending order, or name few of
+    // them: the scan runs from the end, so the common case (a new last key) costs one
+    // comparison instead of one per key already set.
+    entry* const d = t.a_.d;
+    entry* const e = d + t.a_.n;
+    entry* at = e;
+    for (; at != d; --at) {
+      const int c = order(k, at[-1].first);
+      if (c > 0) break;
+      if (c == 0) {
+        // A key given twice: the later value replaces the earlier one.
+        setSlow(t, k, v, escapeFree, m);
+        return;
+      }
     }
+    const std::string_view key = copyText(m, k);
+    // Every entry of a table El is filling is a pair of views it made itself, which hold
+    // nothing that points into the entry: moving them up is a plain move of their bytes.
+    if (at != e) std::memmove(static_cast<void*>(at + 1), static_cast<const void*>(at), (e - at) * sizeof(entry));
     ::new (at) entry(strAccess::view(key.data(), key.size()), strAccess::view(v.data(), v.size(), escapeFree));
     ++t.a_.n;
   }
@@ -90,6 +101,14 @@ struct textTableAccess {
   [[gnu::noinline]] static void setSlow(AttrMap& t, std::string_view k, std::string_view v, bool escapeFree,
                                         renderMemory* m) {
     tableAccess::set(t, k, strAccess::view(v.data(), v.size(), escapeFree), m);
+  }
+  // k against a, byte-wise, as <0, 0 or >0. Keys of one element nearly always differ in their
+  // first byte, which then decides without a call to memcmp.
+  static int order(std::string_view k, const Str& a) noexcept {
+    if (!k.empty() && !a.empty() && k[0] != a[0]) {
+      return static_cast<unsigned char>(k[0]) < static_cast<unsigned char>(a[0]) ? -1 : 1;
+    }
+    return k.compare(a.view());
   }
 };
 
