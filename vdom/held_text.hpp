@@ -22,7 +22,8 @@ namespace vorn::vdom {
 // a props field of the component that calls El, an entry of a table that lives as long as the
 // program. `Attr("class", Borrowed{cls})` inside El's argument list is always safe; a modifier
 // made from it and kept past the text's end refers to freed memory. The node copies the text
-// into its own memory either way.
+// into its own memory either way (text in the program's read-only image, such as a literal,
+// which never changes or goes, it may refer to where it is).
 struct Borrowed {
   std::string_view text;
 };
@@ -32,7 +33,7 @@ namespace internal {
 // Text a modifier carries until El applies it: a constant character array is read where it is
 // (string literals, which is what nearly every key and class string is), anything else is held
 // in a std::string of the modifier's own. El copies the text into the node's render memory
-// either way.
+// either way (or, for literals, may refer to them where they are).
 class heldText {
  public:
   template <std::size_t N>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vdom/el.hpp"
@@ -175,6 +176,32 @@ TEST(RenderHTML, ValuesReplacedAfterTheBuildAreEscapedByTheirOwnBytes) {
   to->Attrs["alt"] = std::move(from->Attrs.at("title"));
   EXPECT_EQ(RenderHTML(to), "<span alt=\"ok\" title=\"1 &gt; 0\"></span>");
   EXPECT_EQ(RenderHTML(from), "<span alt=\"1 &gt; 0\" title=\"\"></span>");
+}
+
+// Long literal values are read where they are, and what their scan found is remembered by
+// address and length: every build of them, and any part of one, is escaped by its own bytes.
+TEST(RenderHTML, LongLiteralsAreEscapedByTheirOwnBytesOnEveryBuild) {
+  static constexpr char tail[] = "a-long-literal-class-list ends in &";
+  static constexpr std::string_view whole(tail, sizeof(tail) - 1);
+  const std::string_view head = whole.substr(0, whole.size() - 1);
+  struct literalCase {
+    std::string_view value;
+    std::string want;
+  };
+  const std::vector<literalCase> cases = {
+      {whole, "a-long-literal-class-list ends in &amp;"},
+      {head, "a-long-literal-class-list ends in "},
+      {whole, "a-long-literal-class-list ends in &amp;"},
+      {"<starts-with-a-special-and-is-long", "&lt;starts-with-a-special-and-is-long"},
+      {"a-long-literal-with-a-quote\"-inside", "a-long-literal-with-a-quote&#34;-inside"},
+      {"a-long-literal-class-list-with-nothing-to-escape", "a-long-literal-class-list-with-nothing-to-escape"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const literalCase& c : cases) {
+      Node n = Span(Attr("class", Borrowed{c.value}), Text(c.value));
+      EXPECT_EQ(RenderHTML(n), "<span class=\"" + c.want + "\">" + c.want + "</span>") << c.value;
+    }
+  }
 }
 
 }  // namespace

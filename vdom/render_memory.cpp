@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "vdom/internal/node_access.hpp"
+#include "vdom/internal/static_text.hpp"
 
 namespace vorn::vdom::internal {
 namespace {
@@ -75,6 +76,9 @@ thread_local renderMemory* current = nullptr;
 thread_local bool threadGone = false;
 thread_local block* pool = nullptr;
 thread_local std::size_t pooled = 0;
+#if defined(__SSE2__)
+thread_local escapeMemo escapesSeen;
+#endif
 
 block* newBlock(std::size_t size) {
   void* p = std::malloc(block::header() + size);
@@ -199,6 +203,11 @@ void* allocateSlow(renderMemory* m, std::size_t bytes) {
 
 notedText copyTextNotingSlow(renderMemory* m, std::string_view s) {
   if (s.empty()) return {std::string_view("", 0), true};
+#if defined(__SSE2__)
+  // Long values are mostly literals (class lists above all): those stay where they are, and
+  // their scan is remembered, which spares both the copy and the scan on every later build.
+  if (s.size() > 16 && InStaticImage(s)) return {s, StaticTextEscapeFree(escapesSeen, s)};
+#endif
   char* p = textRoom(m, s.size());
 #if defined(__SSE2__)
   if (s.size() >= 16) return {std::string_view(p, s.size()), text::internal::CopyFreeOfHTMLSpecials(p, s.data(), s.size())};

@@ -88,6 +88,8 @@ inline std::string_view copyText(renderMemory* m, std::string_view s) {
 }
 
 // A copy of `s` in `m`, and whether the copy is known to hold none of the bytes HTML escapes.
+// Long text in the program's read-only image (literals) is not copied: the view is s itself,
+// which outlives every node.
 struct notedText {
   std::string_view text;
   bool escapeFree;
