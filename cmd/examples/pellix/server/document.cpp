@@ -1,10 +1,12 @@
 #include "cmd/examples/pellix/server/document.hpp"
 
+#include <string_view>
+
 namespace pellix {
 
 namespace {
 
-const char* const head =
+constexpr std::string_view head =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
     "<head>\n"
@@ -18,7 +20,7 @@ const char* const head =
 
 // In watch mode the page handler puts the live-reload script on its own line before
 // "</body>", which is why the closing tag starts a line here.
-const char* const tail =
+constexpr std::string_view tail =
     "</div>\n"
     "<script src=\"/wasm_exec.js\"></script>\n"
     "<script src=\"/wasmboot.js\"></script>\n"
@@ -27,6 +29,14 @@ const char* const tail =
 
 }  // namespace
 
-std::string document(const std::string& inner) { return head + inner + tail; }
+// Every page request builds one: sized once, so the page is copied into it once.
+std::string document(const std::string& inner) {
+  std::string out;
+  out.reserve(head.size() + inner.size() + tail.size());
+  out.append(head);
+  out.append(inner);
+  out.append(tail);
+  return out;
+}
 
 }  // namespace pellix
