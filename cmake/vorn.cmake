@@ -43,6 +43,17 @@ if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
   find_program(VORN_MOLD NAMES mold)
   if(VORN_DEV_APP AND VORN_MOLD)
     add_link_options(-fuse-ld=mold)
+    # And through GCC's driver rather than clang's, which takes longer to load itself than mold
+    # takes to link the program (pellix: 74 ms against 47 ms a link at a load of 37 here): the
+    # same objects and the same system libraries, handed to the same mold. GCC knows
+    # -fuse-ld=mold from 12.1 on.
+    find_program(VORN_GXX NAMES g++)
+    if(VORN_GXX AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      execute_process(COMMAND ${VORN_GXX} -dumpfullversion OUTPUT_VARIABLE vorn_gxx_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(vorn_gxx_version VERSION_GREATER_EQUAL 12.1)
+        set(CMAKE_CXX_LINK_EXECUTABLE "${VORN_GXX} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+      endif()
+    endif()
   elseif(VORN_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
