@@ -35,10 +35,12 @@ struct arrayCore {
   }
 
   // Gives an empty array the room of `c` entries at `at`, render memory aligned for a node part.
+  // Written without a branch, room or not (an array of no room points at where its room would
+  // be, never read), and the room and the heap bit in one store: every element places four.
   void placeAt(void* at, uint32_t c) noexcept {
-    if (c == 0) return;
     d = static_cast<T*>(at);
     cap = c & 0x7fffffffu;
+    heap = 0;
   }
 
   // Room for at least `want` entries in a heap block of this array's own, growing
