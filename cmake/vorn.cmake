@@ -58,6 +58,9 @@ if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+# The server programs and the benchmarks link mimalloc: vorn_native_allocator.
+include(${CMAKE_CURRENT_LIST_DIR}/native_allocator.cmake)
+
 # In the dev server's own tree the application's archives are thin (they name their objects
 # instead of holding copies), so a save's archive step writes a few hundred bytes, not megabytes.
 if(NOT VORN_WASM AND VORN_DEV_APP)
