@@ -16,17 +16,22 @@
 # platform/heap. Test programs keep the C library's allocator (they check behaviour, not speed);
 # the whole-program tests run the real pellix, with whatever it links.
 #
-# Off by default for now, for memory: after fifteen large "POST /rsc" bodies at once the server
-# stays at the size it grew to (8.6 MB -> 28 MB, about 1.2 MB per I/O thread that read one, still
-# committed in that thread's mimalloc segment; forcing a collection on the threads that free gave
-# none of it back), where glibc's fixed mapping threshold (platform/http/memory_return.hpp) gives
-# the large blocks back as they are freed (7.8 MB -> 10 MB). PellixProgram.
-# PostedStateEntriesCostBoundedMemory holds the server to the latter.
+# On by default in the native trees without a sanitizer. mimalloc keeps a freed span committed
+# until the thread that owns it takes a page from that segment again, which an idle I/O thread
+# never does; so after a large request body the threads that freed it (the pool thread that
+# handled it, the I/O thread that read it) collect with the decommit delay at zero, at once and
+# again a little later (platform/http/memory_return.hpp), and the server returns to about its
+# size as with glibc's malloc (PellixProgram.PostedStateEntriesCostBoundedMemory holds it there).
 #
 # A tree that asks for it and has no mimalloc stops at configure with the package to install,
 # rather than falling back: a quiet fallback would build a server that is measurably slower than
 # the one the benchmarks describe, and nobody would notice.
-option(VORN_NATIVE_ALLOCATOR "link the server programs and the benchmarks with mimalloc" OFF)
+if(NOT VORN_WASM AND VORN_SANITIZE STREQUAL "")
+  set(vorn_native_allocator_default ON)
+else()
+  set(vorn_native_allocator_default OFF)
+endif()
+option(VORN_NATIVE_ALLOCATOR "link the server programs and the benchmarks with mimalloc" ${vorn_native_allocator_default})
 
 if(VORN_NATIVE_ALLOCATOR AND NOT VORN_WASM)
   if(NOT VORN_SANITIZE STREQUAL "")

@@ -75,6 +75,34 @@ void releaseRequest(Request& req) {
   if (large) returnFreedMemory();
 }
 
+// Waits on this loop until its thread is due to collect, then collects (or waits again, if a
+// later body moved the time on). One timer per loop, so a burst costs one collection.
+void armCollect(ioLoop& loop) {
+  auto due = collectDue();
+  if (!due || loop.collectArmed) return;
+  if (!loop.collect) loop.collect = std::make_unique<boost::asio::steady_timer>(loop.ioc);
+  loop.collectArmed = true;
+  loop.collect->expires_at(*due);
+  loop.collect->async_wait([l = &loop](const error_code& ec) {
+    if (ec) return;  // the loop is going away
+    l->collectArmed = false;
+    auto later = collectDue();
+    if (later && *later <= std::chrono::steady_clock::now()) collectFreedMemory();
+    armCollect(*l);  // for a body freed since
+  });
+}
+
+// Blocks a pool thread freed for this loop's thread (the body was read here) wait in its heap
+// until it collects: it does so now, before the answer goes out, and once more when the
+// decommit delay of what it freed itself has passed, for an idle I/O thread never passes
+// through the allocator again. Nothing to do with glibc's malloc, which the pool thread has
+// trimmed.
+void collectOnLoop(ioLoop& loop) {
+  if (!allocatorCollects()) return;
+  returnFreedMemory();
+  armCollect(loop);
+}
+
 }  // namespace
 
 connection::connection(std::shared_ptr<Server::Impl> srv, std::shared_ptr<ioLoop> loop,
@@ -348,7 +376,9 @@ connection::step connection::dispatch() {
   io.closing = [this] { return srv_->draining.load(); };
   responseWriter w(std::move(io), out_, req.method == "HEAD", version, keepAlive);
   runHandler(*srv_->router, w, req, route);
+  bool large = req.body.size() >= kLargeBlock;
   releaseRequest(req);
+  if (large) armCollect(*loop_);
   if (hijacked_) return step::done;
   return writeResponse(!w.reusable());
 }
@@ -369,10 +399,12 @@ void connection::offload(Request req, Router::Route route, int version, bool kee
     io.later = &later;
     responseWriter w(std::move(io), out, req.method == "HEAD", version, keepAlive);
     runHandler(*self->srv_->router, w, req, route);
-    releaseRequest(req);
+    bool large = req.body.size() >= kLargeBlock;
+    releaseRequest(req);  // this pool thread collects later on its own (work_pool.cpp)
     bool reusable = w.reusable();
     boost::asio::post(self->loop_->ioc, [self, out = std::move(out), later = std::move(later),
-                                         reusable]() mutable {
+                                         reusable, large]() mutable {
+      if (large) collectOnLoop(*self->loop_);  // the body was read, and is owned, here
       self->offloaded_ = false;
       if (self->closed_) return;
       self->out_ = std::move(out);

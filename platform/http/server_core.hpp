@@ -38,7 +38,10 @@ struct ioLoop {
   std::vector<std::weak_ptr<Conn>> taken;  // connections handlers took over; this thread only
   std::thread thread;
   std::unique_ptr<boost::asio::steady_timer> sweep;  // closes connections past their deadline
-  bool stopping = false;                             // this loop's thread only
+  // Collects what this thread freed of large bodies, once, a little later (memory_return.hpp).
+  std::unique_ptr<boost::asio::steady_timer> collect;
+  bool collectArmed = false;  // this loop's thread only
+  bool stopping = false;      // this loop's thread only
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
 };
 

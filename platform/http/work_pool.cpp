@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/http/memory_return.hpp"
 #include "platform/log/log.hpp"
 
 namespace vorn::http {
@@ -23,11 +24,23 @@ void workPool::work() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(mu_);
-      cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      auto ready = [this] { return stopping_ || !jobs_.empty(); };
+      // A job that freed a large body left this thread due to collect (memory_return.hpp); an
+      // idle pool thread would never get to it, so its wait ends at that time. A busy one
+      // collects between jobs once the time has come.
+      for (auto due = collectDue(); due && !ready(); due = collectDue()) {
+        if (!cv_.wait_until(lock, *due, ready)) {
+          lock.unlock();
+          collectFreedMemory();
+          lock.lock();
+        }
+      }
+      cv_.wait(lock, ready);
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
+    if (auto due = collectDue(); due && *due <= std::chrono::steady_clock::now()) collectFreedMemory();
     try {
       job();
     } catch (const std::exception& e) {
