@@ -105,17 +105,7 @@ class Element {
 #else
     // The server writes hundreds of these per picture: inline, the name a copy of known size.
     static_assert(N + 3 + kNumberRoom <= sizeof buf_);
-    reserve(N + 3 + kNumberRoom);
-    char* p = buf_ + len_;
-    *p++ = ' ';
-    std::memcpy(p, name, N - 1);
-    p += N - 1;
-    *p++ = '=';
-    *p++ = '"';
-    p = putNumber(p, value);
-    *p++ = '"';
-    len_ = static_cast<size_t>(p - buf_);
-    return *this;
+    return closeAttr(putNumber(openAttr(name, kNumberRoom), value));
 #endif
   }
   // A name that is not a literal.
@@ -139,17 +129,7 @@ class Element {
     // Nearly every element has a colour, nearly always opaque: inline on the server.
     if (c.A != 255) return paintColor(name, N - 1, c);
     static_assert(N + 11 <= sizeof buf_);
-    reserve(N + 11);
-    char* p = buf_ + len_;
-    *p++ = ' ';
-    std::memcpy(p, name, N - 1);
-    p += N - 1;
-    *p++ = '=';
-    *p++ = '"';
-    p = putHexColor(p, c);
-    *p++ = '"';
-    len_ = static_cast<size_t>(p - buf_);
-    return *this;
+    return closeAttr(putHexColor(openAttr(name, 8), c));
 #endif
   }
   // Ends the element without content: "/>".
@@ -180,15 +160,24 @@ class Element {
   template <size_t N>
   Element& putAttr(const char (&name)[N], std::string_view value) {
     static_assert(N + 3 + kInlineValue <= sizeof buf_);
-    reserve(N + 3 + value.size());
+    char* p = openAttr(name, value.size());
+    std::memcpy(p, value.data(), value.size());
+    return closeAttr(p + value.size());
+  }
+  // The inline attribute writers' two ends: ` name="` with room for `valueRoom` bytes and the
+  // closing quote after it, and the quote that ends the value at `p`.
+  template <size_t N>
+  char* openAttr(const char (&name)[N], size_t valueRoom) {
+    reserve(N + 3 + valueRoom);
     char* p = buf_ + len_;
     *p++ = ' ';
     std::memcpy(p, name, N - 1);
     p += N - 1;
     *p++ = '=';
     *p++ = '"';
-    std::memcpy(p, value.data(), value.size());
-    p += value.size();
+    return p;
+  }
+  Element& closeAttr(char* p) {
     *p++ = '"';
     len_ = static_cast<size_t>(p - buf_);
     return *this;
