@@ -431,18 +431,14 @@ std::vector<int> Server::Impl::sealKept() {
   return std::move(kept);
 }
 
-void Stopper::stop(std::chrono::milliseconds bound) {
-  std::lock_guard<std::mutex> lock(mu_);
-  requested_ = true;
-  handOver_ = false;
-  bound_ = bound;
-  if (auto impl = running_.lock()) impl->stopAccepting();
-}
+void Stopper::stop(std::chrono::milliseconds bound) { request(bound, false); }
 
-void Stopper::handOver(std::chrono::milliseconds bound) {
+void Stopper::handOver(std::chrono::milliseconds bound) { request(bound, true); }
+
+void Stopper::request(std::chrono::milliseconds bound, bool handOver) {
   std::lock_guard<std::mutex> lock(mu_);
   requested_ = true;
-  handOver_ = true;
+  handOver_ = handOver;
   bound_ = bound;
   if (auto impl = running_.lock()) impl->stopAccepting();
 }

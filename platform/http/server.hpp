@@ -96,6 +96,8 @@ class Stopper {
 
  private:
   friend vorn::Error Serve(int, std::shared_ptr<const Router>, ServerOptions, Stopper*, std::vector<int>);
+  // A stop or a handover (`handOver`) asked for: Serve stops accepting and drains within `bound`.
+  void request(std::chrono::milliseconds bound, bool handOver);
   std::mutex mu_;
   bool requested_ = false;
   bool handOver_ = false;
